@@ -1,0 +1,79 @@
+# Shared compile settings and helpers for Oskavel's targets.
+
+add_library(oskavel_options INTERFACE)
+target_compile_options(oskavel_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+  -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+target_compile_definitions(oskavel_options INTERFACE
+  QT_NO_CAST_FROM_ASCII QT_NO_KEYWORDS QT_NO_URL_CAST_FROM_STRING)
+if(OSKAVEL_WERROR)
+  target_compile_options(oskavel_options INTERFACE -Werror)
+endif()
+if(OSKAVEL_SANITIZE)
+  target_compile_options(oskavel_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(oskavel_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(OSKAVEL_FUZZ)
+  target_compile_options(oskavel_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  target_link_options(oskavel_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# oskavel_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# One library per src/ folder (or two: a pure core and its Qt part). Headers are
+# reached as "folder/Header.h" from src/.
+function(oskavel_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC oskavel_options ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# oskavel_test(name LABEL unit|integration|ui SOURCES ... [LIBS ...] [ENV ...] [TIMEOUT s])
+# One GoogleTest program; every test in it is registered with ctest under the label.
+function(oskavel_test name)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE oskavel_options ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}")
+endfunction()
+
+# oskavel_fuzzer(name SOURCES ... LIBS ... CORPUS dir)
+# With OSKAVEL_FUZZ a libFuzzer program; otherwise the same entry point driven by a
+# small main that replays the seed corpus, registered as a ctest so it keeps building.
+function(oskavel_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(OSKAVEL_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/CorpusReplay.cpp)
+  endif()
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE oskavel_options ${ARG_LIBS})
+  if(NOT OSKAVEL_FUZZ)
+    add_test(NAME fuzz.${name} COMMAND ${name} ${ARG_CORPUS})
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS unit TIMEOUT 120)
+  endif()
+endfunction()
+
+# Adds every immediate subfolder of dir that has a CMakeLists.txt, in name order.
+function(oskavel_add_subfolders dir)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${dir} ${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${dir}/${child} AND EXISTS ${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,168 @@
+#include "platform/DataFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <random>
+#include <system_error>
+
+namespace oskavel {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what, const std::filesystem::path& path) {
+  throw std::system_error(errno, std::generic_category(), what + " " + path.string());
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string randomSuffix() {
+  static thread_local std::mt19937_64 generator{std::random_device{}()};
+  static const char digits[] = "0123456789abcdef";
+  std::string suffix;
+  uint64_t value = generator();
+  for (int i = 0; i < 12; ++i) {
+    suffix += digits[value & 15];
+    value >>= 4;
+  }
+  return suffix;
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+  FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() >= 0) {
+    ::fsync(fd.get());
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> DataFile::read(const std::filesystem::path& path) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) {
+      return std::nullopt;
+    }
+    fail("cannot open", path);
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      fail("cannot read", path);
+    }
+    if (n == 0) {
+      break;
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
+void DataFile::createDirectories(const std::filesystem::path& folder) {
+  if (folder.empty()) {
+    return;
+  }
+  std::error_code error;
+  if (std::filesystem::is_directory(folder, error)) {
+    return;
+  }
+  createDirectories(folder.parent_path());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    fail("cannot create folder", folder);
+  }
+}
+
+void DataFile::writeAtomically(const std::filesystem::path& path, std::string_view bytes,
+                               mode_t mode) {
+  const auto folder = path.parent_path();
+  createDirectories(folder);
+  const auto temporary = folder / ("." + path.filename().string() + ".tmp-" + randomSuffix());
+  FileDescriptor fd(
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+  if (fd.get() < 0) {
+    fail("cannot create", temporary);
+  }
+  auto abandon = [&](const char* what) {
+    int saved = errno;
+    ::unlink(temporary.c_str());
+    errno = saved;
+    fail(what, path);
+  };
+  // The umask may have narrowed the mode; never widen beyond what was asked.
+  if (::fchmod(fd.get(), mode) != 0) {
+    abandon("cannot set the mode of");
+  }
+  size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      abandon("cannot write");
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (::fsync(fd.get()) != 0) {
+    abandon("cannot flush");
+  }
+  if (::close(fd.release()) != 0) {
+    abandon("cannot close");
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    abandon("cannot replace");
+  }
+  syncFolder(folder);
+}
+
+std::optional<std::filesystem::path> DataFile::moveAside(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
+    return std::nullopt;
+  }
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  auto aside = path;
+  aside += std::string(".unreadable-") + stamp;
+  // Never overwrite an earlier copy set aside in the same second.
+  for (int n = 2; std::filesystem::exists(aside, error); ++n) {
+    aside = path;
+    aside += std::string(".unreadable-") + stamp + "-" + std::to_string(n);
+  }
+  if (::rename(path.c_str(), aside.c_str()) != 0) {
+    return std::nullopt;
+  }
+  return aside;
+}
+
+}  // namespace oskavel

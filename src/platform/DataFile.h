@@ -1,0 +1,36 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace oskavel {
+
+// Whole-file reads and writes for the data files. A write never leaves a moment
+// with a half-written file or wider permissions than asked for.
+struct DataFile {
+  // The file's bytes; none when it does not exist. Throws std::system_error when it
+  // exists but cannot be read.
+  static std::optional<std::string> read(const std::filesystem::path& path);
+
+  // Writes `bytes` to a temporary file in the same folder, created with `mode` from
+  // the start, flushes it to disk and renames it over `path`. Creates missing
+  // folders (mode 0700). Throws std::system_error on any failure, leaving the old
+  // file as it was.
+  static void writeAtomically(const std::filesystem::path& path, std::string_view bytes,
+                              mode_t mode = 0600);
+
+  // Moves a file that could not be decoded out of the way before anything is written
+  // over it: "<name>.unreadable-<UTC time>" beside it, same mode. Returns the new path,
+  // or none when there was no file or it could not be moved.
+  static std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path);
+
+  // Creates the folder and any missing folders above it with mode 0700 (an existing
+  // folder keeps its mode). Throws std::system_error on failure.
+  static void createDirectories(const std::filesystem::path& folder);
+};
+
+}  // namespace oskavel

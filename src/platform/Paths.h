@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+
+namespace oskavel {
+
+// Where Oskavel keeps its files on this computer.
+struct Paths {
+  // $XDG_DATA_HOME/Oskavel, else ~/.local/share/Oskavel.
+  static std::filesystem::path dataDirectory();
+  // The older data folder, "Varnel Chair", beside the data directory.
+  static std::filesystem::path legacyDataDirectory();
+  // $XDG_STATE_HOME/Oskavel, else ~/.local/state/Oskavel (the Wi-Fi set-up logs).
+  static std::filesystem::path logDirectory();
+  // $XDG_CONFIG_HOME/Oskavel, else ~/.config/Oskavel (the preferences).
+  static std::filesystem::path configDirectory();
+};
+
+}  // namespace oskavel

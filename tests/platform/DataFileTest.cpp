@@ -1,0 +1,79 @@
+#include "platform/DataFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "support/common/TempDir.h"
+
+namespace oskavel {
+namespace {
+
+mode_t modeOf(const std::filesystem::path& path) {
+  struct stat info{};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0);
+  return info.st_mode & 07777;
+}
+
+TEST(DataFile, WriteCreatesFoldersAndFileWithExactMode) {
+  TempDir dir;
+  auto path = dir.path() / "a" / "b" / "keys.json";
+  DataFile::writeAtomically(path, "{}", 0600);
+  EXPECT_EQ(DataFile::read(path), std::optional<std::string>("{}"));
+  EXPECT_EQ(modeOf(path), 0600u);
+  EXPECT_EQ(modeOf(path.parent_path()), 0700u);
+}
+
+TEST(DataFile, RewriteReplacesWholeAndLeavesNoTemporaryFiles) {
+  TempDir dir;
+  auto path = dir.path() / "sessions.json";
+  DataFile::writeAtomically(path, std::string(10000, 'x'), 0644);
+  DataFile::writeAtomically(path, "short", 0600);
+  EXPECT_EQ(DataFile::read(path), std::optional<std::string>("short"));
+  EXPECT_EQ(modeOf(path), 0600u);
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    ++count;
+  }
+  EXPECT_EQ(count, 1);
+}
+
+TEST(DataFile, ReadOfMissingFileIsNoneAndUnreadableThrows) {
+  TempDir dir;
+  EXPECT_EQ(DataFile::read(dir.path() / "missing"), std::nullopt);
+  EXPECT_THROW(DataFile::read(dir.path()), std::system_error);  // a folder cannot be read
+}
+
+TEST(DataFile, FailedWriteKeepsOldFile) {
+  TempDir dir;
+  auto path = dir.path() / "usage.json";
+  DataFile::writeAtomically(path, "old", 0600);
+  // A folder where the file should go makes the rename fail.
+  auto blocked = dir.path() / "blocked";
+  std::filesystem::create_directories(blocked / "inner");
+  EXPECT_THROW(DataFile::writeAtomically(blocked, "new", 0600), std::system_error);
+  EXPECT_EQ(DataFile::read(path), std::optional<std::string>("old"));
+}
+
+TEST(DataFile, MoveAsideKeepsBytesAndModeUnderNewName) {
+  TempDir dir;
+  auto path = dir.path() / "keys.json";
+  DataFile::writeAtomically(path, "not json", 0600);
+  auto aside = DataFile::moveAside(path);
+  ASSERT_TRUE(aside.has_value());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_NE(aside->filename().string().find("keys.json.unreadable-"), std::string::npos);
+  EXPECT_EQ(DataFile::read(*aside), std::optional<std::string>("not json"));
+  EXPECT_EQ(modeOf(*aside), 0600u);
+
+  DataFile::writeAtomically(path, "again", 0600);
+  auto second = DataFile::moveAside(path);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_NE(*second, *aside);
+  EXPECT_EQ(DataFile::moveAside(path), std::nullopt);
+}
+
+}  // namespace
+}  // namespace oskavel
