@@ -19,7 +19,9 @@ std::optional<PrefValue> present(const Defaults& defaults, const std::string& ke
 
 }  // namespace
 
-bool Defaults::has(const std::string& key) const { return present(*this, key).has_value(); }
+bool Defaults::has(const std::string& key) const {
+  return present(*this, key).has_value();
+}
 
 bool Defaults::boolValue(const std::string& key) const {
   auto value = present(*this, key);
