@@ -5,7 +5,7 @@
 #include "chair/SavedNetworks.h"
 #include "platform/linux/QtKeychainBackend.h"
 #include "support/dbus/PrivateBus.h"
-#include "support/dbus/SecretServiceDaemon.h"
+#include "support/secretservice/SecretServiceDaemon.h"
 
 namespace oskavel {
 namespace {
@@ -18,11 +18,11 @@ TEST(SavedNetworksInSecretService, SavesReplacesListsAndForgetsRealItems) {
   if (!QCoreApplication::instance()) {
     new QCoreApplication(argc, argv);
   }
-  PrivateBus bus;
+  PrivateBus bus(PrivateBus::Activation::none);
   if (!bus.running()) {
     GTEST_SKIP() << "dbus-daemon could not be started";
   }
-  bus.becomeSessionBus();
+  SecretServiceDaemon::useAsSessionBus(bus);
   SecretServiceDaemon daemon(bus);
   if (!daemon.running()) {
     GTEST_SKIP() << "gnome-keyring-daemon could not be started on a private bus";

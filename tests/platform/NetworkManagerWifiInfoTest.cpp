@@ -146,7 +146,7 @@ class NetworkManagerWifiInfoTest : public ::testing::Test {
         sys.path(), timeoutMs);
   }
 
-  PrivateBus bus;
+  PrivateBus bus{PrivateBus::Activation::none};
   TempDir sys;  // a stand-in for /sys/class/net
   FakeNetworkManager manager;
   QThread thread;

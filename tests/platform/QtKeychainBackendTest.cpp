@@ -15,7 +15,7 @@
 
 #include "support/common/TempDir.h"
 #include "support/dbus/PrivateBus.h"
-#include "support/dbus/SecretServiceDaemon.h"
+#include "support/secretservice/SecretServiceDaemon.h"
 
 namespace oskavel {
 namespace {
@@ -51,11 +51,11 @@ class RealSecretService : public ::testing::Test {
     if (!claimProcessBus()) {
       GTEST_SKIP() << "needs a process of its own (run through ctest)";
     }
-    bus = std::make_unique<PrivateBus>();
+    bus = std::make_unique<PrivateBus>(PrivateBus::Activation::none);
     if (!bus->running()) {
       GTEST_SKIP() << "dbus-daemon could not be started";
     }
-    bus->becomeSessionBus();
+    SecretServiceDaemon::useAsSessionBus(*bus);
     daemon = std::make_unique<SecretServiceDaemon>(*bus);
     if (!daemon->running()) {
       GTEST_SKIP() << "gnome-keyring-daemon could not be started on a private bus";
@@ -159,11 +159,11 @@ TEST(QtKeychainWithoutSecretService, EveryCallFailsAsNotAvailableAndNothingIsSto
   if (!claimProcessBus()) {
     GTEST_SKIP() << "needs a process of its own (run through ctest)";
   }
-  PrivateBus bus;
+  PrivateBus bus(PrivateBus::Activation::none);
   if (!bus.running()) {
     GTEST_SKIP() << "dbus-daemon could not be started";
   }
-  bus.becomeSessionBus();
+  SecretServiceDaemon::useAsSessionBus(bus);
   // Any fallback file would land under these folders.
   TempDir home;
   ::setenv("HOME", home.path().c_str(), 1);

@@ -6,40 +6,50 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusReply>
-#include <QDeadlineTimer>
-#include <QString>
-#include <QThread>
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 
 namespace oskavel {
+namespace {
 
-PrivateBus::PrivateBus() {
-  auto config = dir_.path() / "bus.conf";
-  {
-    std::ofstream out(config);
-    out << "<busconfig>\n"
-           "  <type>session</type>\n"
-           "  <listen>unix:path="
-        << (dir_.path() / "bus").string()
-        << "</listen>\n"
-           "  <auth>EXTERNAL</auth>\n"
-           "  <policy context=\"default\">\n"
-           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-           "    <allow eavesdrop=\"true\"/>\n"
-           "    <allow own=\"*\"/>\n"
-           "  </policy>\n"
-           "</busconfig>\n";
+// A session bus's configuration without any service folder: nothing is activated.
+std::filesystem::path writeConfigWithoutServices() {
+  char folder[] = "/tmp/oskavel-bus-XXXXXX";
+  if (::mkdtemp(folder) == nullptr) {
+    return {};
+  }
+  std::filesystem::path config = std::filesystem::path(folder) / "bus.conf";
+  std::ofstream out(config);
+  out << "<busconfig>\n"
+         "  <type>session</type>\n"
+         "  <listen>unix:dir="
+      << folder
+      << "</listen>\n"
+         "  <auth>EXTERNAL</auth>\n"
+         "  <policy context=\"default\">\n"
+         "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+         "    <allow eavesdrop=\"true\"/>\n"
+         "    <allow own=\"*\"/>\n"
+         "  </policy>\n"
+         "</busconfig>\n";
+  return out ? config : std::filesystem::path();
+}
+
+}  // namespace
+
+PrivateBus::PrivateBus(Activation activation) {
+  std::string configArgument = "--session";
+  if (activation == Activation::none) {
+    config_ = writeConfigWithoutServices();
+    if (config_.empty()) {
+      return;
+    }
+    configArgument = "--config-file=" + config_.string();
   }
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     return;
   }
-  std::string configArg = "--config-file=" + config.string();
   pid_t pid = ::fork();
   if (pid < 0) {
     ::close(fds[0]);
@@ -54,14 +64,13 @@ PrivateBus::PrivateBus() {
       ::dup2(devnull, 1);
       ::dup2(devnull, 2);
     }
-    ::execlp("dbus-daemon", "dbus-daemon", configArg.c_str(), "--nofork", "--print-address=3",
-             static_cast<char*>(nullptr));
+    ::execlp("dbus-daemon", "dbus-daemon", configArgument.c_str(), "--nofork", "--nopidfile",
+             "--print-address=3", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(fds[1]);
   std::string address;
   pollfd waiting{fds[0], POLLIN, 0};
-  // Bounded wait: a machine without dbus-daemon answers at once with end of file.
   while (::poll(&waiting, 1, 10000) > 0) {
     char c;
     ssize_t n = ::read(fds[0], &c, 1);
@@ -85,38 +94,10 @@ PrivateBus::~PrivateBus() {
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
   }
-}
-
-void PrivateBus::becomeSessionBus() const {
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
-  ::unsetenv("XDG_CURRENT_DESKTOP");
-  ::unsetenv("DESKTOP_SESSION");
-  ::unsetenv("KDE_FULL_SESSION");
-  ::unsetenv("GNOME_DESKTOP_SESSION_ID");
-}
-
-bool PrivateBus::waitForName(const std::string& name, int timeoutMs) const {
-  static std::atomic<int> probes{0};
-  QString connectionName = QStringLiteral("oskavel-test-probe-%1").arg(++probes);
-  bool owned = false;
-  {
-    QDBusConnection bus =
-        QDBusConnection::connectToBus(QString::fromStdString(address_), connectionName);
-    QDeadlineTimer deadline(timeoutMs);
-    while (bus.isConnected()) {
-      QDBusReply<bool> reply = bus.interface()->isServiceRegistered(QString::fromStdString(name));
-      if (reply.isValid() && reply.value()) {
-        owned = true;
-        break;
-      }
-      if (deadline.hasExpired()) {
-        break;
-      }
-      QThread::msleep(20);  // polling a condition, bounded by the deadline
-    }
+  if (!config_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(config_.parent_path(), ignored);
   }
-  QDBusConnection::disconnectFromBus(connectionName);
-  return owned;
 }
 
 }  // namespace oskavel

@@ -2,40 +2,33 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <string>
-
-#include "support/common/TempDir.h"
 
 namespace oskavel {
 
-// A D-Bus daemon of one test's own, listening on a socket in a temporary folder and
-// stopped when the object goes. It starts no services by itself (no service folders),
-// so only what the test starts is on it. `running()` is false when dbus-daemon is
-// missing or would not start; tests then skip.
+// A private D-Bus session bus for one test (dbus-daemon), stopped when the object
+// goes. `running()` is false when no bus could be started; tests then skip.
 class PrivateBus {
  public:
-  PrivateBus();
+  // What the bus may start on demand: the services installed on this machine, as a
+  // desktop session bus does, or none at all, so that only what the test starts is
+  // there (a test of "no secret service" must not wake the installed keyring).
+  enum class Activation { installedServices, none };
+
+  explicit PrivateBus(Activation activation = Activation::installedServices);
   ~PrivateBus();
   PrivateBus(const PrivateBus&) = delete;
   PrivateBus& operator=(const PrivateBus&) = delete;
 
   bool running() const { return pid_ > 0; }
-  // The address for DBUS_SESSION_BUS_ADDRESS or QDBusConnection::connectToBus.
+  // The bus address, for QDBusConnection::connectToBus or DBUS_SESSION_BUS_ADDRESS.
   const std::string& address() const { return address_; }
 
-  // Makes this bus the session bus of the calling process (DBUS_SESSION_BUS_ADDRESS),
-  // before anything in it has connected to one; also forgets the desktop, so
-  // libraries that choose a backend by desktop choose the Secret Service.
-  void becomeSessionBus() const;
-
-  // Whether `name` has an owner on the bus, waiting up to `timeoutMs` for one.
-  // Needs a QCoreApplication.
-  bool waitForName(const std::string& name, int timeoutMs = 10000) const;
-
  private:
-  TempDir dir_;
   pid_t pid_ = -1;
   std::string address_;
+  std::filesystem::path config_;  // the written configuration without service folders
 };
 
 }  // namespace oskavel

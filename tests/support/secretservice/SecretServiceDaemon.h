@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <string>
 
 #include "support/common/TempDir.h"
 #include "support/dbus/PrivateBus.h"
@@ -22,6 +23,13 @@ class SecretServiceDaemon {
   SecretServiceDaemon& operator=(const SecretServiceDaemon&) = delete;
 
   bool running() const { return running_; }
+
+  // Makes the bus the session bus of the calling process (DBUS_SESSION_BUS_ADDRESS),
+  // before anything in it has connected to one, and forgets the desktop, so that
+  // libraries choosing a backend by desktop choose the Secret Service.
+  static void useAsSessionBus(const PrivateBus& bus);
+  // Whether `name` has an owner on the bus, waiting up to `timeoutMs` for one.
+  static bool waitForName(const PrivateBus& bus, const std::string& name, int timeoutMs = 10000);
   // The folder that holds the daemon's keyring files.
   std::filesystem::path keyringFolder() const;
 

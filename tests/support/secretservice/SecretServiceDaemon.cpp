@@ -1,4 +1,4 @@
-#include "support/dbus/SecretServiceDaemon.h"
+#include "support/secretservice/SecretServiceDaemon.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -6,6 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QDeadlineTimer>
+#include <QString>
+#include <QThread>
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -56,7 +63,7 @@ SecretServiceDaemon::SecretServiceDaemon(const PrivateBus& bus) {
   [[maybe_unused]] ssize_t written = ::write(input[1], password, sizeof password - 1);
   ::close(input[1]);
   pid_ = pid;
-  running_ = bus.waitForName("org.freedesktop.secrets");
+  running_ = waitForName(bus, "org.freedesktop.secrets");
 }
 
 SecretServiceDaemon::~SecretServiceDaemon() {
@@ -64,6 +71,40 @@ SecretServiceDaemon::~SecretServiceDaemon() {
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
   }
+}
+
+void SecretServiceDaemon::useAsSessionBus(const PrivateBus& bus) {
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+  ::unsetenv("XDG_CURRENT_DESKTOP");
+  ::unsetenv("DESKTOP_SESSION");
+  ::unsetenv("KDE_FULL_SESSION");
+  ::unsetenv("GNOME_DESKTOP_SESSION_ID");
+}
+
+bool SecretServiceDaemon::waitForName(const PrivateBus& bus, const std::string& name,
+                                      int timeoutMs) {
+  static std::atomic<int> probes{0};
+  QString connectionName = QStringLiteral("oskavel-test-probe-%1").arg(++probes);
+  bool owned = false;
+  {
+    QDBusConnection connection =
+        QDBusConnection::connectToBus(QString::fromStdString(bus.address()), connectionName);
+    QDeadlineTimer deadline(timeoutMs);
+    while (connection.isConnected()) {
+      QDBusReply<bool> reply =
+          connection.interface()->isServiceRegistered(QString::fromStdString(name));
+      if (reply.isValid() && reply.value()) {
+        owned = true;
+        break;
+      }
+      if (deadline.hasExpired()) {
+        break;
+      }
+      QThread::msleep(20);  // polling a condition, bounded by the deadline
+    }
+  }
+  QDBusConnection::disconnectFromBus(connectionName);
+  return owned;
 }
 
 std::filesystem::path SecretServiceDaemon::keyringFolder() const {
