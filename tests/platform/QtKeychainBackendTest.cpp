@@ -154,6 +154,36 @@ TEST_F(RealSecretService, CallsFromAnotherThreadRunOnTheApplicationThread) {
   EXPECT_EQ(found.value, "from a thread");
 }
 
+TEST_F(RealSecretService, AChangeStartedWhileAnotherWaitsIsRefusedButReadsGoOn) {
+  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Existing", "p0", "", ""), Keychain::success);
+  int32_t nested = Keychain::success;
+  Keychain::Result<std::string> nestedRead;
+  // Timers fire inside the local event loop the outer change waits in.
+  QTimer::singleShot(0, [&] {
+    nested = keychain.add("Oskavel Wi-Fi", "Nested", "p1", "", "");
+    nestedRead = keychain.find("Oskavel Wi-Fi", "Existing");
+  });
+  EXPECT_EQ(keychain.add("Oskavel Wi-Fi", "Outer", "p2", "", ""), Keychain::success);
+  EXPECT_EQ(nested, QtKeychainBackend::busy);
+  EXPECT_EQ(nestedRead.value, "p0");
+  EXPECT_EQ(keychain.find("Oskavel Wi-Fi", "Nested").status, Keychain::itemNotFound);
+  EXPECT_EQ(sorted(keychain.accounts("Oskavel Wi-Fi").value),
+            (std::vector<std::string>{"Existing", "Outer"}));
+}
+
+TEST_F(RealSecretService, AThreadThatGaveUpWaitingLeavesNothingBehind) {
+  QtKeychainBackend impatient(std::chrono::milliseconds(200));
+  int32_t added = Keychain::success;
+  // The application's thread is busy joining, so it cannot take the work in time.
+  std::thread caller([&] { added = impatient.add("Oskavel Wi-Fi", "Late", "p", "", ""); });
+  caller.join();
+  EXPECT_EQ(added, Keychain::notAvailable);
+  // The abandoned work reaches the application's thread now, and must not run.
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(keychain.find("Oskavel Wi-Fi", "Late").status, Keychain::itemNotFound);
+}
+
 TEST(QtKeychainWithoutSecretService, EveryCallFailsAsNotAvailableAndNothingIsStoredElsewhere) {
   ensureApplication();
   if (!claimProcessBus()) {
