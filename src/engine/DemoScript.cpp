@@ -5,7 +5,7 @@
 
 namespace oskavel::DemoScript {
 
-Pose pose(double t) {
+ScriptPose pose(double t) {
   double r = std::fmod(t, cycleLength());
   double prevPitch = 0, prevYaw = 0, prevSpread = 0, prevTurn = 0;
   for (const Step& step : steps) {

@@ -46,12 +46,12 @@ constexpr double cycleLength() {
   return total;
 }
 
-struct Pose {
+struct ScriptPose {
   std::array<double, 7> angles{};  // in OskavelFrame order
   std::string_view step;           // the current step's name (static text)
 };
 
 // The pose t seconds after the demo started; the script repeats every cycleLength().
-Pose pose(double t);
+ScriptPose pose(double t);
 
 }  // namespace oskavel::DemoScript

@@ -45,7 +45,7 @@ TEST(DemoScriptTest, PosesAtKnownTimes) {
       {42.599, {}, "Sitting still"},
   };
   for (const Case& c : cases) {
-    DemoScript::Pose pose = DemoScript::pose(c.t);
+    DemoScript::ScriptPose pose = DemoScript::pose(c.t);
     expectAngles(pose.angles, c.angles, "t " + std::to_string(c.t));
     EXPECT_EQ(pose.step, c.step) << c.t;
   }
@@ -53,9 +53,9 @@ TEST(DemoScriptTest, PosesAtKnownTimes) {
 
 TEST(DemoScriptTest, RepeatsEveryCycle) {
   for (double t : {0.0, 3.1, 17.5, 33.0, 40.0}) {
-    DemoScript::Pose first = DemoScript::pose(t);
-    DemoScript::Pose later = DemoScript::pose(t + DemoScript::cycleLength());
-    DemoScript::Pose third = DemoScript::pose(t + 2 * DemoScript::cycleLength());
+    DemoScript::ScriptPose first = DemoScript::pose(t);
+    DemoScript::ScriptPose later = DemoScript::pose(t + DemoScript::cycleLength());
+    DemoScript::ScriptPose third = DemoScript::pose(t + 2 * DemoScript::cycleLength());
     expectAngles(later.angles, first.angles, "cycle 2 at " + std::to_string(t));
     expectAngles(third.angles, first.angles, "cycle 3 at " + std::to_string(t));
     EXPECT_EQ(later.step, first.step);
@@ -76,7 +76,7 @@ TEST(DemoScriptTest, EasingIsSmoothAndEndsOnThePose) {
 }
 
 TEST(DemoScriptTest, NotANumberGivesTheStillPose) {
-  DemoScript::Pose pose = DemoScript::pose(std::nan(""));
+  DemoScript::ScriptPose pose = DemoScript::pose(std::nan(""));
   expectAngles(pose.angles, {}, "nan");
   EXPECT_EQ(pose.step, "Sitting still");
 }
