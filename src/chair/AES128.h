@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "chair/Bytes.h"
+
+namespace oskavel {
+
+// AES-128 (FIPS 197) without padding, through OpenSSL. Every routine returns exactly
+// as many bytes as it was given, or nothing (an empty result) when the key or IV is
+// not 16 bytes, the data is empty or not whole 16-byte blocks, or the cipher fails.
+struct AES128 {
+  static Bytes ecbEncrypt(std::span<const uint8_t> key, std::span<const uint8_t> data);
+  static Bytes ecbDecrypt(std::span<const uint8_t> key, std::span<const uint8_t> data);
+  static Bytes cbcEncrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
+                          std::span<const uint8_t> data);
+  static Bytes cbcDecrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
+                          std::span<const uint8_t> data);
+
+  // The same without allocating: writes data.size() bytes to `out` (which must hold
+  // that many) and answers whether it succeeded. The frame parser's hot path.
+  static bool cbcEncryptInto(std::span<const uint8_t> key, std::span<const uint8_t> iv,
+                             std::span<const uint8_t> data, uint8_t* out);
+  static bool cbcDecryptInto(std::span<const uint8_t> key, std::span<const uint8_t> iv,
+                             std::span<const uint8_t> data, uint8_t* out);
+  static bool ecbDecryptInto(std::span<const uint8_t> key, std::span<const uint8_t> data,
+                             uint8_t* out);
+};
+
+}  // namespace oskavel
