@@ -1,0 +1,211 @@
+// Loading the key store: migration into another backend, adopting the stored pairs
+// under upper-case serials without duplicates, and repairing names and seen marks.
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "chair/JSONFileSecrets.h"
+#include "chair/KeyStore.h"
+#include "platform/DataFile.h"
+
+namespace oskavel {
+
+namespace {
+
+// The file's JSON, none when it is missing; `unreadable` is set when it exists but
+// cannot be read or parsed.
+std::optional<nlohmann::json> readJSON(const std::filesystem::path& path, bool& unreadable) {
+  try {
+    const auto text = DataFile::read(path);
+    if (!text) {
+      return std::nullopt;
+    }
+    return nlohmann::json::parse(*text);
+  } catch (const std::exception&) {
+    unreadable = true;
+    return std::nullopt;
+  }
+}
+
+std::map<std::string, std::string> readNames(const std::filesystem::path& path, bool& unreadable) {
+  const auto json = readJSON(path, unreadable);
+  if (!json) {
+    return {};
+  }
+  std::map<std::string, std::string> names;
+  if (!json->is_object()) {
+    unreadable = true;
+    return {};
+  }
+  for (const auto& [serial, name] : json->items()) {
+    if (!name.is_string()) {
+      unreadable = true;
+      return {};
+    }
+    // Of two serials that differ only in case, the one that sorts first keeps its name.
+    names.try_emplace(KeyStore::upper(serial), name.get<std::string>());
+  }
+  return names;
+}
+
+std::optional<std::set<std::string>> readSeen(const std::filesystem::path& path, bool& unreadable) {
+  const auto json = readJSON(path, unreadable);
+  if (!json) {
+    return std::nullopt;
+  }
+  if (!json->is_array() ||
+      !std::all_of(json->begin(), json->end(), [](const auto& v) { return v.is_string(); })) {
+    unreadable = true;
+    return std::nullopt;
+  }
+  std::set<std::string> seen;
+  for (const auto& serial : *json) {
+    seen.insert(KeyStore::upper(serial.get<std::string>()));
+  }
+  return seen;
+}
+
+bool listed(const std::map<std::string, OskavelKeys>& pairs, const std::string& serial) {
+  return pairs.contains(serial) || pairs.contains(KeyStore::upper(serial));
+}
+
+}  // namespace
+
+void KeyStore::migrate() {
+  std::vector<std::filesystem::path> files{url_};
+  files.insert(files.end(), migrateFrom_.begin(), migrateFrom_.end());
+  for (const auto& file : files) {
+    try {
+      const auto text = DataFile::read(file);
+      if (!text) {
+        continue;
+      }
+      const auto pairs = JSONFileSecrets::decode(*text);
+      const auto before = secrets_->loadAll();
+      for (const auto& [serial, keys] : pairs) {
+        if (!listed(before, serial)) {
+          secrets_->set(keys, serial);
+        }
+      }
+      const auto after = secrets_->loadAll();
+      if (std::all_of(pairs.begin(), pairs.end(),
+                      [&](const auto& entry) { return listed(after, entry.first); })) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+      }
+    } catch (const std::exception&) {
+      continue;  // this file stays where it is; the next one may still move
+    }
+  }
+}
+
+void KeyStore::load() {
+  if (!dynamic_cast<JSONFileSecrets*>(secrets_.get())) {
+    migrate();
+  }
+  std::map<std::string, OskavelKeys> stored;
+  try {
+    stored = secrets_->loadAll();
+  } catch (const std::exception&) {
+    return;  // nothing is known, so nothing is written
+  }
+  std::error_code error;
+  const bool seenExists = std::filesystem::exists(seenURL_, error) || error;
+  if (stored.empty() && !seenExists) {
+    return;  // a fresh installation
+  }
+  const auto rawNames = readNames(namesURL_, namesUnreadable_);
+
+  // Adopt the pairs under upper-case serials, one serial per pair.
+  std::vector<std::pair<std::string, OskavelKeys>> ordered(stored.begin(), stored.end());
+  std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+    const auto upA = upper(a.first);
+    const auto upB = upper(b.first);
+    return upA != upB ? upA < upB : a.first < b.first;
+  });
+  std::map<std::string, OskavelKeys> adopted;
+  for (const auto& [serial, keys] : ordered) {
+    const std::string up = upper(serial);
+    if (adopted.contains(up)) {
+      continue;
+    }
+    auto twin = std::find_if(adopted.begin(), adopted.end(),
+                             [&](const auto& entry) { return same(entry.second, keys); });
+    if (twin == adopted.end()) {
+      adopted[up] = keys;
+    } else if (!rawNames.contains(twin->first) && rawNames.contains(up)) {
+      adopted.erase(twin);
+      adopted[up] = keys;
+    }
+  }
+  all_ = std::move(adopted);
+
+  std::set<std::string> dropped;
+  for (const auto& [serial, keys] : stored) {
+    if (!all_.contains(upper(serial))) {
+      dropped.insert(upper(serial));
+    }
+  }
+  auto seenList = readSeen(seenURL_, seenUnreadable_);
+  if (seenList) {
+    for (const auto& serial : dropped) {
+      seenList->erase(serial);
+    }
+  }
+  for (const auto& [serial, name] : rawNames) {
+    if (all_.contains(serial) || (seenList && seenList->contains(serial))) {
+      names_[serial] = name;
+    }
+  }
+  if (seenList) {
+    seen_ = std::move(*seenList);
+  } else {
+    if (all_.size() == 1) {
+      seen_ = {all_.begin()->first};
+    } else {
+      for (const auto& [serial, name] : names_) {
+        if (!isDefaultName(name)) {
+          seen_.insert(serial);
+        }
+      }
+    }
+    try {
+      writeSeen();
+    } catch (const std::exception&) {
+    }
+  }
+  std::erase_if(names_, [&](const auto& entry) {
+    return !seen_.contains(entry.first) && isDefaultName(entry.second);
+  });
+  for (const auto& serial : seen_) {
+    if (!names_.contains(serial)) {
+      names_[serial] = nextDefaultName();
+    }
+  }
+  // Write the adopted pairs back under their serials and drop the others.
+  for (const auto& [serial, keys] : all_) {
+    auto it = stored.find(serial);
+    if (it == stored.end() || !(it->second == keys)) {
+      try {
+        secrets_->set(keys, serial);
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  for (const auto& [serial, keys] : stored) {
+    if (!all_.contains(serial)) {
+      try {
+        secrets_->remove(serial);
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  if (names_ != rawNames) {
+    try {
+      writeNames();
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+}  // namespace oskavel
