@@ -170,12 +170,14 @@ void ChairEmulator::advanceTo(double now) {
     now_ = std::max(now_, now);
     return;
   }
-  const double period = 1.0 / config_.frameRate;
-  while (nextFrameAt_ <= now) {
+  // Frame k is due at k / frameRate; counting frames, not adding periods, keeps the
+  // schedule exact however the test steps the clock.
+  constexpr double slack = 1e-9;
+  while (static_cast<double>(nextFrame_) / config_.frameRate <= now + slack) {
     if (streaming_ && !commandMode_) {
       send(poseFrame());
     }
-    nextFrameAt_ += period;
+    ++nextFrame_;
   }
   now_ = now;
 }

@@ -100,7 +100,7 @@ class ChairEmulator {
   bool silent_ = false;
   bool commandMode_ = false;
   double now_ = 0;
-  double nextFrameAt_ = 0;
+  uint64_t nextFrame_ = 0;
   uint64_t ivCounter_ = 0;
   Bytes incoming_;
   std::vector<Bytes> output_;
