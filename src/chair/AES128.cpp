@@ -85,19 +85,4 @@ Bytes AES128::cbcDecrypt(std::span<const uint8_t> key, std::span<const uint8_t> 
   return runToBytes(Mode::cbc, false, key, iv, data);
 }
 
-bool AES128::cbcEncryptInto(std::span<const uint8_t> key, std::span<const uint8_t> iv,
-                            std::span<const uint8_t> data, uint8_t* out) {
-  return run(Mode::cbc, true, key, iv, data, out);
-}
-
-bool AES128::cbcDecryptInto(std::span<const uint8_t> key, std::span<const uint8_t> iv,
-                            std::span<const uint8_t> data, uint8_t* out) {
-  return run(Mode::cbc, false, key, iv, data, out);
-}
-
-bool AES128::ecbDecryptInto(std::span<const uint8_t> key, std::span<const uint8_t> data,
-                            uint8_t* out) {
-  return run(Mode::ecb, false, key, {}, data, out);
-}
-
 }  // namespace oskavel

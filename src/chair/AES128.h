@@ -17,15 +17,6 @@ struct AES128 {
                           std::span<const uint8_t> data);
   static Bytes cbcDecrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
                           std::span<const uint8_t> data);
-
-  // The same without allocating: writes data.size() bytes to `out` (which must hold
-  // that many) and answers whether it succeeded. The frame parser's hot path.
-  static bool cbcEncryptInto(std::span<const uint8_t> key, std::span<const uint8_t> iv,
-                             std::span<const uint8_t> data, uint8_t* out);
-  static bool cbcDecryptInto(std::span<const uint8_t> key, std::span<const uint8_t> iv,
-                             std::span<const uint8_t> data, uint8_t* out);
-  static bool ecbDecryptInto(std::span<const uint8_t> key, std::span<const uint8_t> data,
-                             uint8_t* out);
 };
 
 }  // namespace oskavel

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string>
 
-#include "chair/AES128.h"
 #include "chair/Utf8Text.h"
 
 namespace oskavel {
@@ -38,12 +37,14 @@ bool lineCounts(std::span<const uint8_t> line) {
 
 OskavelParser::OskavelParser() : OskavelParser(staticECBKey()) {}
 
-OskavelParser::OskavelParser(Bytes ecbKey) : ecbKey_(std::move(ecbKey)) {}
+OskavelParser::OskavelParser(Bytes ecbKey) : ecbKey_(ecbKey) {}
 
 void OskavelParser::setKeys(std::optional<OskavelKeys> keys) {
   keys_ = std::move(keys);
   k1_ = keys_ ? keys_->k1() : std::nullopt;
   k2_ = keys_ ? keys_->k2() : std::nullopt;
+  cipherKey_ = k1_ ? AES128Key(*k1_) : AES128Key();
+  macKey_ = k2_ ? AES128Key(*k2_) : AES128Key();
 }
 
 void OskavelParser::reset() {
@@ -173,7 +174,7 @@ bool OskavelParser::decodeECB(size_t i, std::vector<OskavelEvent>& events) {
   uint8_t plain[16];
   // Without a usable key the record is consumed and yields nothing, rather than
   // reading angles out of an empty plaintext.
-  if (!AES128::ecbDecryptInto(ecbKey_, std::span(buf_).subspan(i + 2, 16), plain)) {
+  if (!ecbKey_.ecbDecrypt(std::span(buf_).subspan(i + 2, 16), plain)) {
     return false;
   }
   events.push_back(OskavelEvent::frame({angles(plain, 0), "ecb"}));
@@ -191,12 +192,12 @@ OskavelEvent OskavelParser::decodeStrong(std::span<const uint8_t> frame, size_t 
   const auto cipher = frame.subspan(20, clen);
   const auto mac = frame.subspan(20 + clen, 16);
   uint8_t chained[128];
-  if (!AES128::cbcEncryptInto(*k2_, iv, cipher, chained) ||
+  if (!macKey_.cbcEncrypt(iv, cipher, chained) ||
       CRYPTO_memcmp(chained + clen - 16, mac.data(), 16) != 0) {
     return OskavelEvent::macFailed();
   }
   uint8_t plain[128];
-  if (!AES128::cbcDecryptInto(*k1_, iv, cipher, plain)) {
+  if (!cipherKey_.cbcDecrypt(iv, cipher, plain)) {
     return OskavelEvent::encryptedNoKey();
   }
   if (plen >= 16 && plain[0] == '#' && plain[1] == '!') {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chair/AES128Key.h"
 #include "chair/Bytes.h"
 #include "chair/OskavelEvent.h"
 #include "chair/OskavelID.h"
@@ -89,7 +90,10 @@ class OskavelParser {
   std::optional<Bytes> k2_;
   Bytes buf_;
   std::optional<Bytes> lastStrongFrame_;
-  Bytes ecbKey_;
+  // Prepared once: per-frame cipher set-up would cost more than the decryption.
+  AES128Key ecbKey_;
+  AES128Key cipherKey_;  // k1
+  AES128Key macKey_;     // k2
 };
 
 }  // namespace oskavel

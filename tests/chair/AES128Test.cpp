@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chair/AES128Key.h"
 #include "chair/Hex.h"
 
 namespace oskavel {
@@ -67,6 +68,36 @@ TEST(AES128, WrongKeyIvOrDataLengthGivesEmptyResult) {
       EXPECT_TRUE(AES128::ecbDecrypt(c.key, c.data).empty());
     }
   }
+}
+
+TEST(AES128Key, PreparedKeyMatchesTheVectors) {
+  const auto iv = hex("000102030405060708090a0b0c0d0e0f");
+  const auto plain = hex(nistPlain);
+  AES128Key key(hex(nistKey));
+  AES128Key copy = key;  // a copy prepares its own schedule
+  Bytes out(plain.size());
+  Bytes back(plain.size());
+  ASSERT_TRUE(copy.cbcEncrypt(iv, plain, out.data()));
+  EXPECT_EQ(out, AES128::cbcEncrypt(hex(nistKey), iv, plain));
+  ASSERT_TRUE(key.cbcDecrypt(iv, out, back.data()));
+  EXPECT_EQ(back, plain);
+  ASSERT_TRUE(key.ecbEncrypt(plain, out.data()));
+  EXPECT_EQ(out, AES128::ecbEncrypt(hex(nistKey), plain));
+  ASSERT_TRUE(key.ecbDecrypt(out, back.data()));
+  EXPECT_EQ(back, plain);
+}
+
+TEST(AES128Key, InvalidKeyOrDataFails) {
+  Bytes out(32);
+  AES128Key shortKey(Bytes(15, 1));
+  EXPECT_FALSE(shortKey.valid());
+  EXPECT_FALSE(shortKey.ecbDecrypt(Bytes(16, 0), out.data()));
+  AES128Key none;
+  EXPECT_FALSE(none.cbcEncrypt(Bytes(16, 0), Bytes(16, 0), out.data()));
+  AES128Key key(Bytes(16, 1));
+  EXPECT_FALSE(key.cbcEncrypt(Bytes(16, 0), Bytes(17, 0), out.data()));
+  EXPECT_FALSE(key.cbcDecrypt(Bytes(8, 0), Bytes(16, 0), out.data()));
+  EXPECT_FALSE(key.ecbEncrypt({}, out.data()));
 }
 
 }  // namespace
