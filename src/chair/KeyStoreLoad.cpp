@@ -124,13 +124,14 @@ void KeyStore::load() {
     return upA != upB ? upA < upB : a.first < b.first;
   });
   std::map<std::string, OskavelKeys> adopted;
-  for (const auto& [serial, keys] : ordered) {
-    const std::string up = upper(serial);
+  for (const auto& entry : ordered) {
+    const OskavelKeys& keys = entry.second;
+    const std::string up = upper(entry.first);
     if (adopted.contains(up)) {
       continue;
     }
     auto twin = std::find_if(adopted.begin(), adopted.end(),
-                             [&](const auto& entry) { return same(entry.second, keys); });
+                             [&](const auto& other) { return same(other.second, keys); });
     if (twin == adopted.end()) {
       adopted[up] = keys;
     } else if (!rawNames.contains(twin->first) && rawNames.contains(up)) {
