@@ -1,35 +1,14 @@
 #include "chair/KeyStore.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include "chair/JSONFileSecrets.h"
+#include "chair/KeyStoreFiles.h"
 #include "chair/LocalizedOrder.h"
 #include "chair/OskavelParser.h"
 #include "chair/TextCase.h"
-#include "platform/DataFile.h"
 
 namespace oskavel {
-
-namespace {
-
-constexpr mode_t listMode = 0644;  // names and seen marks hold no secrets
-
-// Before the first write over a file that could not be decoded, it is moved aside
-// so nothing it held is lost.
-void setAsideIfUnreadable(bool& unreadable, const std::filesystem::path& path) {
-  if (!unreadable) {
-    return;
-  }
-  std::error_code error;
-  if (!DataFile::moveAside(path) && std::filesystem::exists(path, error)) {
-    throw std::system_error(std::make_error_code(std::errc::io_error),
-                            "cannot move aside " + path.string());
-  }
-  unreadable = false;
-}
-
-}  // namespace
 
 KeyStore::KeyStore(const std::filesystem::path& directory, std::shared_ptr<KeySecrets> secrets,
                    std::vector<std::filesystem::path> migrateFrom)
@@ -200,23 +179,11 @@ void KeyStore::remove(const std::string& serial) {
 }
 
 void KeyStore::writeNames() {
-  setAsideIfUnreadable(namesUnreadable_, namesURL_);
-  nlohmann::json object = nlohmann::json::object();
-  for (const auto& [serial, name] : names_) {
-    object[serial] = name;
-  }
-  DataFile::writeAtomically(
-      namesURL_, object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), listMode);
+  KeyStoreFiles::writeNames(namesURL_, names_);
 }
 
 void KeyStore::writeSeen() {
-  setAsideIfUnreadable(seenUnreadable_, seenURL_);
-  nlohmann::json list = nlohmann::json::array();
-  for (const auto& serial : seen_) {
-    list.push_back(serial);
-  }
-  DataFile::writeAtomically(
-      seenURL_, list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), listMode);
+  KeyStoreFiles::writeSeen(seenURL_, seen_);
 }
 
 }  // namespace oskavel

@@ -107,10 +107,6 @@ class KeyStore {
   std::map<std::string, OskavelKeys> all_;
   std::map<std::string, std::string> names_;
   std::set<std::string> seen_;
-  // A file that existed but could not be read or decoded is moved aside before the
-  // first write over it.
-  bool namesUnreadable_ = false;
-  bool seenUnreadable_ = false;
 };
 
 }  // namespace oskavel

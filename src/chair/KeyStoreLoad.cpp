@@ -1,69 +1,16 @@
 // Loading the key store: migration into another backend, adopting the stored pairs
 // under upper-case serials without duplicates, and repairing names and seen marks.
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "chair/JSONFileSecrets.h"
 #include "chair/KeyStore.h"
+#include "chair/KeyStoreFiles.h"
 #include "platform/DataFile.h"
 
 namespace oskavel {
 
 namespace {
-
-// The file's JSON, none when it is missing; `unreadable` is set when it exists but
-// cannot be read or parsed.
-std::optional<nlohmann::json> readJSON(const std::filesystem::path& path, bool& unreadable) {
-  try {
-    const auto text = DataFile::read(path);
-    if (!text) {
-      return std::nullopt;
-    }
-    return nlohmann::json::parse(*text);
-  } catch (const std::exception&) {
-    unreadable = true;
-    return std::nullopt;
-  }
-}
-
-std::map<std::string, std::string> readNames(const std::filesystem::path& path, bool& unreadable) {
-  const auto json = readJSON(path, unreadable);
-  if (!json) {
-    return {};
-  }
-  std::map<std::string, std::string> names;
-  if (!json->is_object()) {
-    unreadable = true;
-    return {};
-  }
-  for (const auto& [serial, name] : json->items()) {
-    if (!name.is_string()) {
-      unreadable = true;
-      return {};
-    }
-    // Of two serials that differ only in case, the one that sorts first keeps its name.
-    names.try_emplace(KeyStore::upper(serial), name.get<std::string>());
-  }
-  return names;
-}
-
-std::optional<std::set<std::string>> readSeen(const std::filesystem::path& path, bool& unreadable) {
-  const auto json = readJSON(path, unreadable);
-  if (!json) {
-    return std::nullopt;
-  }
-  if (!json->is_array() ||
-      !std::all_of(json->begin(), json->end(), [](const auto& v) { return v.is_string(); })) {
-    unreadable = true;
-    return std::nullopt;
-  }
-  std::set<std::string> seen;
-  for (const auto& serial : *json) {
-    seen.insert(KeyStore::upper(serial.get<std::string>()));
-  }
-  return seen;
-}
 
 bool listed(const std::map<std::string, OskavelKeys>& pairs, const std::string& serial) {
   return pairs.contains(serial) || pairs.contains(KeyStore::upper(serial));
@@ -114,7 +61,8 @@ void KeyStore::load() {
   if (stored.empty() && !seenExists) {
     return;  // a fresh installation
   }
-  const auto rawNames = readNames(namesURL_, namesUnreadable_);
+  const auto rawNames =
+      KeyStoreFiles::readNames(namesURL_).value_or(std::map<std::string, std::string>{});
 
   // Adopt the pairs under upper-case serials, one serial per pair.
   std::vector<std::pair<std::string, OskavelKeys>> ordered(stored.begin(), stored.end());
@@ -147,7 +95,7 @@ void KeyStore::load() {
       dropped.insert(upper(serial));
     }
   }
-  auto seenList = readSeen(seenURL_, seenUnreadable_);
+  auto seenList = KeyStoreFiles::readSeen(seenURL_);
   if (seenList) {
     for (const auto& serial : dropped) {
       seenList->erase(serial);

@@ -162,6 +162,15 @@ TEST(KeyStoreLoad, MalformedNamesAndSeenAreMovedAsideBeforeBeingReplaced) {
   EXPECT_EQ(readJSON(dir.path() / "names.json"), nlohmann::json({{"A", "Oskavel 1"}}));
 }
 
+TEST(KeyStoreLoad, DamagedNamesOfAFreshInstallationSurviveTheFirstChair) {
+  TempDir dir;
+  DataFile::writeAtomically(dir.path() / "names.json", "[\"not an object\"]", 0644);
+  KeyStore store(dir.path());
+  store.save(pairNumber(1), "A", true);
+  EXPECT_EQ(asideFiles(dir.path(), "names.json"), std::vector<std::string>{"[\"not an object\"]"});
+  EXPECT_EQ(readJSON(dir.path() / "names.json"), nlohmann::json({{"A", "Oskavel 1"}}));
+}
+
 TEST(KeyStoreLoad, KeyFileMigratesIntoTheKeychainAndIsDeleted) {
   TempDir dir;
   const auto extra = dir.path() / "old" / "keys.json";
