@@ -2,52 +2,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
+
+#include "chair/Utf8Text.h"
 
 namespace oskavel {
 namespace {
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+// Valid UTF-8 is exactly what decoding leaves unchanged.
 bool isUtf8(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    auto byte = static_cast<uint8_t>(text[i]);
-    size_t length = 0;
-    uint32_t lowest = 0;
-    uint32_t code = 0;
-    if (byte < 0x80) {
-      ++i;
-      continue;
-    } else if ((byte & 0xE0) == 0xC0) {
-      length = 2;
-      lowest = 0x80;
-      code = byte & 0x1F;
-    } else if ((byte & 0xF0) == 0xE0) {
-      length = 3;
-      lowest = 0x800;
-      code = byte & 0x0F;
-    } else if ((byte & 0xF8) == 0xF0) {
-      length = 4;
-      lowest = 0x10000;
-      code = byte & 0x07;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) {
-      return false;
-    }
-    for (size_t k = 1; k < length; ++k) {
-      auto next = static_cast<uint8_t>(text[i + k]);
-      if ((next & 0xC0) != 0x80) {
-        return false;
-      }
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
+  auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  return Utf8Text::decode(bytes) == text;
 }
 
 }  // namespace
