@@ -134,7 +134,13 @@ ScrollAxes ScrollTarget::probe(Accessibility& accessibility, Point at, const Clo
         return unknown;
       case AccessibleRole::window:
       case AccessibleRole::application:
-        // The only way to learn that an axis cannot scroll: the walk reached the top.
+        // The only way to learn that an axis cannot scroll: the walk reached the top
+        // after seeing one that can. Having seen none says nothing: toolkits such as
+        // Qt expose their scrolling views without scroll areas or scroll actions, and
+        // answering "neither" there would stop all scrolling in them.
+        if (!vertical && !horizontal) {
+          return unknown;
+        }
         return {vertical, horizontal};
       default:
         for (const std::string& action : element->actionNames()) {

@@ -41,6 +41,7 @@ class AccessibleElement {
 // A window's frame in desktop pixels (origin top-left, y downward).
 struct WindowRect {
   double x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const WindowRect&) const = default;
 };
 
 // The desktop's accessibility service, used from one thread at a time.

@@ -72,12 +72,12 @@ TEST(ScrollTargetTest, WalkAnswersFromRolesScrollBarsAndActions) {
        {withActions(Role::other, {"AXScrollLeftByPage"}), element(Role::window)},
        {false, true}},
       {"actions compared exactly",
-       {withActions(Role::other, {"axscrolldownbypage", "ScrollDownByPage"}),
+       {withActions(Role::other, {"axscrolldownbypage", "AXScrollLeftByPage"}),
         element(Role::window)},
-       {false, false}},
-      {"nothing scrollable up to the window",
+       {false, true}},
+      {"nothing scrollable up to the window says nothing",
        {element(Role::other), element(Role::none), element(Role::unknown), element(Role::window)},
-       {false, false}},
+       {true, true}},
       {"inside a web area",
        {element(Role::other), element(Role::webArea), element(Role::window)},
        {true, true}},
@@ -85,7 +85,7 @@ TEST(ScrollTargetTest, WalkAnswersFromRolesScrollBarsAndActions) {
       {"first element a window", {element(Role::window), element(Role::application)}, {true, true}},
       {"first element of no role", {element(Role::none), element(Role::window)}, {true, true}},
       {"first element unknown", {element(Role::unknown), element(Role::window)}, {true, true}},
-      {"first element the application", {element(Role::application)}, {false, false}},
+      {"first element the application", {element(Role::application)}, {true, true}},
       {"top reached without a window", {element(Role::other), element(Role::other)}, {true, true}},
   };
   for (const Case& c : cases) {
@@ -102,10 +102,11 @@ TEST(ScrollTargetTest, WalkLooksAtNoMoreThanFortyElements) {
     SCOPED_TRACE(others);
     ScriptedAccessibility accessibility;
     accessibility.chain.assign(others, element(Role::other));
+    accessibility.chain[0] = scrollArea(true, false);
     accessibility.chain.push_back(element(Role::window));
     FakeClock time;
     // With 39 before it, the window is the 40th element and ends the walk.
-    ScrollAxes expected = others == 39 ? ScrollAxes{false, false} : ScrollAxes{true, true};
+    ScrollAxes expected = others == 39 ? ScrollAxes{true, false} : ScrollAxes{true, true};
     EXPECT_EQ(ScrollTarget::probe(accessibility, {1, 1}, time.clock()), expected);
   }
 }
@@ -115,11 +116,12 @@ TEST(ScrollTargetTest, WalkGivesUpAfterItsTimeLimitCountingTheHitTest) {
     SCOPED_TRACE(perRead);
     ScriptedAccessibility accessibility;
     accessibility.chain.assign(4, element(Role::other));
+    accessibility.chain[0] = scrollArea(true, false);
     accessibility.chain.push_back(element(Role::window));
     FakeClock time;
     accessibility.onRoleRead = [&] { time.now += perRead; };
     // Five reads of 0.06 s pass the 0.2 s limit before the window is reached.
-    ScrollAxes expected = perRead < 0.05 ? ScrollAxes{false, false} : ScrollAxes{true, true};
+    ScrollAxes expected = perRead < 0.05 ? ScrollAxes{true, false} : ScrollAxes{true, true};
     EXPECT_EQ(ScrollTarget::probe(accessibility, {1, 1}, time.clock()), expected);
   }
 }
@@ -143,8 +145,8 @@ TEST(ScrollTargetTest, ProbeSaysBothWhereItMustNotOrCannotLook) {
       {"inside our own window", ownWindow, {150, 120}, {true, true}},
       {"just left of our window", ownWindow, {98, 120}, {true, true}},
       {"just below our window", ownWindow, {150, 151.9}, {true, true}},
-      {"beyond the margin", ownWindow, {97.9, 120}, {false, false}},
-      {"beyond the far margin", ownWindow, {302, 120}, {false, false}},
+      {"beyond the margin", ownWindow, {97.9, 120}, {true, false}},
+      {"beyond the far margin", ownWindow, {302, 120}, {true, false}},
       {"no element at the point",
        [](ScriptedAccessibility& a) { a.chain.clear(); },
        {1, 1},
@@ -156,12 +158,12 @@ TEST(ScrollTargetTest, ProbeSaysBothWhereItMustNotOrCannotLook) {
       {"element of unknown process",
        [](ScriptedAccessibility& a) { a.chain[0].pid.reset(); },
        {1, 1},
-       {false, false}},
+       {true, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedAccessibility accessibility;
-    accessibility.chain = {element(Role::other), element(Role::window)};
+    accessibility.chain = {scrollArea(true, false), element(Role::window)};
     c.setUp(accessibility);
     FakeClock time;
     EXPECT_EQ(ScrollTarget::probe(accessibility, c.at, time.clock()), c.expected);
@@ -208,12 +210,12 @@ TEST(ScrollTargetTest, StaleAnswerIsGivenForTheSamePointWhileANewProbeIsQueued) 
   CacheFixture f;
   f.target.scrollable({5, 5});
   f.queue->runAll();
-  f.accessibility->chain = {element(Role::other), element(Role::window)};
+  f.accessibility->chain = {scrollArea(false, true), element(Role::window)};
   f.time.now += ScrollTarget::cacheLifetime;
   EXPECT_EQ(f.target.scrollable({5, 5}), (ScrollAxes{true, false}));
   ASSERT_EQ(f.queue->tasks.size(), 1u);
   f.queue->runAll();
-  EXPECT_EQ(f.target.scrollable({5, 5}), (ScrollAxes{false, false}));
+  EXPECT_EQ(f.target.scrollable({5, 5}), (ScrollAxes{false, true}));
 }
 
 TEST(ScrollTargetTest, OneProbeAtATimeAndItAnswersForItsOwnPoint) {
