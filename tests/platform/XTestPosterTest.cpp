@@ -6,12 +6,18 @@
 
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/MacSink.h"
+#include "platform/linux/EventPosters.h"
+#include "platform/linux/LibevdevUinput.h"
 #include "support/xvfb/XvfbServer.h"
 
 namespace oskavel {
@@ -139,6 +145,49 @@ TEST(XTestPosterTest, ClientReceivesMotionButtonsWheelClicksAndKeys) {
 TEST(XTestPosterTest, DisplayThatCannotBeOpenedGivesNoPoster) {
   EXPECT_FALSE(X11Screen::open(":4095"));
   EXPECT_FALSE(XTestPoster::open(nullptr));
+}
+
+// The build machines have no writable /dev/uinput; where one is, uinput wins.
+bool uinputWritable() {
+  return ::access("/dev/uinput", W_OK) == 0;
+}
+
+TEST(EventPostersTest, ChoiceFallsFromUinputToXTestToNone) {
+  XvfbServer server;
+  if (!server.running()) {
+    GTEST_SKIP() << "Xvfb is not available";
+  }
+  ::setenv("DISPLAY", server.display().c_str(), 1);
+  EventPosterChoice withDisplay = chooseEventPoster();
+  ::unsetenv("DISPLAY");
+  EventPosterChoice withoutDisplay = chooseEventPoster();
+  if (uinputWritable()) {
+    EXPECT_STREQ(withDisplay.poster->backendName(), "uinput");
+    EXPECT_STREQ(withoutDisplay.poster->backendName(), "uinput");
+    EXPECT_EQ(withDisplay.problem, "");
+    return;
+  }
+  EXPECT_STREQ(withDisplay.poster->backendName(), "xtest");
+  EXPECT_TRUE(withDisplay.poster->canPost());
+  EXPECT_STREQ(withoutDisplay.poster->backendName(), "none");
+  EXPECT_FALSE(withoutDisplay.poster->canPost());
+  EXPECT_FALSE(withoutDisplay.poster->screenBounds());
+  EXPECT_NE(withoutDisplay.problem.find("/dev/uinput"), std::string::npos);
+}
+
+TEST(EventPostersTest, UinputFailuresSayWhatToDo) {
+  struct Case {
+    int error;
+    const char* says;
+  };
+  const Case cases[] = {{EACCES, "udev rule"},
+                        {EPERM, "udev rule"},
+                        {ENOENT, "modprobe uinput"},
+                        {ENODEV, "modprobe uinput"},
+                        {EIO, "could not be made"}};
+  for (const Case& c : cases) {
+    EXPECT_NE(LibevdevUinput::explain(c.error).find(c.says), std::string::npos) << c.error;
+  }
 }
 
 }  // namespace
