@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <unistd.h>
 
@@ -21,6 +22,11 @@
 #include "support/xvfb/XvfbServer.h"
 
 namespace oskavel {
+
+void PrintTo(const DisplayBounds& b, std::ostream* out) {
+  *out << "(" << b.x0 << ", " << b.y0 << ", " << b.x1 << ", " << b.y1 << ")";
+}
+
 namespace {
 
 class BothAxes final : public ScrollProbe {
@@ -145,6 +151,43 @@ TEST(XTestPosterTest, ClientReceivesMotionButtonsWheelClicksAndKeys) {
 TEST(XTestPosterTest, DisplayThatCannotBeOpenedGivesNoPoster) {
   EXPECT_FALSE(X11Screen::open(":4095"));
   EXPECT_FALSE(XTestPoster::open(nullptr));
+}
+
+TEST(X11ScreenTest, BoundsAreTheUnionOfTheMonitorsElseTheScreen) {
+  XvfbServer server;
+  if (!server.running()) {
+    GTEST_SKIP() << "Xvfb is not available";
+  }
+  auto screen = X11Screen::open(server.display());
+  ASSERT_TRUE(screen);
+  Display* display = screen->display();
+  EXPECT_EQ(screen->bounds(), (DisplayBounds{0, 0, 1279, 799}));
+
+  // Two monitors side by side, narrower than the screen: their union counts. The
+  // first takes over the output, so the screen-sized monitor of that output goes.
+  XRRScreenResources* resources = XRRGetScreenResources(display, DefaultRootWindow(display));
+  ASSERT_TRUE(resources != nullptr && resources->noutput > 0);
+  RROutput output = resources->outputs[0];
+  const char* names[] = {"LEFT", "RIGHT"};
+  const int frames[][4] = {{0, 0, 640, 400}, {640, 0, 320, 300}};
+  for (int i = 0; i < 2; ++i) {
+    XRRMonitorInfo monitor{};
+    monitor.name = XInternAtom(display, names[i], False);
+    monitor.primary = i == 0;
+    monitor.automatic = False;
+    monitor.x = frames[i][0];
+    monitor.y = frames[i][1];
+    monitor.width = frames[i][2];
+    monitor.height = frames[i][3];
+    monitor.mwidth = frames[i][2];
+    monitor.mheight = frames[i][3];
+    monitor.noutput = i == 0 ? 1 : 0;
+    monitor.outputs = i == 0 ? &output : nullptr;
+    XRRSetMonitor(display, DefaultRootWindow(display), &monitor);
+  }
+  XSync(display, False);
+  XRRFreeScreenResources(resources);
+  EXPECT_EQ(screen->bounds(), (DisplayBounds{0, 0, 959, 399}));
 }
 
 // The build machines have no writable /dev/uinput; where one is, uinput wins.
