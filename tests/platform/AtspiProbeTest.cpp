@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -69,6 +70,10 @@ TEST(AtspiProbeTest, ProbeOfARealApplicationFindsItsScrollAxes) {
   XvfbServer server;
   if (!bus.running() || !server.running()) {
     GTEST_SKIP() << "needs dbus-daemon and Xvfb";
+  }
+  // The session bus starts the accessibility bus from this service (at-spi2-core).
+  if (!std::filesystem::exists("/usr/share/dbus-1/services/org.a11y.Bus.service")) {
+    GTEST_SKIP() << "needs at-spi2-core";
   }
   ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
   ::unsetenv("XDG_SESSION_TYPE");
