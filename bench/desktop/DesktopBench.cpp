@@ -3,7 +3,12 @@
 #include <benchmark/benchmark.h>
 #include <linux/input-event-codes.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/MacSink.h"
 #include "engine/ScrollTarget.h"
@@ -149,6 +154,51 @@ void BM_MacSinkScrollCacheHitUncounted(benchmark::State& state) {
   scrollOnCacheHit(state, nullptr);
 }
 BENCHMARK(BM_MacSinkScrollCacheHitUncounted);
+
+// What the output thread pays per counted event.
+void BM_UsageLogCount(benchmark::State& state) {
+  UsageLog log(std::nullopt);
+  for (auto _ : state) {
+    log.count(UsageLog::Count::scroll);
+  }
+}
+BENCHMARK(BM_UsageLogCount);
+
+// Sharing off for 400 days: 400 day records, 400 history entries, 50 networks.
+void fillYear(UsageLog& log) {
+  auto day = std::chrono::system_clock::now();
+  for (int i = 0; i < 400; ++i) {
+    auto when = day - std::chrono::hours(24 * i);
+    log.addTime(3600, 1800, 600, "AB12", when);
+    log.seeNetwork("network-" + std::to_string(i % 50), 300, true, when);
+    log.count(UsageLog::Count::click, when);
+  }
+}
+
+// The longest a count can wait for a save: the snapshot taken under the lock.
+void BM_UsageLogSnapshotOf400Days(benchmark::State& state) {
+  UsageLog log(std::nullopt);
+  fillYear(log);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(log.stored());
+  }
+}
+BENCHMARK(BM_UsageLogSnapshotOf400Days)->Unit(benchmark::kMicrosecond);
+
+// The whole save of such a log: snapshot, encoding, atomic write with fsync.
+void BM_UsageLogSaveOf400Days(benchmark::State& state) {
+  auto folder = std::filesystem::temp_directory_path() /
+                ("oskavel-bench-usage-" + std::to_string(::getpid()));
+  {
+    UsageLog log(folder / "usage.json");
+    fillYear(log);
+    for (auto _ : state) {
+      log.save();
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_UsageLogSaveOf400Days)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace oskavel

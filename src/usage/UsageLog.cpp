@@ -71,14 +71,12 @@ UsageLog::UsageLog(std::optional<std::filesystem::path> url,
 }
 
 void UsageLog::save() {
-  std::string bytes;
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    bytes = UsageFile::encode(s_);
-  }
   if (!url_) {
     return;
   }
+  // A copy under the lock and the encoding outside it: a count from the output
+  // thread waits for the copy only, not for the much slower JSON encoding.
+  std::string bytes = UsageFile::encode(stored());
   if (unreadableFile_) {
     // Keep the history that could not be read: move it aside before anything is
     // written over it. When that fails and the file is still there, write nothing.

@@ -47,8 +47,8 @@ class UsageLog {
   UsageLog(const UsageLog&) = delete;
   UsageLog& operator=(const UsageLog&) = delete;
 
-  // Writes the whole file atomically; failures are ignored (the next save tries
-  // again). Called on the main thread only.
+  // Writes the whole file atomically, from a snapshot taken under the lock;
+  // failures are ignored (the next save tries again). Called on the main thread only.
   void save();
 
   // "%04d-%02d-%02d" of the date in the log's calendar and time zone.
