@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -94,6 +95,8 @@ TEST(AtspiProbeTest, ProbeOfARealApplicationFindsItsScrollAxes) {
   }
   ASSERT_TRUE(found);
   EXPECT_EQ(accessibility.ownWindows(), std::vector<WindowRect>{});
+  EXPECT_EQ(accessibility.elementAt(std::nanf(""), 10), nullptr);
+  EXPECT_EQ(accessibility.elementAt(10, 1e30f), nullptr);
 
   // Qt shows its text view as "text" with its bars in child fillers, and its plain
   // window as a filler: the walk climbs to the application without learning

@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -298,7 +299,9 @@ std::optional<pid_t> AtspiAccessibility::processAt(int x, int y) {
 }
 
 std::unique_ptr<AccessibleElement> AtspiAccessibility::elementAt(float fx, float fy) {
-  if (!connect()) {
+  // Only points a screen can have: anything else would not convert to an int.
+  constexpr float limit = 1e6f;
+  if (!connect() || !(std::fabs(fx) < limit) || !(std::fabs(fy) < limit)) {
     return nullptr;
   }
   int x = static_cast<int>(fx);

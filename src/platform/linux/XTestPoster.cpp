@@ -34,8 +34,14 @@ std::unique_ptr<XTestPoster> XTestPoster::open(std::unique_ptr<X11Screen> screen
 }
 
 void XTestPoster::movePointer(double x, double y, int32_t, int32_t) {
-  XTestFakeMotionEvent(screen_->display(), -1, static_cast<int>(std::lround(x)),
-                       static_cast<int>(std::lround(y)), CurrentTime);
+  if (!std::isfinite(x) || !std::isfinite(y)) {
+    return;
+  }
+  // X coordinates are 16-bit; the server keeps the pointer on the screen anyway.
+  auto coordinate = [](double value) {
+    return static_cast<int>(std::lround(std::clamp(value, -32768.0, 32767.0)));
+  };
+  XTestFakeMotionEvent(screen_->display(), -1, coordinate(x), coordinate(y), CurrentTime);
   XFlush(screen_->display());
 }
 
