@@ -67,6 +67,7 @@ TEST(ChairEmulator, AnswersIdentityRequestsSignedUnderKey2) {
   EXPECT_EQ(id->serial, chair.config().serial);
   EXPECT_EQ(id->raw, Bytes(request.begin() + 2, request.end()));
   EXPECT_TRUE(OskavelParser::verifyKey2(testkeys::pair, *id));
+  EXPECT_TRUE(OskavelParser::verifyKey2(chair.keys(), *id));
   EXPECT_EQ(chair.idRequests().size(), 1u);
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "chair/AES128.h"
+#include "chair/Hex.h"
 #include "support/chair/ChairRecords.h"
 
 namespace oskavel {
@@ -159,6 +160,10 @@ std::optional<std::string> ChairEmulator::replyTo(const std::string& command) co
     return command.substr(1);
   }
   return command.substr(1) + "=OK";
+}
+
+OskavelKeys ChairEmulator::keys() const {
+  return {Hex::string(config_.key1), Hex::string(config_.key2)};
 }
 
 void ChairEmulator::setReply(const std::string& command, std::optional<std::string> reply) {
