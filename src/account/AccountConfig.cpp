@@ -21,15 +21,16 @@ std::optional<QUrl> AccountConfig::accepted(const QString& text) {
       url.hasFragment() || (!url.path().isEmpty() && url.path() != QStringLiteral("/"))) {
     return std::nullopt;
   }
+  QUrl base = url;
+  base.setPath(QString());
   const QString scheme = url.scheme();
   if (scheme == QStringLiteral("https")) {
-    return url.adjusted(QUrl::StripTrailingSlash);
+    return base;
   }
-  if (scheme == QStringLiteral("http")) {
-    const QHostAddress address(url.host());
-    if (url.host() == QStringLiteral("localhost") || (!address.isNull() && address.isLoopback())) {
-      return url.adjusted(QUrl::StripTrailingSlash);
-    }
+  const QHostAddress address(url.host());
+  if (scheme == QStringLiteral("http") &&
+      (url.host() == QStringLiteral("localhost") || (!address.isNull() && address.isLoopback()))) {
+    return base;
   }
   return std::nullopt;
 }
