@@ -205,6 +205,17 @@ void AccountServer::release() {
   }
 }
 
+void AccountServer::abortHeld() {
+  holding_.clear();
+  auto held = std::move(held_);
+  held_.clear();
+  for (auto& entry : held) {
+    if (entry.socket) {
+      entry.socket->abort();
+    }
+  }
+}
+
 std::vector<AccountServer::Request> AccountServer::requestsTo(const QString& path) const {
   std::vector<Request> found;
   for (const auto& request : requests_) {

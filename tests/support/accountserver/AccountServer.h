@@ -109,6 +109,8 @@ class AccountServer : public QObject {
   // Requests to `path` get no reply until released (or ever: a hung server).
   void hold(const QString& path);
   void release();
+  // Closes the connections of held requests without an answer, as a server that died.
+  void abortHeld();
   size_t heldCount() const { return held_.size(); }
 
   const std::vector<Request>& requests() const { return requests_; }
