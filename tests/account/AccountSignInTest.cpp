@@ -170,6 +170,18 @@ TEST_F(AccountSignIn, SignUpWaitsForConfirmationOrSignsInAtOnce) {
   EXPECT_EQ(messageText(), "Choose a longer password: at least 8 characters.");
 }
 
+TEST_F(AccountSignIn, WithoutASecretServiceTheSessionLivesInMemoryOnly) {
+  server->addUser("ada@example.org", "correct horse");
+  keychain.failWith(Keychain::notAvailable);
+  std::optional<EmailResult> result;
+  account().signIn("ada@example.org", "correct horse", false, [&](EmailResult r) { result = r; });
+  ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+  EXPECT_EQ(*result, EmailResult::done);
+  EXPECT_TRUE(account().isSignedIn());
+  keychain.failWith(Keychain::success);
+  EXPECT_EQ(keychainSession(), std::nullopt);
+}
+
 TEST_F(AccountSignIn, PasswordSignInReportsUnconfirmedAddressesAndQuietFailures) {
   server->addUser("new@example.org", "long enough password", /*confirmed=*/false);
   server->addUser("ada@example.org", "correct horse");
