@@ -24,6 +24,10 @@ void AccountTransport::send(const QUrl& url, const std::string& method, const He
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
   request.setTransferTimeout(static_cast<int>(timeout_.count()));
+  // A redirect keeps the request's headers: only one to the same origin may carry the
+  // user's token along.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::SameOriginRedirectPolicy);
   for (const auto& [name, value] : headers) {
     request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
   }

@@ -37,11 +37,13 @@ void OskavelAccount::installShared(std::function<std::unique_ptr<OskavelAccount>
 }
 
 OskavelAccount& OskavelAccount::shared() {
-  static std::unique_ptr<OskavelAccount> instance = [] {
+  // Kept for the life of the process: never destroyed, so no reply can outlive it and
+  // nothing of Qt is torn down after the application object has gone.
+  static OskavelAccount* instance = [] {
     if (!sharedFactory()) {
       throw std::logic_error("OskavelAccount::shared used before installShared");
     }
-    return sharedFactory()();
+    return sharedFactory()().release();
   }();
   return *instance;
 }

@@ -349,6 +349,20 @@ TEST_F(AccountRequests, WithoutAServerEveryCallFailsAtOnceWithoutLeavingTheCompu
   EXPECT_TRUE(server->requests().empty());
 }
 
+TEST_F(AccountRequests, RedirectToAnotherOriginDoesNotTakeTheTokenAlong) {
+  signedInUser();
+  AccountServer elsewhere;
+  const QByteArray target = elsewhere.baseURL().toString().toUtf8() + "/auth/v1/user";
+  server->failNext(QStringLiteral("auth/v1/user"), Reply{307, {}, {{"Location", target}}});
+  EXPECT_EQ(changePassword(), false);
+  EXPECT_TRUE(elsewhere.requests().empty());
+  EXPECT_TRUE(account().isSignedIn());
+
+  server->failNext(QStringLiteral("auth/v1/user"), Reply{307, {}, {{"Location", "/auth/v1/user"}}});
+  EXPECT_EQ(changePassword(), true) << "a redirect within the backend is followed";
+  EXPECT_EQ(count("auth/v1/user"), 3u);
+}
+
 TEST_F(AccountRequests, ClientGoneBeforeTheReplyDropsItQuietly) {
   signedInUser();
   server->hold(QStringLiteral("auth/v1/user"));
