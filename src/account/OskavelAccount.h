@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "account/AccountConfig.h"
 #include "account/AccountError.h"
 #include "account/AccountKeychain.h"
 #include "account/AccountProfile.h"
@@ -55,8 +56,10 @@ class OskavelAccount : public QObject {
   static constexpr bool emailCodes = false;
 
   struct Options {
-    QUrl baseURL;                // empty: every call fails at once
-    std::string publishableKey;  // sent as "apikey" with every call
+    // The build's backend; AccountConfig::baseURL(&defaults) honours the preference.
+    // Empty: every call fails at once.
+    QUrl baseURL = AccountConfig::baseURL(nullptr);
+    std::string publishableKey = AccountConfig::publishableKey();  // "apikey" of every call
     std::function<AccountTime()> now = [] { return AccountTime(std::chrono::system_clock::now()); };
     std::chrono::milliseconds requestTimeout{20000};
     // The browser never says when the user gives up: a sign-in waits this long at most.

@@ -177,7 +177,8 @@ void OskavelAccount::finishRefresh(uint64_t generation, const AccountResult<Json
 }
 
 void OskavelAccount::revoke(const AuthSession& stale) {
-  send("auth/v1/logout", "POST", Json::object(), false, {}, true, stale.accessToken,
+  // Local scope: a new session of the same user, signed in meanwhile, stays.
+  send("auth/v1/logout?scope=local", "POST", Json::object(), false, {}, true, stale.accessToken,
        [](const AccountResult<Json>&) {});
 }
 

@@ -294,6 +294,8 @@ TEST_F(AccountRequests, RefreshThatEndsAfterSignOutIsNotAdoptedButRevoked) {
   EXPECT_EQ(keychainSession(), std::nullopt);
   const auto logout = server->requestsTo(QStringLiteral("auth/v1/logout"));
   EXPECT_NE(bearer(logout[0]), "Bearer " + stored->accessToken);
+  EXPECT_EQ(logout[0].target, "/auth/v1/logout?scope=local");
+  EXPECT_EQ(keychain.item("ch.oskavel.account", "session"), std::nullopt);
   EXPECT_EQ(count("rest/v1/profiles"), 0u) << "the calls that waited were dropped";
   EXPECT_EQ(count("auth/v1/logout"), 1u);
 }
@@ -338,6 +340,7 @@ TEST_F(AccountRequests, EmptyAndBareTextRepliesSucceed) {
 TEST_F(AccountRequests, WithoutAServerEveryCallFailsAtOnceWithoutLeavingTheComputer) {
   signedInUser();
   OskavelAccount::Options options;
+  options.baseURL = QUrl();
   options.publishableKey = "key";
   OskavelAccount client(keychain, browser, nullptr, options);
   std::optional<bool> ok;

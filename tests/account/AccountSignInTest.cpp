@@ -182,6 +182,29 @@ TEST_F(AccountSignIn, WithoutASecretServiceTheSessionLivesInMemoryOnly) {
   EXPECT_EQ(keychainSession(), std::nullopt);
 }
 
+TEST_F(AccountSignIn, PublishedStateAnnouncesEveryChange) {
+  server->addUser("ada@example.org", "correct horse");
+  std::vector<std::string> changes;
+  OskavelAccount& client = account();
+  QObject::connect(&client, &OskavelAccount::sessionChanged, [&] { changes.push_back("session"); });
+  QObject::connect(&client, &OskavelAccount::busyChanged, [&] { changes.push_back("busy"); });
+  QObject::connect(&client, &OskavelAccount::profileChanged, [&] { changes.push_back("profile"); });
+  QObject::connect(&client, &OskavelAccount::weekChanged, [&] { changes.push_back("week"); });
+  EXPECT_FALSE(client.property("isSignedIn").toBool());
+  std::optional<EmailResult> result;
+  client.signIn("ada@example.org", "correct horse", false, [&](EmailResult r) { result = r; });
+  ASSERT_TRUE(spinUntil([&] { return client.profile().has_value() && !client.week().empty(); }));
+  EXPECT_TRUE(client.property("isSignedIn").toBool());
+  EXPECT_FALSE(client.property("busy").toBool());
+  EXPECT_EQ(std::vector<std::string>(changes.begin(), changes.begin() + 3),
+            (std::vector<std::string>{"busy", "busy", "session"}));
+  client.setProperty("message", QVariant::fromValue(std::optional<QString>(QStringLiteral("hi"))));
+  EXPECT_EQ(client.message(), QStringLiteral("hi"));
+  changes.clear();
+  client.signOut();
+  EXPECT_EQ(changes, (std::vector<std::string>{"session", "profile", "week"}));
+}
+
 TEST_F(AccountSignIn, PasswordSignInReportsUnconfirmedAddressesAndQuietFailures) {
   server->addUser("new@example.org", "long enough password", /*confirmed=*/false);
   server->addUser("ada@example.org", "correct horse");

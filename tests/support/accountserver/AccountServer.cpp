@@ -284,7 +284,7 @@ std::string AccountServer::addUser(const std::string& email, const std::string& 
 
 AccountServer::Tokens AccountServer::issue(const std::string& userId) {
   Tokens tokens{randomToken(), randomToken()};
-  access_[tokens.access] = {userId, true};
+  access_[tokens.access] = {userId, true, tokens.refresh};
   refresh_[tokens.refresh] = {userId, true};
   return tokens;
 }

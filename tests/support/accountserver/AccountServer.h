@@ -129,6 +129,7 @@ class AccountServer : public QObject {
   struct Access {
     std::string userId;
     bool valid = true;
+    std::string refresh;  // the refresh token issued with it: one session
   };
 
   void accept();

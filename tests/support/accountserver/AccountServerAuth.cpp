@@ -50,6 +50,14 @@ AccountServer::Reply AccountServer::auth(const Request& request, const QString& 
       return authError(401, "bad_jwt", "invalid JWT: unable to parse or verify signature");
     }
     if (route == QStringLiteral("logout") && post) {
+      if (QUrlQuery(request.query()).queryItemValue(QStringLiteral("scope")) ==
+          QStringLiteral("local")) {
+        // Only the session of the token that asks.
+        Access& session = access_[request.header("Authorization")->mid(7).toStdString()];
+        session.valid = false;
+        refresh_[session.refresh].second = false;
+        return Reply::empty(204);
+      }
       // The default scope is global: every session of the user ends.
       for (auto& [token, access] : access_) {
         access.valid = access.valid && access.userId != *userId;
