@@ -11,6 +11,7 @@
 #include "platform/fake/MemoryKeychain.h"
 #include "platform/fake/ScriptedWebAuthSession.h"
 #include "support/accountserver/AccountServer.h"
+#include "support/qt/SpinUntil.h"
 
 namespace oskavel {
 
@@ -21,17 +22,6 @@ inline void ensureApplication() {
     static char* argv[] = {name, nullptr};
     new QCoreApplication(argc, argv);
   }
-}
-
-// Runs the event loop until `done` holds, for at most a few seconds.
-template <class Done>
-bool spinUntil(Done done, int milliseconds = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < milliseconds) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return done();
 }
 
 // A client against a fresh account stand-in, with a clock the test moves.
