@@ -1,9 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
-
-#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "support/common/ChildProcess.h"
+#include "support/common/TempDir.h"
 
 namespace oskavel {
 
@@ -16,19 +17,42 @@ class PrivateBus {
   // there (a test of "no secret service" must not wake the installed keyring).
   enum class Activation { installedServices, none };
 
-  explicit PrivateBus(Activation activation = Activation::installedServices);
-  ~PrivateBus();
+  explicit PrivateBus(Activation activation = Activation::installedServices)
+      : daemon_(AnnouncedChild::start({"dbus-daemon", configuration(activation), "--nofork",
+                                       "--nopidfile", "--print-address=3"})) {}
+  ~PrivateBus() { daemon_.stop(); }
   PrivateBus(const PrivateBus&) = delete;
   PrivateBus& operator=(const PrivateBus&) = delete;
 
-  bool running() const { return pid_ > 0; }
+  bool running() const { return daemon_.pid > 0; }
   // The bus address, for QDBusConnection::connectToBus or DBUS_SESSION_BUS_ADDRESS.
-  const std::string& address() const { return address_; }
+  const std::string& address() const { return daemon_.announced; }
 
  private:
-  pid_t pid_ = -1;
-  std::string address_;
-  std::filesystem::path config_;  // the written configuration without service folders
+  // The daemon's configuration argument; without activation, a session bus's
+  // configuration without any service folder, written to a folder of its own.
+  std::string configuration(Activation activation) {
+    if (activation == Activation::installedServices) {
+      return "--session";
+    }
+    auto path = folder_.path() / "bus.conf";
+    std::ofstream(path) << "<busconfig>\n"
+                           "  <type>session</type>\n"
+                           "  <listen>unix:dir="
+                        << folder_.path().string()
+                        << "</listen>\n"
+                           "  <auth>EXTERNAL</auth>\n"
+                           "  <policy context=\"default\">\n"
+                           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                           "    <allow eavesdrop=\"true\"/>\n"
+                           "    <allow own=\"*\"/>\n"
+                           "  </policy>\n"
+                           "</busconfig>\n";
+    return "--config-file=" + path.string();
+  }
+
+  TempDir folder_;  // before the daemon: it must exist first and go last
+  AnnouncedChild daemon_;
 };
 
 }  // namespace oskavel
