@@ -15,6 +15,7 @@
 
 #include "support/common/TempDir.h"
 #include "support/dbus/PrivateBus.h"
+#include "support/qt/SpinUntil.h"
 #include "support/secretservice/SecretServiceDaemon.h"
 
 namespace oskavel {
@@ -138,16 +139,7 @@ TEST_F(RealSecretService, CallsFromAnotherThreadRunOnTheApplicationThread) {
     found = keychain.find("Oskavel Wi-Fi", "Office");
     finished = true;
   });
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (finished) {
-      loop.quit();
-    }
-  });
-  poll.start(10);
-  QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-  loop.exec();
+  EXPECT_TRUE(spinUntil([&] { return finished.load(); }, 30000));
   caller.join();
   EXPECT_EQ(added, Keychain::success);
   EXPECT_EQ(found.status, Keychain::success);
