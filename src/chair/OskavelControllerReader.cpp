@@ -202,6 +202,9 @@ void OskavelController::endLink() {
     portPath_.reset();
     onWifi_ = false;
     serial_.reset();
+    // The chair is gone now, not half a second from now: otherwise the output loop
+    // would go on ticking the last pose and press the keys just released again.
+    lastFrame_ = -std::numeric_limits<double>::infinity();
     engine_.releaseAll();
     stepEstimator_->reset();
   }

@@ -26,19 +26,23 @@ GameBridge::GameBridge(uint16_t listenPort)
 }
 
 GameBridge::~GameBridge() {
-  if (shared_->server != nullptr) {
-    GameBridgeServer* server = shared_->server;
-    QMetaObject::invokeMethod(
-        server,
-        [this, server] {
-          onRecenter = nullptr;
-          onClientsChanged = nullptr;
-          server->shutDown();
-        },
-        Qt::BlockingQueuedConnection);
-    shared_->thread.quit();
-    shared_->thread.wait();  // the server is deleted as the thread finishes
+  GameBridgeServer* server = shared_->server;
+  if (server == nullptr) {
+    return;
   }
+  QMetaObject::invokeMethod(
+      server,
+      [this, server] {
+        onRecenter = nullptr;
+        onClientsChanged = nullptr;
+        server->shutDown();
+        server->deleteChildren();
+      },
+      Qt::BlockingQueuedConnection);
+  shared_->thread.quit();
+  shared_->thread.wait();
+  // Nothing of it is left on the finished thread but the bare object.
+  delete server;
 }
 
 void GameBridge::start() {
@@ -47,7 +51,6 @@ void GameBridge::start() {
   }
   shared_->server = new GameBridgeServer(*this);
   shared_->server->moveToThread(&shared_->thread);
-  QObject::connect(&shared_->thread, &QThread::finished, shared_->server, &QObject::deleteLater);
   shared_->thread.start();
   GameBridgeServer* server = shared_->server;
   QMetaObject::invokeMethod(

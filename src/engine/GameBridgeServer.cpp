@@ -128,20 +128,30 @@ void GameBridgeServer::drop(QWebSocket* socket) {
 }
 
 void GameBridgeServer::shutDown() {
+  // Called only from a queued call, never from a socket's own signal, so the
+  // listeners and games can go at once.
   for (QWebSocketServer* server : servers_) {
     server->disconnect(this);
     server->close();
-    server->deleteLater();
+    delete server;
   }
   servers_.clear();
   for (QWebSocket* socket : clients_) {
     socket->disconnect(this);
     socket->close(QWebSocketProtocol::CloseCodeGoingAway);
-    socket->deleteLater();
+    delete socket;
   }
   clients_.clear();
   paused_.clear();
   countChanged();
+}
+
+void GameBridgeServer::deleteChildren() {
+  // Sockets that closed by themselves and still wait for their deferred deletion.
+  for (QObject* child : children()) {
+    child->disconnect(this);
+  }
+  qDeleteAll(children());
 }
 
 void GameBridgeServer::countChanged() {

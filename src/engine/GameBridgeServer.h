@@ -24,6 +24,8 @@ class GameBridgeServer : public QObject {
   uint16_t listen(uint16_t port);
   // Drops every game and stops listening.
   void shutDown();
+  // Deletes every remaining child now; for the end of the bridge's thread.
+  void deleteChildren();
   void send(const QString& frame);
 
  private:

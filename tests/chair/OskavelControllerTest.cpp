@@ -188,6 +188,24 @@ TEST_F(ControllerPasses, AQuietChairCountsNothingAndReleasesOnce) {
   EXPECT_EQ(controller->takeUsage().live, 0);
 }
 
+TEST_F(ControllerPasses, AfterTheLinkEndsNothingIsPressedAgain) {
+  engine.setMode(Mode::wasd);
+  auto state = Access::outputState(clock);
+  linkUp();
+  leanForward(state);
+  ASSERT_EQ(keyCalls(GameKey::w, true), 1);
+  Access::linkEnd(*controller);
+  EXPECT_EQ(keyCalls(GameKey::w, false), 1);
+  controller->takeUsage();
+  for (int i = 0; i < 10; ++i) {
+    clock += 0.01;
+    Access::pass(*controller, state, clock);
+  }
+  EXPECT_EQ(keyCalls(GameKey::w, true), 1);
+  EXPECT_EQ(keyCalls(GameKey::w, false), 1);
+  EXPECT_EQ(controller->takeUsage().live, 0);
+}
+
 TEST_F(ControllerPasses, AStallTicksTheEngineWithAtMostFiftyMilliseconds) {
   linkUp();
   auto state = Access::outputState(clock);
