@@ -230,6 +230,32 @@ TEST(ControllerLink, ASoleSilentPortIsSkippedForWifi) {
   EXPECT_FALSE(rig.defaults.has("oskavelPorts"));
 }
 
+TEST(ControllerLink, OfTwoNewPortsTheSilentOneIsSkippedAndOneThatAnswersIsTaken) {
+  ControllerRig rig(ControllerRig::chairOf("plain"));
+  rig.chair.setStreaming(false);
+  rig.chair.setSilent(true);
+  // A second board that streams nothing but answers its identity request.
+  ChairEmulator answering(ControllerRig::chairOf("plain"));
+  answering.setStreaming(false);
+  ChairPty answeringPty(answering);
+  auto second = rig.dir.path() / "ttyACM1";
+  std::filesystem::create_symlink(answeringPty.path(), second);
+  rig.start([&](OskavelControllerOptions& options) {
+    options.serialCandidates = [first = rig.port.string(), other = second.string()] {
+      return std::vector<std::string>{first, other};
+    };
+  });
+  ASSERT_TRUE(rig.waitUntil([&] {
+    answeringPty.pump(rig.now());
+    return rig.statusIs(Kind::waiting);
+  }));
+  EXPECT_EQ(rig.status().port, second.string());
+  EXPECT_FALSE(rig.defaults.has("oskavelPorts"));  // it never streamed
+  EXPECT_TRUE(rig.chair.commands().empty());
+  EXPECT_TRUE(answering.commands().empty());
+  rig.destroy();
+}
+
 TEST(ControllerWifi, AStoredPairNamesAChairHeardOverWifi) {
   ControllerRig rig(ControllerRig::strongChair(), ControllerRig::Cable::wifi);
   rig.keyStore->save(ControllerRig::chairKeys(), ControllerRig::chairSerial(), true);
