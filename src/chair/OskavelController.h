@@ -14,13 +14,14 @@
 #include "chair/ChairLink.h"
 #include "chair/OskavelParser.h"
 #include "chair/StepEstimator.h"
+#include "chair/UDPLink.h"
 #include "chair/WakeSignal.h"
+#include "engine/GameBridge.h"
 
 namespace oskavel {
 
 class Defaults;
 class Engine;
-class GameBridge;
 class KeyStore;
 class SerialPort;
 struct OskavelControllerTestAccess;
@@ -29,9 +30,9 @@ struct OskavelControllerTestAccess;
 struct OskavelControllerOptions {
   // The serial paths to try, in order (SerialPort::candidates when empty).
   std::function<std::vector<std::string>()> serialCandidates;
-  uint16_t udpPort = 3000;         // UDPLink::defaultPort
-  uint16_t gameBridgePort = 8765;  // GameBridge::port; 0 takes any free port
-  std::optional<bool> demo;        // overrides isDemo() when set
+  uint16_t udpPort = UDPLink::defaultPort;
+  uint16_t gameBridgePort = GameBridge::port;  // 0 takes any free port
+  std::optional<bool> demo;                    // overrides isDemo() when set
   // Seconds on a steady clock (CLOCK_MONOTONIC when empty).
   std::function<double()> clock;
   // Runs a block later on the main thread (the Qt application's thread when one

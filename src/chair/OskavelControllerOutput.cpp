@@ -57,49 +57,45 @@ std::optional<std::string> OskavelController::outputPass(OutputState& state, dou
                                                          int clients, int playing) {
   double dt = time - state.previous;
   state.previous = time;
-  std::optional<std::string> frame;
-  {
-    std::lock_guard hold(lock_);
-    engine_.setGameMode(playing > 0);
-    double age = time - lastFrame_;
-    bool ticked = false;
-    if (age < liveAge) {
-      double t = std::min(dt, longestStep);
-      usageLive_ += t;
-      if (playing <= 0) {
-        const auto& values = engine_.values();
-        if (std::any_of(values.begin(), values.end(),
-                        [](const auto& entry) { return std::abs(entry.second) > movingValue; })) {
-          usageMoving_ += t;
-        }
-        engine_.clearGameKeys();
-        engine_.tick(t);
-        ticked = true;
-      } else {
-        usageGame_ += t;
-        engine_.updateGameKeys();
-        if (state.previousTicked) {
-          engine_.releaseAll();  // the game takes over
-        }
+  std::lock_guard hold(lock_);
+  engine_.setGameMode(playing > 0);
+  double age = time - lastFrame_;
+  bool ticked = false;
+  if (age < liveAge) {
+    double t = std::min(dt, longestStep);
+    usageLive_ += t;
+    if (playing <= 0) {
+      const auto& values = engine_.values();
+      if (std::any_of(values.begin(), values.end(),
+                      [](const auto& entry) { return std::abs(entry.second) > movingValue; })) {
+        usageMoving_ += t;
       }
-    } else {
       engine_.clearGameKeys();
+      engine_.tick(t);
+      ticked = true;
+    } else {
+      usageGame_ += t;
+      engine_.updateGameKeys();
       if (state.previousTicked) {
-        engine_.releaseAll();  // the chair went quiet
+        engine_.releaseAll();  // the game takes over
       }
     }
-    state.previousTicked = ticked;
-    if (clients > 0 && ++state.clientPasses % 2 == 0) {
-      std::optional<std::vector<std::string>> wasd;
-      if (engine_.mode() == Mode::wasd) {
-        wasd = wasdNames(engine_);
-      }
-      frame =
-          GameBridge::payload(time - state.start, age < liveAge, engine_.isMuted(),
-                              engine_.isRecentering(), engine_.values(), engine_.rawAxes(), wasd);
+  } else {
+    engine_.clearGameKeys();
+    if (state.previousTicked) {
+      engine_.releaseAll();  // the chair went quiet
     }
   }
-  return frame;
+  state.previousTicked = ticked;
+  if (clients <= 0 || ++state.clientPasses % 2 != 0) {
+    return std::nullopt;
+  }
+  std::optional<std::vector<std::string>> wasd;
+  if (engine_.mode() == Mode::wasd) {
+    wasd = wasdNames(engine_);
+  }
+  return GameBridge::payload(time - state.start, age < liveAge, engine_.isMuted(),
+                             engine_.isRecentering(), engine_.values(), engine_.rawAxes(), wasd);
 }
 
 OskavelController::Usage OskavelController::takeUsage() {

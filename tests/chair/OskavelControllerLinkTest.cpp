@@ -135,8 +135,9 @@ TEST(ControllerLink, ASilentChairGetsTenIdentityRequestsSpacedApart) {
     return rig.now() > 25;
   }));
   ASSERT_EQ(seen.size(), 11u);  // the probe's and ten on the link
+  // 1.5 s apart on the controller's clock; seen here a pump later, so with some slack.
   for (size_t i = 2; i < seen.size(); ++i) {
-    EXPECT_GT(seen[i] - seen[i - 1], 1.4) << i;
+    EXPECT_GT(seen[i] - seen[i - 1], 1.0) << i;
   }
   EXPECT_FALSE(rig.controller->connectedSerial().has_value());
 }
@@ -280,7 +281,9 @@ TEST(ControllerWifi, TurningWifiOffEndsTheLinkAndStopsListening) {
 }
 
 TEST(ControllerDemo, RunsTheScriptAsTheDemoChair) {
-  ControllerRig rig(ControllerRig::chairOf("plain"), ControllerRig::Cable::none, 10);
+  // A little faster than real time: much faster, and the script's moves between two
+  // demo frames would look like jumps to the engine.
+  ControllerRig rig(ControllerRig::chairOf("plain"), ControllerRig::Cable::none, 3);
   rig.start([](OskavelControllerOptions& options) { options.demo = true; });
   ASSERT_TRUE(rig.waitUntil([&] { return rig.status() == Status::running("DEMO", "demo"); }));
   ASSERT_TRUE(rig.waitUntil([&] {
