@@ -90,8 +90,12 @@ TEST(ControllerLink, StopReleasesHeldKeysAndEndsTheThreads) {
   ASSERT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::running) && engineReady(rig); }));
   rig.leanTo(forward);
   ASSERT_TRUE(rig.waitUntil([&] { return keyCalls(*rig.sink, GameKey::w, true) == 1; }));
-  rig.destroy();  // stops and joins
+  rig.controller->stop();
+  // The reader ends its link as any link ends, and the output loop lifts the key.
+  ASSERT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::searching); }));
+  rig.destroy();  // joins both threads
   EXPECT_EQ(keyCalls(*rig.sink, GameKey::w, false), 1);
+  EXPECT_EQ(keyCalls(*rig.sink, GameKey::w, true), 1);
 }
 
 TEST(ControllerLink, StatusGoesFromWaitingToNeedsKeysWithoutStoredKeys) {
