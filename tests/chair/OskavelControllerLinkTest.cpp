@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ControllerRig.h"
+#include "OskavelControllerTestAccess.h"
 #include "chair/Hex.h"
 #include "chair/UDPLink.h"
 #include "support/chair/ChairRecords.h"
@@ -55,7 +56,8 @@ TEST_P(ControllerFormats, FindsTheChairRemembersThePortAndDrivesTheEngine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFrameKind, ControllerFormats,
-                         ::testing::Values("plain", "ecb", "strong"));
+                         ::testing::Values("plain", "ecb", "strong"),
+                         [](const auto& kind) { return std::string(kind.param); });
 
 TEST(ControllerLink, UnpluggingMidFrameEndsTheLinkAndReleasesHeldKeysOnce) {
   ControllerRig rig(ControllerRig::chairOf("plain"));
@@ -169,6 +171,19 @@ TEST(ControllerLink, ReviveSendsAnEncryptedExitUnderEveryUsableStoredPair) {
   // The chair reads the one under its own keys and rejects the other two.
   EXPECT_EQ(rig.chair.commands().front(), (ChairEmulator::Command{">exit", true}));
   EXPECT_EQ(rig.chair.rejectedFrames(), 2);
+}
+
+TEST(ControllerLink, StoredPairsThatAreAllUnusableSendNoExitAtAll) {
+  ControllerRig rig(ControllerRig::strongChair());
+  rig.chair.setStreaming(false);
+  rig.keyStore->save({"short", std::string(32, 'd')}, "UNUSABLE", true);
+  rig.defaults.set("oskavelPorts", std::vector<std::string>{rig.port.string()});
+  rig.start();
+  // It answered the probe's identity request, so the port is taken unrevived.
+  ASSERT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::waiting); }));
+  rig.runFor(1);
+  EXPECT_TRUE(rig.chair.commands().empty());
+  EXPECT_EQ(rig.chair.rejectedFrames(), 0);
 }
 
 TEST(ControllerLink, AChairInCommandModeGetsAnotherExitAndAHash) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,15 @@
 #include "chair/OskavelController.h"
 
 namespace oskavel {
+
+// Readable statuses in failed comparisons.
+inline void PrintTo(const OskavelController::Status& status, std::ostream* out) {
+  static const char* const names[] = {"waiting",      "needsKeys", "wrongKeys",
+                                      "fetchingKeys", "running",   "searching"};
+  *out << names[static_cast<int>(status.kind)] << "(port \"" << status.port << "\", serial "
+       << (status.serial ? "\"" + *status.serial + "\"" : std::string("none")) << ", format \""
+       << status.format << "\")";
+}
 
 // Reaches the controller's passes without its threads, for tests on a clock they set.
 struct OskavelControllerTestAccess {
