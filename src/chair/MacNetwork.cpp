@@ -1,6 +1,21 @@
 #include "chair/MacNetwork.h"
 
+#include "chair/UDPLink.h"
+#include "platform/linux/NetworkManagerWifiInfo.h"
+
 namespace oskavel {
+
+MacNetwork& MacNetwork::shared() {
+  static NetworkManagerWifiInfo wifi;
+  static MacNetwork network(wifi, []() -> std::optional<Interface> {
+    auto chosen = UDPLink::localIPv4Interface();
+    if (!chosen) {
+      return std::nullopt;
+    }
+    return Interface{chosen->first, chosen->second};
+  });
+  return network;
+}
 
 MacNetwork::Link MacNetwork::link() const {
   std::optional<Interface> chosen = preferred_ ? preferred_() : std::nullopt;

@@ -41,6 +41,10 @@ class MacNetwork {
   MacNetwork(WifiInfo& wifi, PreferredInterface preferred)
       : wifi_(wifi), preferred_(std::move(preferred)) {}
 
+  // The one of the process: NetworkManager (or the kernel's folders) for Wi-Fi, and
+  // the transports' choice of the preferred IPv4 interface. Made on first use.
+  static MacNetwork& shared();
+
   // The current link: `none` without a usable IPv4 interface, `wifi` when the
   // preferred interface is a Wi-Fi one, `wired` otherwise.
   Link link() const;

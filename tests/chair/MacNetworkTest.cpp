@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chair/UDPLink.h"
 #include "platform/fake/FixedWifiInfo.h"
 
 namespace oskavel {
@@ -57,6 +58,19 @@ TEST(MacNetwork, LinuxHasNoNamePermissionToAskForOrDeny) {
   network.askForName();
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(network.link(), Link::wifi("Home", "10.0.0.2"));  // the name is read regardless
+}
+
+TEST(MacNetwork, TheSharedOneAnswersWithThisMachinesPreferredAddress) {
+  // Whatever this machine's network is, the link carries the transports' choice.
+  auto chosen = UDPLink::localIPv4Interface();
+  Link link = MacNetwork::shared().link();
+  if (!chosen) {
+    EXPECT_EQ(link, Link::none());
+  } else {
+    EXPECT_NE(link.kind, Link::Kind::none);
+    EXPECT_EQ(link.ip, chosen->second);
+  }
+  EXPECT_EQ(&MacNetwork::shared(), &MacNetwork::shared());
 }
 
 }  // namespace
