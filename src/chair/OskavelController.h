@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "chair/StepEstimator.h"
 #include "chair/UDPLink.h"
 #include "chair/WakeSignal.h"
+#include "chair/WifiRunner.h"
 #include "engine/GameBridge.h"
 
 namespace oskavel {
@@ -38,6 +40,8 @@ struct OskavelControllerOptions {
   // Runs a block later on the main thread (the Qt application's thread when one
   // exists, otherwise at once on the calling thread, with no lock held).
   std::function<void(std::function<void()>)> mainQueue;
+  // Where the Wi-Fi set-up writes its logs (Paths::logDirectory() when empty).
+  std::filesystem::path wifiLogFolder;
 };
 
 // The device hub: finds the chair on USB or Wi-Fi, reads and decodes its stream on
@@ -122,6 +126,24 @@ class OskavelController {
   void setStrideLength(double meters);
   void setTravelScale(double scale);
 
+  // The chair's Wi-Fi set-up (OskavelControllerWifi.cpp), called on the main thread.
+  // None of these calls onChange.
+  static std::optional<std::string> wifiProblem(const std::string& ssid,
+                                                const std::string& password);
+  // Starts a set-up unless a run is in progress; a plan that fails `wifiProblem`
+  // (or holds a control character) is refused with that message as the state.
+  void setUpWifi(const WifiPlan& plan);
+  void checkWifi();
+  void turnOffWifi();
+  WifiSetupState wifiSetupState();
+  std::optional<WifiChairStatus> wifiChairStatus();
+  // The last UDP data heard: its sender and when (on the controller's clock).
+  std::optional<std::pair<std::string, double>> wifiLastSeen();
+  std::optional<std::string> wifiSenderAddress();
+  bool isOnWifi();
+  bool canSetUpWifi();
+  std::string wifiTranscript();
+
   // Set before start; called with no lock held, from the reader thread or the
   // game bridge's thread.
   std::function<void()> onChange;
@@ -179,6 +201,8 @@ class OskavelController {
   void identifyLine(const std::string& line, ChairLink& link, bool& changed);
   void chairAnswered(const OskavelID& id);
   bool keyFetchUnderWay() const;
+  // Lock held: what the Wi-Fi runner needs to know of the link and the chair.
+  WifiLinkFacts wifiFacts() const;
 
   Engine& engine_;
   KeyStore& keyStore_;
@@ -207,6 +231,8 @@ class OskavelController {
   int identifyPhase_ = 0;
   // Demo.
   std::string demoStep_;
+  // The chair's Wi-Fi set-up.
+  WifiRunner wifi_;
   // Usage, steps and calibration.
   double usageLive_ = 0, usageMoving_ = 0, usageGame_ = 0;
   int64_t usageSteps_ = 0;
