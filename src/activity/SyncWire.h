@@ -21,9 +21,8 @@ struct SyncWire {
   // that is not finite), so nothing unreadable is ever written or sent.
   template <class T>
   static std::optional<std::string> encode(const T& value) {
-    Json json;
-    to_json(json, value);
-    return dump(json);
+    // The records' to_json never throw, so building the tree cannot fail half-way.
+    return dump(Json(value));
   }
 
   // The value read from JSON text; none when the text is not JSON or not that record.
