@@ -87,6 +87,14 @@ std::vector<ChairSession> SessionLog::all() const {
   return s_.sessions;
 }
 
+std::optional<ChairSession> SessionLog::last() const {
+  std::lock_guard lock(lock_);
+  if (s_.sessions.empty()) {
+    return std::nullopt;
+  }
+  return s_.sessions.back();
+}
+
 bool SessionLog::record(double connected, double active, double game, int64_t steps, double meters,
                         const std::optional<std::string>& serial, const std::string& estimator,
                         Date now) {

@@ -52,6 +52,8 @@ class SessionLog {
 
   int64_t seq() const;
   std::vector<ChairSession> all() const;
+  // The last session of the list (the newest one recorded), without copying the rest.
+  std::optional<ChairSession> last() const;
 
   // Adds ten seconds' worth of figures to the current session or opens a new one.
   // Returns false, changing nothing, when `connected` is not above 0 or a figure is
