@@ -45,7 +45,35 @@ void from_json(const Json& json, SessionLog::Stored& stored) {
 }
 
 std::optional<SessionLog::Stored> SessionLog::decode(std::string_view bytes) {
-  return SyncWire::decode<Stored>(bytes);
+  // Each session becomes a record as soon as its object is parsed and is then dropped
+  // from the JSON tree, so a 400-day file never stands in memory as a whole tree.
+  Stored stored;
+  std::string rootKey;
+  bool sessionsArray = false;
+  auto takeSessions = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    using Event = Json::parse_event_t;
+    if (depth == 1 && event == Event::key) {
+      rootKey = parsed.get<std::string>();
+      sessionsArray = false;
+    } else if (depth == 1 && event == Event::array_start) {
+      sessionsArray = rootKey == "sessions";
+    } else if (depth == 2 && sessionsArray && event == Event::object_end) {
+      stored.sessions.push_back(parsed.get<ChairSession>());
+      return false;
+    }
+    return true;
+  };
+  try {
+    Json root = Json::parse(bytes.begin(), bytes.end(), takeSessions);
+    JsonFields::object(root);
+    if (!JsonFields::array(root, "sessions").empty()) {
+      return std::nullopt;  // something other than session objects in the list
+    }
+    stored.seq = JsonFields::integer(root, "seq");
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  return stored;
 }
 
 std::optional<std::string> SessionLog::encode(const Stored& stored) {
@@ -67,7 +95,11 @@ SessionLog::SessionLog(std::optional<std::filesystem::path> url) : url_(std::mov
     return;  // no file yet
   }
   if (auto stored = decode(*bytes)) {
-    s_ = std::move(*stored);
+    sessions_.reserve(stored->sessions.size());
+    for (auto& session : stored->sessions) {
+      sessions_.push_back(std::make_shared<ChairSession>(std::move(session)));
+    }
+    seq_ = stored->seq;
   } else {
     setAsideFirst_ = true;
   }
@@ -79,20 +111,33 @@ SessionLog::~SessionLog() {
 
 int64_t SessionLog::seq() const {
   std::lock_guard lock(lock_);
-  return s_.seq;
+  return seq_;
 }
 
 std::vector<ChairSession> SessionLog::all() const {
   std::lock_guard lock(lock_);
-  return s_.sessions;
+  std::vector<ChairSession> copy;
+  copy.reserve(sessions_.size());
+  for (const auto& session : sessions_) {
+    copy.push_back(*session);
+  }
+  return copy;
 }
 
 std::optional<ChairSession> SessionLog::last() const {
   std::lock_guard lock(lock_);
-  if (s_.sessions.empty()) {
+  if (sessions_.empty()) {
     return std::nullopt;
   }
-  return s_.sessions.back();
+  return *sessions_.back();
+}
+
+ChairSession& SessionLog::changeLast() {
+  auto& last = sessions_.back();
+  if (last.use_count() > 1) {
+    last = std::make_shared<ChairSession>(*last);  // a snapshot still reads the old one
+  }
+  return *last;
 }
 
 bool SessionLog::record(double connected, double active, double game, int64_t steps, double meters,
@@ -108,23 +153,23 @@ bool SessionLog::record(double connected, double active, double game, int64_t st
   }
   std::lock_guard lock(lock_);
   const auto minute = static_cast<int64_t>(std::floor(now.secondsSince1970 / 60));
-  s_.seq += 1;
+  seq_ += 1;
   dirty_ = true;
   const std::string key = upper(serial.value_or(""));
 
   bool continues = false;
-  if (!s_.sessions.empty()) {
-    const ChairSession& last = s_.sessions.back();
+  if (!sessions_.empty()) {
+    const ChairSession& last = *sessions_.back();
     continues = now - last.end <= gap + connected && last.serial.value_or("") == key;
   }
   if (!continues) {
-    s_.sessions.emplace_back(
+    sessions_.push_back(std::make_shared<ChairSession>(
         makeRandomUUID(), key.empty() ? std::nullopt : std::optional<std::string>(key),
-        now - std::min(connected, 60.0), now, std::vector<ChairMinute>{}, estimator, s_.seq);
+        now - std::min(connected, 60.0), now, std::vector<ChairMinute>{}, estimator, seq_));
   }
-  ChairSession& session = s_.sessions.back();
+  ChairSession& session = changeLast();
   session.end = now;
-  session.seq = s_.seq;
+  session.seq = seq_;
   session.estimator = estimator;
   if (session.minutes.empty() || session.minutes.back().minute != minute) {
     session.minutes.emplace_back(minute);
@@ -144,10 +189,10 @@ bool SessionLog::record(double connected, double active, double game, int64_t st
 
 void SessionLog::prune(Date now) {
   const Date cutoff = now - keepDays * 86400;
-  if (s_.sessions.empty() || !(s_.sessions.front().end < cutoff)) {
+  if (sessions_.empty() || !(sessions_.front()->end < cutoff)) {
     return;
   }
-  std::erase_if(s_.sessions, [&](const ChairSession& s) { return s.end < cutoff; });
+  std::erase_if(sessions_, [&](const auto& s) { return s->end < cutoff; });
 }
 
 bool SessionLog::insert(ChairSession session) {
@@ -155,11 +200,11 @@ bool SessionLog::insert(ChairSession session) {
     return false;
   }
   std::lock_guard lock(lock_);
-  s_.seq += 1;
-  session.seq = s_.seq;
-  auto place = std::find_if(s_.sessions.begin(), s_.sessions.end(),
-                            [&](const ChairSession& s) { return s.start > session.start; });
-  s_.sessions.insert(place, std::move(session));
+  seq_ += 1;
+  session.seq = seq_;
+  auto place = std::find_if(sessions_.begin(), sessions_.end(),
+                            [&](const auto& s) { return s->start > session.start; });
+  sessions_.insert(place, std::make_shared<ChairSession>(std::move(session)));
   dirty_ = true;
   return true;
 }
@@ -167,9 +212,9 @@ bool SessionLog::insert(ChairSession session) {
 std::vector<ChairSession> SessionLog::sessions(Date from, Date to) const {
   std::lock_guard lock(lock_);
   std::vector<ChairSession> result;
-  for (const auto& s : s_.sessions) {
-    if (s.end >= from && s.start <= to) {
-      result.push_back(s);
+  for (const auto& s : sessions_) {
+    if (s->end >= from && s->start <= to) {
+      result.push_back(*s);
     }
   }
   return result;
@@ -178,22 +223,22 @@ std::vector<ChairSession> SessionLog::sessions(Date from, Date to) const {
 SessionLog::Page SessionLog::changes(int64_t since, int64_t limit) const {
   std::lock_guard lock(lock_);
   std::vector<size_t> changed;
-  for (size_t i = 0; i < s_.sessions.size(); ++i) {
-    if (s_.sessions[i].seq > since) {
+  for (size_t i = 0; i < sessions_.size(); ++i) {
+    if (sessions_[i]->seq > since) {
       changed.push_back(i);
     }
   }
   std::stable_sort(changed.begin(), changed.end(),
-                   [&](size_t a, size_t b) { return s_.sessions[a].seq < s_.sessions[b].seq; });
+                   [&](size_t a, size_t b) { return sessions_[a]->seq < sessions_[b]->seq; });
   const size_t count = limit > 0 ? std::min(changed.size(), static_cast<size_t>(limit)) : 0;
   Page page;
   page.sessions.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    page.sessions.push_back(s_.sessions[changed[i]]);
+    page.sessions.push_back(*sessions_[changed[i]]);
   }
   page.more = count < changed.size();
   if (!page.more) {
-    page.seq = s_.seq;
+    page.seq = seq_;
   } else if (!page.sessions.empty()) {
     page.seq = page.sessions.back().seq;
   } else {
@@ -210,7 +255,7 @@ std::vector<ChairDay> SessionLog::days(int count, Date now, const Calendar& cale
 }
 
 void SessionLog::save() {
-  std::shared_ptr<const Stored> snapshot;
+  auto snapshot = std::make_shared<Snapshot>();
   {
     std::lock_guard lock(lock_);
     if (!dirty_) {
@@ -220,14 +265,21 @@ void SessionLog::save() {
     if (!url_) {
       return;  // in memory only
     }
-    snapshot = std::make_shared<const Stored>(s_);
+    snapshot->sessions.assign(sessions_.begin(), sessions_.end());
+    snapshot->seq = seq_;
   }
   writer_.post([this, snapshot] { write(*snapshot); });
 }
 
-void SessionLog::write(const Stored& snapshot) {
+void SessionLog::write(const Snapshot& snapshot) {
+  Json json = Json::object();
+  Json& sessions = json["sessions"] = Json::array();
+  for (const auto& session : snapshot.sessions) {
+    sessions.push_back(*session);
+  }
+  json["seq"] = snapshot.seq;
   bool written = false;
-  if (auto bytes = encode(snapshot)) {
+  if (auto bytes = SyncWire::dump(json)) {
     try {
       if (setAsideFirst_) {
         // Keep the history we could not read: never write over it.

@@ -81,12 +81,23 @@ class SessionLog {
   static std::optional<std::string> encode(const Stored& stored);
 
  private:
-  void write(const Stored& snapshot);
+  // Sessions are shared with the snapshots being written; a change to one that a
+  // snapshot still holds copies it first (only the last session ever changes), so a
+  // save costs the feeding thread a copy of pointers, not of 400 days of minutes.
+  using Sessions = std::vector<std::shared_ptr<ChairSession>>;
+  struct Snapshot {
+    std::vector<std::shared_ptr<const ChairSession>> sessions;
+    int64_t seq = 0;
+  };
+
+  void write(const Snapshot& snapshot);
   void prune(Date now);
+  ChairSession& changeLast();
 
   const std::optional<std::filesystem::path> url_;
   mutable std::mutex lock_;
-  Stored s_;
+  Sessions sessions_;  // the content: sessions and sequence number
+  int64_t seq_ = 0;
   bool dirty_ = false;
   // Touched only by the writer thread once the constructor is done.
   bool setAsideFirst_ = false;

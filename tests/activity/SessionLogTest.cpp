@@ -303,12 +303,34 @@ TEST(SessionLogTest, SaveWritesOnlyAfterAChangeAndLoadsBack) {
   EXPECT_EQ(all[0].minutes.at(0).connected, 20);
 }
 
+TEST(SessionLogTest, ASaveWritesTheLogAsItStoodWhenAsked) {
+  TempDir dir;
+  const auto path = dir.path() / "sessions.json";
+  SessionLog log(path);
+  for (int round = 1; round <= 20; ++round) {
+    recordAt(log, noon + round * 10, 10, "A");
+    log.save();
+    recordAt(log, noon + round * 10 + 5, 10, "A");  // while the write may be running
+    log.flush();
+    auto saved = SessionLog::decode(readFile(path));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->seq, round * 2 - 1);
+    EXPECT_EQ(saved->sessions.at(0).seq, round * 2 - 1);
+    EXPECT_EQ(saved->sessions.at(0).end, Date{noon + round * 10});
+  }
+}
+
 TEST(SessionLogTest, UndecodableFilesLoadEmptyAndAreKeptAside) {
   const char* files[] = {
       R"({"sessions":[]})",  // lacks "seq"
       R"({"sessions":[{"id":"a","start":1,"end":2,"minutes":[],"seq":1}],"seq":1})",
       "{\"sessions\":[],\"seq\":",
       "",
+      R"({"sessions":[1],"seq":1})",   // not a session in the list
+      R"({"sessions":[[]],"seq":1})",  // a list in the list
+      R"({"sessions":{"a":{"id":"a","start":1,"end":2,"minutes":[],"estimator":"e","seq":1}},)"
+      R"("seq":1})",
+      "[]",
   };
   for (const char* content : files) {
     TempDir dir;
