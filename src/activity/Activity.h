@@ -35,15 +35,18 @@ class Activity final : public SyncHub {
   Activity(SessionLog& log, SyncAnnouncer& sync, Defaults& defaults, StepConstants steps,
            MainQueue mainQueue);
 
-  // The process's hub, on "sessions.json" and "paired.json" in the data directory.
-  // Needs configureShared() first.
-  static Activity& shared();
+  // What the process's hub is built with; the application gives it before first use.
   struct SharedSetup {
-    Defaults* defaults = nullptr;
-    std::function<std::string()> macName;
-    std::function<std::string()> installID;
+    Defaults* defaults = nullptr;            // the user's preferences
+    StepConstants steps;                     // the step estimator's constants
+    std::function<std::string()> installID;  // the install identifier sent to phones
+    std::function<std::string()> macName;    // the computer's name (default: host name)
   };
   static void configureShared(SharedSetup setup);
+  // The process's hub, created on first use (after configureShared, else it throws
+  // std::logic_error) on "sessions.json" and "paired.json" in the data directory, with
+  // its phone server advertised through Avahi. It lives as long as the process.
+  static Activity& shared();
   // The shared hub's phone server (none for hubs built by hand).
   SyncServer* syncServer() const { return syncServer_; }
 

@@ -37,6 +37,12 @@ class SimulatorReceiver {
 
   static bool enabled(const Defaults& defaults);
 
+  // The process's hook on the session bus, over Activity::shared(); created on first
+  // use after configureShared (else it throws std::logic_error), never destroyed.
+  // Without `syncChanged` the shared sync server's change callback is used.
+  static void configureShared(const Defaults* defaults, Hooks hooks);
+  static SimulatorReceiver& shared();
+
   // Main thread. Once, and only with the preference on: observes ping, record and
   // insert, and posts one pong so a waiting simulator learns the application is there.
   void start();

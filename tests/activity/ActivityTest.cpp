@@ -185,5 +185,9 @@ TEST_F(ActivityTest, StrideFromAPhoneIsStoredAndPassedOnThroughTheMainQueue) {
   runQueued();  // callbacks unset by the time the work runs do nothing
 }
 
+TEST(ActivitySharedTest, TheSharedHubNeedsItsSetupFirst) {
+  EXPECT_THROW(Activity::shared(), std::logic_error);
+}
+
 }  // namespace
 }  // namespace oskavel
