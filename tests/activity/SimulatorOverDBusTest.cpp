@@ -11,6 +11,7 @@
 #include "platform/linux/DBusNotificationBus.h"
 #include "support/activity/QtTestLoop.h"
 #include "support/dbus/PrivateBus.h"
+#include "support/qt/SpinUntil.h"
 
 namespace oskavel {
 namespace {
@@ -55,12 +56,12 @@ TEST(SimulatorOverDBusTest, PingRecordAndInsertTravelAsSessionBusSignals) {
     hooks.chairIsRunning = [&] { return chairRunning; };
     SimulatorReceiver receiver(hub, appBus, defaults, hooks);
     receiver.start();
-    ASSERT_TRUE(waitUntil([&] { return pongs.size() == 1; })) << "the pong at start";
+    ASSERT_TRUE(spinUntil([&] { return pongs.size() == 1; })) << "the pong at start";
     EXPECT_EQ(pongs[0], 0);
 
     chairRunning = true;
     simulatorBus.post("ch.oskavel.simulator.ping", {});
-    ASSERT_TRUE(waitUntil([&] { return pongs.size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return pongs.size() == 2; }));
     EXPECT_EQ(pongs[1], 1);
     chairRunning = false;
 
@@ -74,7 +75,7 @@ TEST(SimulatorOverDBusTest, PingRecordAndInsertTravelAsSessionBusSignals) {
 
     simulatorBus.post("ch.oskavel.simulator.record",
                       {{"connected", 10.0}, {"active", 4.0}, {"steps", int64_t{3}}});
-    ASSERT_TRUE(waitUntil([&] { return !log.all().empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !log.all().empty(); }));
     const auto recorded = log.all().at(0);
     EXPECT_EQ(recorded.minutes.at(0).connected, 10);
     EXPECT_EQ(recorded.minutes.at(0).steps, 3);
@@ -83,7 +84,7 @@ TEST(SimulatorOverDBusTest, PingRecordAndInsertTravelAsSessionBusSignals) {
     ChairSession past{
         "x", "SIM1", Date{start}, Date{start + 600}, {ChairMinute(int64_t(start / 60))}, "e", 0};
     simulatorBus.post("ch.oskavel.simulator.insert", {{"session", SyncWire::encode(past).value()}});
-    ASSERT_TRUE(waitUntil([&] { return log.all().size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return log.all().size() == 2; }));
     EXPECT_EQ(log.all().front().serial, "SIM1");
     EXPECT_EQ(log.seq(), 2) << "the first two signals were dropped";
   }

@@ -13,6 +13,7 @@
 #include "support/activity/QtTestLoop.h"
 #include "support/activity/SyncTestClient.h"
 #include "support/common/TempDir.h"
+#include "support/qt/SpinUntil.h"
 
 namespace oskavel {
 namespace {
@@ -75,7 +76,7 @@ class SyncServerTest : public ::testing::Test {
     server = std::make_unique<SyncServer>(log, hub, options);
     server->onChange = [this] { changes += 1; };
     server->start();
-    ASSERT_TRUE(waitUntil([this] { return server->port() != 0; }));
+    ASSERT_TRUE(spinUntil([this] { return server->port() != 0; }));
     port = server->port();
   }
 
@@ -336,7 +337,7 @@ TEST_F(SyncServerTest, ADroppedConnectionReportsAChangeOnlyWhenAuthenticated) {
   auto phone = connect();
   pair(*phone);
   processPendingEvents();
-  ASSERT_TRUE(waitUntil([&] { return server->connectedDeviceIDs().size() == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return server->connectedDeviceIDs().size() == 1; }));
   processPendingEvents();
   int before = changes;
   stranger.reset();
@@ -345,8 +346,8 @@ TEST_F(SyncServerTest, ADroppedConnectionReportsAChangeOnlyWhenAuthenticated) {
   processPendingEvents();
   EXPECT_EQ(changes, before);
   phone.reset();
-  ASSERT_TRUE(waitUntil([&] { return server->connectedDeviceIDs().empty(); }));
-  EXPECT_TRUE(waitUntil([&] { return changes == before + 1; }));
+  ASSERT_TRUE(spinUntil([&] { return server->connectedDeviceIDs().empty(); }));
+  EXPECT_TRUE(spinUntil([&] { return changes == before + 1; }));
   processPendingEvents();
   EXPECT_EQ(changes, before + 1);
 }
@@ -363,7 +364,7 @@ TEST_F(SyncServerTest, ConnectionsAndMessageSizesAreLimited) {
   EXPECT_FALSE(opened && ninth.ask(message("hello"))) << "a ninth connection is refused";
 
   clients.pop_back();  // a slot frees once a connection goes
-  ASSERT_TRUE(waitUntil([&] {
+  ASSERT_TRUE(spinUntil([&] {
     SyncTestClient retry;
     return retry.connectTo(port) && retry.ask(message("hello")).has_value();
   }));
@@ -386,25 +387,25 @@ TEST_F(SyncServerTest, ListeningMeansAdvertisedAndFailuresAreReported) {
   EXPECT_FALSE(server->isListening());
 
   advertiser->report(ServiceAdvertiser::State::failed, "Daemon not running");
-  ASSERT_TRUE(waitUntil([&] { return !consoleLines().empty(); }));
+  ASSERT_TRUE(spinUntil([&] { return !consoleLines().empty(); }));
   EXPECT_EQ(consoleLines().front(), "Oskavel sync could not start: Daemon not running");
   EXPECT_FALSE(server->isListening());
   auto phone = connect();  // still reachable by address
   EXPECT_EQ(phone->ask(message("hello"))->type, "hello");
 
   advertiser->report(ServiceAdvertiser::State::established);
-  ASSERT_TRUE(waitUntil([&] { return server->isListening(); }));
+  ASSERT_TRUE(spinUntil([&] { return server->isListening(); }));
   advertiser->report(ServiceAdvertiser::State::failed, "Local name collision");
-  ASSERT_TRUE(waitUntil([&] { return consoleLines().size() == 2; }));
+  ASSERT_TRUE(spinUntil([&] { return consoleLines().size() == 2; }));
   EXPECT_EQ(consoleLines()[1], "Oskavel sync failed: Local name collision");
   EXPECT_FALSE(server->isListening());
   // Started over after the pause: advertised again.
-  ASSERT_TRUE(waitUntil([&] { return advertiser->calls().size() == 2; }));
+  ASSERT_TRUE(spinUntil([&] { return advertiser->calls().size() == 2; }));
   advertiser->report(ServiceAdvertiser::State::established);
-  EXPECT_TRUE(waitUntil([&] { return server->isListening(); }));
+  EXPECT_TRUE(spinUntil([&] { return server->isListening(); }));
 
   server->stop();
-  EXPECT_TRUE(waitUntil([&] { return !server->isListening(); }));
+  EXPECT_TRUE(spinUntil([&] { return !server->isListening(); }));
   EXPECT_TRUE(phone->waitClosed());
 }
 

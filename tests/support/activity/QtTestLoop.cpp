@@ -1,7 +1,6 @@
 #include "support/activity/QtTestLoop.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 
 namespace oskavel {
@@ -13,18 +12,6 @@ void ensureQtApplication() {
     static char* argv[] = {name, nullptr};
     new QCoreApplication(argc, argv);  // lives as long as the test process
   }
-}
-
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeout.count()) {
-      return done();
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-  }
-  return true;
 }
 
 void processPendingEvents() {

@@ -1,9 +1,9 @@
 #include "support/activity/SyncTestClient.h"
 
 #include <QUrl>
-#include <chrono>
 
 #include "support/activity/QtTestLoop.h"
+#include "support/qt/SpinUntil.h"
 
 namespace oskavel {
 
@@ -19,7 +19,7 @@ SyncTestClient::~SyncTestClient() {
 
 bool SyncTestClient::connectTo(uint16_t port) {
   socket_.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port)));
-  return waitUntil(
+  return spinUntil(
              [this] { return socket_.state() == QAbstractSocket::ConnectedState || closed_; }) &&
          socket_.state() == QAbstractSocket::ConnectedState;
 }
@@ -29,7 +29,7 @@ bool SyncTestClient::isConnected() const {
 }
 
 bool SyncTestClient::waitClosed() {
-  return waitUntil([this] { return closed_; });
+  return spinUntil([this] { return closed_; });
 }
 
 void SyncTestClient::sendText(const std::string& text) {
@@ -41,7 +41,7 @@ void SyncTestClient::send(const SyncMessage& message) {
 }
 
 std::optional<SyncMessage> SyncTestClient::next(int timeoutMs) {
-  if (!waitUntil([this] { return !received_.empty(); }, std::chrono::milliseconds(timeoutMs))) {
+  if (!spinUntil([this] { return !received_.empty(); }, timeoutMs)) {
     return std::nullopt;
   }
   std::string text = std::move(received_.front());
