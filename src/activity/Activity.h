@@ -25,7 +25,7 @@ class Activity final : public SyncHub {
  public:
   static constexpr double saveInterval = 60;  // seconds between saves after records
 
-  // The step estimator's constants the hub works with.
+  // The step estimator's constants the hub works with (StepEstimators for the shared hub).
   struct StepConstants {
     double defaultStride = 0;       // metres, when the user has set none
     double defaultScale = 0;        // travel scale when none is calibrated

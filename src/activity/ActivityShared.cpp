@@ -7,7 +7,8 @@
 #include "activity/Activity.h"
 #include "activity/SessionLog.h"
 #include "activity/SyncServer.h"
-#include "platform/Paths.h"
+#include "chair/KeyStore.h"
+#include "chair/StepEstimator.h"
 #include "platform/linux/AvahiServiceAdvertiser.h"
 
 namespace oskavel {
@@ -21,15 +22,18 @@ std::optional<Activity::SharedSetup> sharedSetup;
 
 struct SharedActivity {
   explicit SharedActivity(const Activity::SharedSetup& setup)
-      : log(Paths::dataDirectory() / "sessions.json"),
-        hub(log, server, *setup.defaults, setup.steps, qtMainQueue()),
+      : log(KeyStore::defaultDirectory() / "sessions.json"),
+        hub(log, server, *setup.defaults,
+            {StepEstimators::defaultStride, StepEstimators::defaultScale,
+             StepEstimators::calibrationCadence},
+            qtMainQueue()),
         server(log, hub, serverOptions(setup)) {
     hub.syncServer_ = &server;
   }
 
   static SyncServer::Options serverOptions(const Activity::SharedSetup& setup) {
     SyncServer::Options options;
-    options.storeURL = Paths::dataDirectory() / "paired.json";
+    options.storeURL = KeyStore::defaultDirectory() / "paired.json";
     options.advertiser = std::make_shared<AvahiServiceAdvertiser>();
     options.installID = setup.installID;
     options.macName = setup.macName;

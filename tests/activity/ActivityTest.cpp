@@ -1,4 +1,5 @@
 #include "activity/Activity.h"
+#include "chair/StepEstimator.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,10 @@
 namespace oskavel {
 namespace {
 
-// The step estimator's constants as the chair subsystem defines them.
-constexpr Activity::StepConstants steps{0.7, 4, 110};
+constexpr Activity::StepConstants kSteps{StepEstimators::defaultStride,
+                                         StepEstimators::defaultScale,
+                                         StepEstimators::calibrationCadence};
+
 constexpr double t0 = 1741176005;
 
 class RecordingSync : public SyncAnnouncer {
@@ -31,7 +34,7 @@ class ActivityTest : public ::testing::Test {
  protected:
   ActivityTest()
       : log(dir.path() / "sessions.json"),
-        hub(log, sync, defaults, steps,
+        hub(log, sync, defaults, kSteps,
             [this](std::function<void()> work) { queued.push_back(std::move(work)); }) {}
 
   void runQueued() {
@@ -142,7 +145,7 @@ TEST_F(ActivityTest, CalibrationStoresTheKneeTravelPerStep) {
   };
   for (const auto& c : cases) {
     MemoryDefaults prefs;
-    Activity calibrating(log, sync, prefs, steps, [](std::function<void()> work) { work(); });
+    Activity calibrating(log, sync, prefs, kSteps, [](std::function<void()> work) { work(); });
     std::vector<double> scales;
     calibrating.onTravelScale = [&](double scale) { scales.push_back(scale); };
     calibrating.applyCalibration(c.rawMeters, c.seconds);

@@ -7,6 +7,7 @@
 #include "activity/SessionLog.h"
 #include "activity/SimulatorReceiver.h"
 #include "activity/SyncWire.h"
+#include "chair/StepEstimator.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "platform/linux/DBusNotificationBus.h"
 #include "support/activity/QtTestLoop.h"
@@ -15,6 +16,10 @@
 
 namespace oskavel {
 namespace {
+
+constexpr Activity::StepConstants kSteps{StepEstimators::defaultStride,
+                                         StepEstimators::defaultScale,
+                                         StepEstimators::calibrationCadence};
 
 class NoSync : public SyncAnnouncer {
  public:
@@ -49,7 +54,7 @@ TEST(SimulatorOverDBusTest, PingRecordAndInsertTravelAsSessionBusSignals) {
     NoSync sync;
     MemoryDefaults defaults;
     defaults.set("SimulatorEnabled", true);
-    Activity hub(log, sync, defaults, {0.7, 4, 110}, [](std::function<void()> w) { w(); });
+    Activity hub(log, sync, defaults, kSteps, [](std::function<void()> w) { w(); });
     hub.start("leg-travel/3");
     bool chairRunning = false;
     SimulatorReceiver::Hooks hooks;

@@ -7,11 +7,16 @@
 #include "activity/Activity.h"
 #include "activity/SessionLog.h"
 #include "activity/SyncWire.h"
+#include "chair/StepEstimator.h"
 #include "platform/fake/InProcessNotificationBus.h"
 #include "platform/fake/MemoryDefaults.h"
 
 namespace oskavel {
 namespace {
+
+constexpr Activity::StepConstants kSteps{StepEstimators::defaultStride,
+                                         StepEstimators::defaultScale,
+                                         StepEstimators::calibrationCadence};
 
 constexpr double now = 1741176005;
 
@@ -27,7 +32,7 @@ class NoSync : public SyncAnnouncer {
 class SimulatorReceiverTest : public ::testing::Test {
  protected:
   SimulatorReceiverTest()
-      : hub(log, sync, defaults, {0.7, 4, 110}, [](std::function<void()> work) { work(); }) {
+      : hub(log, sync, defaults, kSteps, [](std::function<void()> work) { work(); }) {
     defaults.set("SimulatorEnabled", true);
     hub.start("leg-travel/3");
   }
@@ -134,8 +139,7 @@ TEST_F(SimulatorReceiverTest, RecordsAreClampedToPlausibleFigures) {
   for (const auto& c : cases) {
     SessionLog caseLog(std::nullopt);
     NoSync caseSync;
-    Activity caseHub(caseLog, caseSync, defaults, {0.7, 4, 110},
-                     [](std::function<void()> w) { w(); });
+    Activity caseHub(caseLog, caseSync, defaults, kSteps, [](std::function<void()> w) { w(); });
     caseHub.start("leg-travel/3");
     InProcessNotificationBus caseBus;
     SimulatorReceiver::Hooks hooks;
