@@ -27,7 +27,7 @@ std::vector<ChairDay> ChairStats::days(const std::vector<ChairSession>& sessions
     if (!date) {
       continue;
     }
-    result.emplace_back(dayKey(*date, calendar), *date, 0, 0, 0, 0, 0, 0);
+    result.push_back(ChairDay{dayKey(*date, calendar), *date, 0, 0, 0, 0, 0, 0});
   }
   if (result.empty()) {
     return result;

@@ -164,8 +164,13 @@ bool SessionLog::record(double connected, double active, double game, int64_t st
   }
   if (!continues) {
     sessions_.push_back(std::make_shared<ChairSession>(
-        makeRandomUUID(), key.empty() ? std::nullopt : std::optional<std::string>(key),
-        now - std::min(connected, 60.0), now, std::vector<ChairMinute>{}, estimator, seq_));
+        ChairSession{makeRandomUUID(),
+                     key.empty() ? std::nullopt : std::optional<std::string>(key),
+                     now - std::min(connected, 60.0),
+                     now,
+                     {},
+                     estimator,
+                     seq_}));
   }
   ChairSession& session = changeLast();
   session.end = now;
