@@ -19,6 +19,7 @@
 #include "activity/SyncHub.h"
 #include "activity/SyncMessage.h"
 
+class QByteArray;
 class QObject;
 class QThread;
 class QWebSocket;
@@ -98,6 +99,7 @@ class SyncServer final : public SyncAnnouncer {
   void startListening();
   void restartLater();
   void advertised(bool established, const std::string& error);
+  void receive(QWebSocket* connection, const QByteArray& bytes);
   void handle(const SyncMessage& message, QWebSocket* connection);
   void handlePair(const SyncMessage& message, QWebSocket* connection);
   void handleSync(const SyncMessage& message, QWebSocket* connection);
