@@ -364,9 +364,15 @@ TEST_F(SyncServerTest, ConnectionsAndMessageSizesAreLimited) {
   EXPECT_FALSE(opened && ninth.ask(message("hello"))) << "a ninth connection is refused";
 
   clients.pop_back();  // a slot frees once a connection goes
+  // Retried until the server has seen the close; once admitted, never asked again (a
+  // further try could land before the server sees this one go).
+  bool admitted = false;
   ASSERT_TRUE(spinUntil([&] {
-    SyncTestClient retry;
-    return retry.connectTo(port) && retry.ask(message("hello")).has_value();
+    if (!admitted) {
+      SyncTestClient retry;
+      admitted = retry.connectTo(port) && retry.ask(message("hello")).has_value();
+    }
+    return admitted;
   }));
 
   const auto big = R"({"type":"hello","device":")" + std::string(70000, 'x') + R"("})";
