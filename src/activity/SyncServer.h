@@ -40,10 +40,13 @@ class SyncServer final : public SyncAnnouncer {
   static constexpr double pairingLifetime = 300;  // seconds
 
   struct Options {
-    std::filesystem::path storeURL;                 // "paired.json"
-    std::shared_ptr<ServiceAdvertiser> advertiser;  // none: not advertised at all
-    std::function<std::string()> macName;           // the computer's name; "Mac" when empty
-    std::function<std::string()> installID;         // the install identifier
+    std::filesystem::path storeURL;  // "paired.json"
+    // None: not advertised, and listening as soon as the port is open.
+    std::shared_ptr<ServiceAdvertiser> advertiser;
+    // Both called on the sync thread: the computer's name ("Mac" when empty; the host
+    // name when not given) and the install identifier.
+    std::function<std::string()> macName;
+    std::function<std::string()> installID;
     std::function<Date()> clock = [] { return Date::now(); };
     MainQueue mainQueue = qtMainQueue();
     std::function<void(const std::string&)> console;  // log lines; default stderr
