@@ -1,8 +1,9 @@
 #include "chair/OskavelController.h"
 
+#include <pthread.h>
+
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
