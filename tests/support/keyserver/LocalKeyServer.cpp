@@ -139,7 +139,12 @@ std::string LocalKeyServer::url() const {
 
 void LocalKeyServer::queue(const std::string& path, HttpReply reply) {
   std::lock_guard lock(mutex_);
-  queued_[path].push_back(std::move(reply));
+  Script& script = queued_[path];
+  if (script.lastServed) {
+    script.replies.clear();
+    script.lastServed = false;
+  }
+  script.replies.push_back(std::move(reply));
 }
 
 void LocalKeyServer::on(const std::string& path, Handler handler) {
@@ -294,13 +299,15 @@ HttpReply LocalKeyServer::replyFor(const HttpRequest& request) {
         return HttpReply::error(400, "bad_request", *problem);
       }
     }
-    for (auto& [path, replies] : queued_) {
-      if (!request.path.ends_with("/" + path) || replies.empty()) {
+    for (auto& [path, script] : queued_) {
+      if (!request.path.ends_with("/" + path) || script.replies.empty()) {
         continue;
       }
-      scripted = replies.front();
-      if (replies.size() > 1 || handlers_.count(path)) {
-        replies.pop_front();
+      scripted = script.replies.front();
+      if (script.replies.size() > 1 || handlers_.count(path)) {
+        script.replies.pop_front();
+      } else {
+        script.lastServed = true;
       }
       break;
     }

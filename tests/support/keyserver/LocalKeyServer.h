@@ -38,7 +38,7 @@ class LocalKeyServer {
 
   // Replies for requests whose path (below any base path) ends in `path`, such as
   // "v1/keys". Queued replies come first, in order; the last one is kept for
-  // further requests unless a handler is set.
+  // further requests unless a handler is set, until a new one is queued.
   void queue(const std::string& path, HttpReply reply);
   void on(const std::string& path, Handler handler);
 
@@ -75,7 +75,11 @@ class LocalKeyServer {
   mutable std::condition_variable changed_;
   bool stopping_ = false;
   bool checking_ = true;
-  std::map<std::string, std::deque<HttpReply>> queued_;
+  struct Script {
+    std::deque<HttpReply> replies;
+    bool lastServed = false;  // the one reply left has answered at least once
+  };
+  std::map<std::string, Script> queued_;
   std::map<std::string, Handler> handlers_;
   std::vector<HttpRequest> requests_;
   std::vector<std::string> problems_;
