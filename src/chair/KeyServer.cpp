@@ -29,6 +29,15 @@ QString qtText(const std::string& text) {
   return QString::fromStdString(text);
 }
 
+std::string upperCased(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return text;
+}
+
 bool isLoopbackHost(const QString& host) {
   if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) {
     return true;
@@ -145,9 +154,17 @@ void KeyServer::challenge(const std::string& serial, Completion<KeyChallenge> co
 }
 
 void KeyServer::keys(const KeyFetchRequest& request, Completion<KeyServerKeys> completion) const {
-  post("v1/keys", encoded(request), [completion = std::move(completion)](const Outcome& outcome) {
-    completion(interpret<KeyServerKeys>(outcome));
-  });
+  post("v1/keys", encoded(request),
+       [serial = request.serial, completion = std::move(completion)](const Outcome& outcome) {
+         auto result = interpret<KeyServerKeys>(outcome);
+         // Saving a pair takes it away from any other serial that held it, so a
+         // pair for another chair than the one asked for must never get that far.
+         if (const auto* keys = std::get_if<KeyServerKeys>(&result);
+             keys && upperCased(keys->serial) != upperCased(serial)) {
+           result = Failure{std::nullopt, "The key server's keys don't match this Oskavel."};
+         }
+         completion(std::move(result));
+       });
 }
 
 void KeyServer::activity(const ActivityPayload& payload,

@@ -57,6 +57,7 @@ class KeyServer {
   static bool isUsableBase(const std::string& text);
 
   void challenge(const std::string& serial, Completion<KeyChallenge> completion) const;
+  // A pair whose serial is not the one asked for (letter case aside) is a failure.
   void keys(const KeyFetchRequest& request, Completion<KeyServerKeys> completion) const;
   void activity(const ActivityPayload& payload, Completion<ActivityReply> completion) const;
 

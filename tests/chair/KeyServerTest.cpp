@@ -200,6 +200,36 @@ TEST_F(KeyServerTest, KeysPostsTheSignedRequestAndDecodesThePair) {
   EXPECT_EQ(body.get<KeyFetchRequest>(), request);
 }
 
+TEST_F(KeyServerTest, KeysForAnotherSerialThanAskedAreRefused) {
+  KeyFetchRequest request{"abcdef01-23456789-abcdef01", "00112233445566778899aabbccddeeff", 1, "t",
+                          "0f0e0d0c0b0a09080706050403020100"};
+  struct Case {
+    const char* replySerial;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"ABCDEF01-23456789-ABCDEF01", true},  // the same serial in other letter case
+      {"ABCDEF01-23456789-ABCDEF02", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.replySerial);
+    server_.queue("v1/keys",
+                  HttpReply::json(200, nlohmann::json{{"serial", c.replySerial},
+                                                      {"key1", "00112233445566778899aabbccddeeff"},
+                                                      {"key2", "ffeeddccbbaa99887766554433221100"}}
+                                           .dump()));
+    auto result = await<KeyServerKeys>([&](auto done) { client_.keys(request, done); });
+    if (c.accepted) {
+      EXPECT_EQ(result.index(), 0u);
+    } else {
+      Failure failure = failureOf(result);
+      EXPECT_EQ(failure.code, std::nullopt);
+      EXPECT_EQ(failure.description(), "The key server's keys don't match this Oskavel.");
+    }
+  }
+}
+
 TEST_F(KeyServerTest, ActivityEncodesThePayloadAndNeedsStoredInTheReply) {
   ActivityDay day;
   day.day = "2026-12-20";
