@@ -1,0 +1,142 @@
+#include "app/Updater.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include "app/Version.h"
+
+namespace oskavel {
+
+std::function<void(QMessageBox&)>& Updater::beforeRunHook() {
+  static std::function<void(QMessageBox&)> hook;
+  return hook;
+}
+
+int Updater::runInFront(const Alert& alert) {
+  QMessageBox box;
+  box.setWindowTitle(QStringLiteral("Oskavel"));
+  box.setText(alert.messageText);
+  box.setInformativeText(alert.informativeText);
+  switch (alert.style) {
+    case Alert::Style::informational:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case Alert::Style::warning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case Alert::Style::critical:
+      box.setIcon(QMessageBox::Critical);
+      break;
+  }
+  const QStringList titles =
+      alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
+  std::vector<QPushButton*> buttons;
+  for (int i = 0; i < titles.size(); ++i) {
+    // The first button answers the action; a second one titled "Cancel" also answers Escape.
+    auto role = i == 0 ? QMessageBox::AcceptRole
+                       : (titles[i] == QStringLiteral("Cancel") ? QMessageBox::RejectRole
+                                                                : QMessageBox::ActionRole);
+    buttons.push_back(box.addButton(titles[i], role));
+  }
+  box.setDefaultButton(buttons.front());
+
+  // A tray application has no window of its own in front: raise the alert above
+  // everything and centre it on the screen under the pointer.
+  box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  box.adjustSize();
+  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+  if (!screen) {
+    screen = QGuiApplication::primaryScreen();
+  }
+  if (screen) {
+    box.move(screen->availableGeometry().center() - box.rect().center());
+  }
+  box.show();
+  box.raise();
+  box.activateWindow();
+  if (beforeRunHook()) {
+    beforeRunHook()(box);
+  }
+  box.exec();
+
+  auto clicked = box.clickedButton();
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    if (buttons[i] == clicked) {
+      return Alert::firstButton + static_cast<int>(i);
+    }
+  }
+  // Closed without a button (Escape with no "Cancel"): the last button's answer.
+  return Alert::firstButton + static_cast<int>(buttons.size()) - 1;
+}
+
+QString Updater::currentVersion() {
+  const QString version = QStringLiteral(OSKAVEL_VERSION);
+  return version.isEmpty() ? QStringLiteral("0") : version;
+}
+
+QString Updater::bullets(const QStringList& notes) {
+  QStringList lines;
+  for (const auto& note : notes) {
+    lines << QStringLiteral("•  ") + note;
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<std::vector<Updater::Release>> Updater::decodeReleases(const QByteArray& json) {
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+  if (error.error != QJsonParseError::NoError || !document.isArray()) {
+    return std::nullopt;
+  }
+  std::vector<Release> releases;
+  for (const auto& value : document.array()) {
+    const QJsonObject object = value.toObject();
+    const QJsonValue version = object.value(QStringLiteral("version"));
+    const QJsonValue notes = object.value(QStringLiteral("notes"));
+    if (!version.isString() || !notes.isArray()) {
+      continue;
+    }
+    Release release{version.toString(), {}};
+    bool allText = true;
+    for (const auto& note : notes.toArray()) {
+      allText = allText && note.isString();
+      release.notes << note.toString();
+    }
+    if (allText) {
+      releases.push_back(std::move(release));
+    }
+  }
+  return releases;
+}
+
+QStringList Updater::notesFor(const QString& version, const QByteArray& releasesJSON) {
+  const auto releases = decodeReleases(releasesJSON);
+  if (!releases) {
+    return {};
+  }
+  for (const auto& release : *releases) {
+    if (release.version == version) {
+      return release.notes;
+    }
+  }
+  return {};
+}
+
+QStringList Updater::bundledNotes(const QString& version) {
+  QFile file(QStringLiteral(":/ReleaseNotes.json"));
+  if (!file.open(QIODevice::ReadOnly)) {
+    return {};
+  }
+  return notesFor(version, file.readAll());
+}
+
+}  // namespace oskavel

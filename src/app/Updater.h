@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/Alert.h"
+
+class QMessageBox;
+
+namespace oskavel {
+
+// The updater's routines that the whole application uses: alerts in front of every
+// window, the running version and the release notes shipped with it.
+struct Updater {
+  // The notes of one version, as the shipped notes and the update feed carry them.
+  struct Release {
+    QString version;
+    QStringList notes;
+    bool operator==(const Release&) const = default;
+  };
+
+  // Shows the alert modally, raised above every window and centred on the screen the
+  // user is looking at; returns Alert::firstButton, secondButton or thirdButton.
+  static int runInFront(const Alert& alert);
+  // Called with the message box just before it runs; tests answer it from here.
+  static std::function<void(QMessageBox&)>& beforeRunHook();
+
+  // The application's version, "0" when the build has none.
+  static QString currentVersion();
+
+  // Each note behind "•  ", one per line; the empty text for no notes.
+  static QString bullets(const QStringList& notes);
+
+  // The notes of the first shipped release whose version equals `version` as text;
+  // empty when there is none or the notes cannot be read.
+  static QStringList bundledNotes(const QString& version = currentVersion());
+  // The same over a JSON array of releases.
+  static QStringList notesFor(const QString& version, const QByteArray& releasesJSON);
+  // A JSON array of releases; none when it is not one. Entries without a text
+  // "version" and a list of text "notes" are skipped.
+  static std::optional<std::vector<Release>> decodeReleases(const QByteArray& json);
+};
+
+}  // namespace oskavel
