@@ -3,7 +3,6 @@
 #include <QSysInfo>
 #include <QUuid>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <sstream>
 
@@ -70,15 +69,12 @@ std::map<std::string, std::string> osReleaseFields(const std::string& text) {
   return fields;
 }
 
-// One first creation of the install identifier even when two first reads race.
-std::mutex installMutex;
-
 }  // namespace
 
 MacInfo::MacInfo(Defaults& defaults) : MacInfo(defaults, Sources{}) {}
 
 MacInfo::MacInfo(Defaults& defaults, Sources sources)
-    : defaults_(defaults), sources_(std::move(sources)) {}
+    : sources_(std::move(sources)), installID_(settledInstallID(defaults)) {}
 
 std::string MacInfo::appVersion() {
   std::string version = OSKAVEL_APP_VERSION;
@@ -118,13 +114,12 @@ std::string MacInfo::model() const {
   return name.empty() ? "unknown" : name;
 }
 
-std::string MacInfo::installID() const {
-  std::lock_guard lock(installMutex);
-  if (auto stored = defaults_.stringValue(installKey); stored && !stored->empty()) {
+std::string MacInfo::settledInstallID(Defaults& defaults) {
+  if (auto stored = defaults.stringValue(installKey); stored && !stored->empty()) {
     return *stored;
   }
   std::string id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
-  defaults_.set(installKey, id);
+  defaults.set(installKey, id);
   return id;
 }
 

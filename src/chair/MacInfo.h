@@ -11,7 +11,9 @@ class Defaults;
 
 // The facts about this computer that go with every key-server request: the
 // application version, the OS text, the hardware model and the install identifier
-// (kept in the preferences). Every read is made anew; safe from any thread.
+// (kept in the preferences). The OS and model are read anew each time; the install
+// identifier is settled when the object is made, so reads on several threads never
+// race to create it. Safe from any thread.
 class MacInfo {
  public:
   // Where the OS and hardware facts are read from.
@@ -30,9 +32,9 @@ class MacInfo {
   std::string osVersion() const;
   // The hardware model (DMI product name), "unknown" when it cannot be read.
   std::string model() const;
-  // The preference "keyServerInstallID"; made once (a random UUID in lower case)
-  // and stored when it is missing or empty.
-  std::string installID() const;
+  // The preference "keyServerInstallID"; made (a random UUID in lower case) and
+  // stored when the object is made and the preference is missing or empty.
+  const std::string& installID() const { return installID_; }
   // "X-Oskavel-OS", "X-Oskavel-Model" and "X-Oskavel-Install".
   std::map<std::string, std::string> headers() const;
 
@@ -40,8 +42,10 @@ class MacInfo {
   static std::string osText(const std::string& osRelease);
 
  private:
-  Defaults& defaults_;
+  static std::string settledInstallID(Defaults& defaults);
+
   Sources sources_;
+  std::string installID_;
 };
 
 }  // namespace oskavel

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QSysInfo>
 #include <fstream>
-#include <set>
-#include <thread>
 
 #include "platform/fake/MemoryDefaults.h"
 #include "support/common/TempDir.h"
@@ -88,28 +86,13 @@ TEST(MacInfo, InstallIdIsMadeOnceAndKept) {
 }
 
 TEST(MacInfo, EmptyOrForeignStoredInstallIdIsReplaced) {
-  MemoryDefaults defaults;
-  defaults.set("keyServerInstallID", std::string());
-  MacInfo info(defaults);
-  std::string made = info.installID();
-  EXPECT_FALSE(made.empty());
-  defaults.set("keyServerInstallID", int64_t{5});
-  EXPECT_NE(info.installID(), made);
-}
-
-TEST(MacInfo, RacingFirstReadsAgreeOnOneInstallId) {
-  MemoryDefaults defaults;
-  MacInfo info(defaults);
-  std::vector<std::string> seen(8);
-  std::vector<std::thread> threads;
-  for (auto& slot : seen) {
-    threads.emplace_back([&info, &slot] { slot = info.installID(); });
+  for (PrefValue stored : {PrefValue{std::string()}, PrefValue{int64_t{5}}}) {
+    MemoryDefaults defaults;
+    defaults.set("keyServerInstallID", stored);
+    MacInfo info(defaults);
+    EXPECT_EQ(info.installID().size(), 36u);
+    EXPECT_EQ(defaults.stringValue("keyServerInstallID"), info.installID());
   }
-  for (auto& thread : threads) {
-    thread.join();
-  }
-  EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), 1u);
-  EXPECT_EQ(defaults.stringValue("keyServerInstallID"), seen.front());
 }
 
 }  // namespace
