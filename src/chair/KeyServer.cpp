@@ -8,18 +8,12 @@
 
 #include "chair/KeyFetch.h"
 #include "chair/KeyServerConfig.h"
+#include "chair/KeyServerReply.h"
 #include "chair/MacInfo.h"
 #include "platform/Defaults.h"
 #include "platform/NetworkThread.h"
 
 namespace oskavel {
-
-struct KeyServer::Outcome {
-  bool offline = false;
-  std::optional<int> status;  // set when an HTTP response arrived
-  std::string data;
-  std::optional<std::string> transportError;
-};
 
 namespace {
 
@@ -59,41 +53,6 @@ bool isOffline(QNetworkReply::NetworkError error) {
     default:
       return false;
   }
-}
-
-template <class T>
-std::optional<T> decoded(const std::string& data) {
-  auto json = nlohmann::json::parse(data, nullptr, false);
-  if (json.is_discarded()) {
-    return std::nullopt;
-  }
-  try {
-    return json.get<T>();
-  } catch (const nlohmann::json::exception&) {
-    return std::nullopt;
-  }
-}
-
-template <class T>
-KeyServer::Result<T> interpret(const KeyServer::Outcome& outcome) {
-  using Failure = KeyServer::Failure;
-  if (outcome.offline) {
-    return Failure{"offline", outcome.transportError.value_or(std::string())};
-  }
-  if (outcome.status) {
-    if (*outcome.status == 200) {
-      if (auto record = decoded<T>(outcome.data)) {
-        return *record;
-      }
-    }
-    if (auto refusal = decoded<KeyServerError>(outcome.data)) {
-      return Failure{refusal->error, refusal->message};
-    }
-    return Failure{std::nullopt, "Unexpected reply from the key server (HTTP " +
-                                     std::to_string(*outcome.status) + ")."};
-  }
-  return Failure{std::nullopt,
-                 outcome.transportError.value_or("The key server couldn't be reached.")};
 }
 
 template <class Record>
@@ -148,35 +107,36 @@ std::string KeyServer::baseURL() const {
 
 void KeyServer::challenge(const std::string& serial, Completion<KeyChallenge> completion) const {
   post("v1/challenge", encoded(nlohmann::json{{"serial", serial}}),
-       [completion = std::move(completion)](const Outcome& outcome) {
-         completion(interpret<KeyChallenge>(outcome));
+       [completion = std::move(completion)](const KeyServerReply& outcome) {
+         completion(outcome.interpret<KeyChallenge>());
        });
 }
 
 void KeyServer::keys(const KeyFetchRequest& request, Completion<KeyServerKeys> completion) const {
-  post("v1/keys", encoded(request),
-       [serial = request.serial, completion = std::move(completion)](const Outcome& outcome) {
-         auto result = interpret<KeyServerKeys>(outcome);
-         // Saving a pair takes it away from any other serial that held it, so a
-         // pair for another chair than the one asked for must never get that far.
-         if (const auto* keys = std::get_if<KeyServerKeys>(&result);
-             keys && upperCased(keys->serial) != upperCased(serial)) {
-           result = Failure{std::nullopt, "The key server's keys don't match this Oskavel."};
-         }
-         completion(std::move(result));
-       });
+  post(
+      "v1/keys", encoded(request),
+      [serial = request.serial, completion = std::move(completion)](const KeyServerReply& outcome) {
+        auto result = outcome.interpret<KeyServerKeys>();
+        // Saving a pair takes it away from any other serial that held it, so a
+        // pair for another chair than the one asked for must never get that far.
+        if (const auto* keys = std::get_if<KeyServerKeys>(&result);
+            keys && upperCased(keys->serial) != upperCased(serial)) {
+          result = Failure{std::nullopt, "The key server's keys don't match this Oskavel."};
+        }
+        completion(std::move(result));
+      });
 }
 
 void KeyServer::activity(const ActivityPayload& payload,
                          Completion<ActivityReply> completion) const {
   post("v1/activity", encoded(payload),
-       [completion = std::move(completion)](const Outcome& outcome) {
-         completion(interpret<ActivityReply>(outcome));
+       [completion = std::move(completion)](const KeyServerReply& outcome) {
+         completion(outcome.interpret<ActivityReply>());
        });
 }
 
 void KeyServer::post(const char* path, std::optional<std::string> body,
-                     std::function<void(const Outcome&)> done) const {
+                     std::function<void(const KeyServerReply&)> done) const {
   // The base and the facts are read now, on the caller's thread, so a changed
   // preference applies to the next request.
   QNetworkRequest request(endpoint(baseURL(), path));
@@ -193,7 +153,7 @@ void KeyServer::post(const char* path, std::optional<std::string> body,
   network_.post([request, bytes, done = std::move(done)](QNetworkAccessManager& manager) {
     QNetworkReply* reply = manager.post(request, bytes);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done] {
-      Outcome outcome;
+      KeyServerReply outcome;
       QNetworkReply::NetworkError error = reply->error();
       if (error != QNetworkReply::NoError) {
         outcome.transportError = reply->errorString().toStdString();

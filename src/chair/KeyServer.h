@@ -16,6 +16,7 @@ namespace oskavel {
 class Defaults;
 class MacInfo;
 class NetworkThread;
+struct KeyServerReply;
 
 // The key server's HTTPS JSON client: "v1/challenge", "v1/keys" and "v1/activity".
 // Each call returns at once; its completion runs exactly once, later, on the network
@@ -61,11 +62,9 @@ class KeyServer {
   void keys(const KeyFetchRequest& request, Completion<KeyServerKeys> completion) const;
   void activity(const ActivityPayload& payload, Completion<ActivityReply> completion) const;
 
-  struct Outcome;  // what the transport brought back
-
  private:
   void post(const char* path, std::optional<std::string> body,
-            std::function<void(const Outcome&)> done) const;
+            std::function<void(const KeyServerReply&)> done) const;
 
   Defaults& defaults_;
   MacInfo& macInfo_;
