@@ -1,6 +1,48 @@
 #include "chair/KeyFetch.h"
 
+#include "chair/Hex.h"
+#include "chair/OskavelParser.h"
+#include "chair/TextCase.h"
+
 namespace oskavel {
+
+std::optional<Bytes> KeyFetch::nonceBytes(const KeyChallenge& challenge) {
+  std::string nonce = TextCase::lower(challenge.nonce);
+  if (nonce.size() != 32 || nonce.find_first_not_of("0123456789abcdef") != std::string::npos) {
+    return std::nullopt;
+  }
+  auto bytes = Hex::bytes(nonce);
+  if (!bytes || bytes->size() != 16) {
+    return std::nullopt;
+  }
+  // The server is expected to pick nonces the chair's command channel can carry;
+  // others are refused rather than altered.
+  for (uint8_t byte : *bytes) {
+    if (OskavelParser::isCommandByte(byte)) {
+      return std::nullopt;
+    }
+  }
+  return bytes;
+}
+
+std::optional<Bytes> KeyFetch::idRequest(const KeyChallenge& challenge) {
+  auto nonce = nonceBytes(challenge);
+  if (!nonce) {
+    return std::nullopt;
+  }
+  return OskavelParser::idRequest(*nonce);
+}
+
+std::optional<KeyFetchRequest> KeyFetch::request(const KeyChallenge& challenge,
+                                                 const OskavelID& id) {
+  auto nonce = nonceBytes(challenge);
+  if (!nonce || id.raw != *nonce || id.signedBytes.size() != 16 ||
+      TextCase::upper(id.serial) != TextCase::upper(challenge.serial)) {
+    return std::nullopt;
+  }
+  return KeyFetchRequest{challenge.serial, Hex::string(*nonce), challenge.expires, challenge.token,
+                         Hex::string(id.signedBytes)};
+}
 
 double KeyFetch::backoff(int failures, const std::optional<std::string>& error) {
   if (error == "unknown_chair") {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chair/JsonFields.h"
+#include "chair/OskavelKeys.h"
 
 namespace oskavel {
 
@@ -37,6 +38,8 @@ struct KeyServerKeys {
   std::string serial;
   std::string key1;
   std::string key2;
+
+  OskavelKeys keys() const { return OskavelKeys{key1, key2}; }
 
   bool operator==(const KeyServerKeys&) const = default;
 };

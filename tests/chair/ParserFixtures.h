@@ -1,0 +1,59 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "chair/Hex.h"
+#include "chair/OskavelParser.h"
+#include "support/chair/ChairRecords.h"
+
+namespace oskavel {
+
+// Printing events makes failed comparisons readable.
+inline void PrintTo(const OskavelEvent& event, std::ostream* out) {
+  if (auto* frame = event.asFrame()) {
+    *out << "frame(" << frame->format;
+    for (double v : frame->v) {
+      *out << " " << v;
+    }
+    *out << ")";
+  } else if (auto* id = event.asID()) {
+    *out << "id(" << id->serial << " raw " << Hex::string(id->raw) << ")";
+  } else if (auto* info = event.asInfo()) {
+    *out << "info(\"" << *info << "\")";
+  } else if (event.isEncryptedNoKey()) {
+    *out << "encryptedNoKey";
+  } else {
+    *out << "macFailed";
+  }
+}
+
+namespace testkeys {
+inline const Bytes k1 = *Hex::bytes("000102030405060708090a0b0c0d0e0f");
+inline const Bytes k2 = *Hex::bytes("101112131415161718191a1b1c1d1e1f");
+inline const Bytes ecb = *Hex::bytes("a0a1a2a3a4a5a6a7a8a9aaabacadaeaf");
+inline const Bytes iv = *Hex::bytes("f0e1d2c3b4a5968778695a4b3c2d1e0f");
+inline const OskavelKeys pair{Hex::string(k1), Hex::string(k2)};
+}  // namespace testkeys
+
+inline std::vector<OskavelEvent> feedAll(OskavelParser& parser, const std::vector<Bytes>& chunks) {
+  std::vector<OskavelEvent> events;
+  for (const auto& chunk : chunks) {
+    auto more = parser.feed(chunk);
+    events.insert(events.end(), more.begin(), more.end());
+  }
+  return events;
+}
+
+inline Bytes join(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const auto& part : parts) {
+    all.insert(all.end(), part.begin(), part.end());
+  }
+  return all;
+}
+
+}  // namespace oskavel
