@@ -95,7 +95,9 @@ void Engine::evaluatePeriod() {
     lastCheck_ = Check::moving();
   }
 
-  bool enoughStill = 2 * periodBlocks_ * settings.autoRecenterBlock >= settings.autoRecenterEvery;
+  // In floating point, so no block size can overflow the product.
+  bool enoughStill = 2.0 * double(periodBlocks_) * double(settings.autoRecenterBlock) >=
+                     double(settings.autoRecenterEvery);
   if (!periodJumped_ && enoughStill && periodBlocks_ > 0 && origin_ && base_) {
     Pose old = *origin_;
     std::array<double, 4> move{};

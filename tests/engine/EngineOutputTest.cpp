@@ -271,6 +271,17 @@ TEST(EngineOutputTest, ClicksFollowTheClickAxisAndDragTheHeldButton) {
   EXPECT_EQ(moves[3].drag, Button::right);
 }
 
+TEST(EngineOutputTest, ClickThresholdsAreThoseTheEngineWasMadeWith) {
+  EngineRig rig(noMute(Settings{.clickOn = 0.9, .clickOff = 0.8}), Mode::mouse);
+  rig.engine.settings.clickOn = 0.1;
+  rig.hold(kneesOpen(24));  // 0.57: below the 0.9 the engine was made with
+  rig.engine.tick(0.01);
+  EXPECT_TRUE(rig.sink->callsOf<ButtonCall>().empty());
+  rig.hold(kneesOpen(40));
+  rig.engine.tick(0.01);
+  EXPECT_EQ(rig.sink->callsOf<ButtonCall>(), (std::vector<ButtonCall>{{Button::left, true}}));
+}
+
 TEST(EngineOutputTest, MouseModeScrollsWithOneKneeDown) {
   EngineRig rig(noMute(), Mode::mouse);
   rig.hold(seatedFrame(-25, 0, 25, 0));  // relPitch 50: full

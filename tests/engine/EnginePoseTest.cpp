@@ -371,6 +371,19 @@ TEST(EnginePoseTest, PastStopMeasuresBeyondThresholdPlusGap) {
   }
 }
 
+TEST(EnginePoseTest, ValuesHoldExactlyTheConfiguredAxes) {
+  EngineRig rig;
+  rig.hold(leanFrame(2));
+  EXPECT_EQ(rig.engine.values().size(), 5u);
+  rig.engine.settings.axes.erase(Axis::yaw);
+  rig.engine.settings.axes[Axis::pitch].invert = true;
+  rig.hold(leanFrame(30));
+  EXPECT_FALSE(rig.engine.values().contains(Axis::yaw));
+  EXPECT_EQ(rig.engine.rawAxes().size(), 5u) << "raw axes are all five regardless";
+  EXPECT_NEAR(rig.engine.values().at(Axis::pitch), -std::pow(25.0 / 45, 2), 1e-12);
+  EXPECT_NEAR(rig.engine.rawAxes().at(Axis::pitch), 30, 1e-12) << "before inversion";
+}
+
 TEST(EnginePoseTest, ModeAndGameModeChangesReleaseAndResetStand) {
   EngineRig rig(Settings{}, Mode::wasd);
   rig.hold(leanFrame(34));

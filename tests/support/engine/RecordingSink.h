@@ -103,7 +103,8 @@ class RecordingSink : public InputSink {
   size_t size() const;
   void clear();
 
-  // Waits until `done` holds for the recorded calls, or the timeout passes.
+  // Waits until `done` holds for the recorded calls, or the timeout passes. `done`
+  // runs under the sink's lock, so it must not call the sink.
   bool waitUntil(const std::function<bool(const std::vector<SinkCall>&)>& done,
                  std::chrono::milliseconds timeout);
 

@@ -1,0 +1,237 @@
+#include "platform/linux/XTestPoster.h"
+
+// GoogleTest before Xlib, whose macros (None, Bool) break its headers.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/MacSink.h"
+#include "platform/linux/EventPosters.h"
+#include "platform/linux/LibevdevUinput.h"
+#include "support/xvfb/XvfbServer.h"
+
+namespace oskavel {
+
+void PrintTo(const DisplayBounds& b, std::ostream* out) {
+  *out << "(" << b.x0 << ", " << b.y0 << ", " << b.x1 << ", " << b.y1 << ")";
+}
+
+namespace {
+
+class BothAxes final : public ScrollProbe {
+ public:
+  ScrollAxes scrollable(Point) override { return {true, true}; }
+};
+
+// A window over the whole screen with the keyboard focus, which records what the
+// server delivers to it.
+class Client {
+ public:
+  explicit Client(const std::string& name) : display_(XOpenDisplay(name.c_str())) {
+    if (display_ == nullptr) {
+      return;
+    }
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.event_mask = PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
+                            KeyReleaseMask | StructureNotifyMask;
+    window_ =
+        XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, 1280, 800, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+    XMapRaised(display_, window_);
+    XEvent event;
+    while (next(event) && event.type != MapNotify) {
+    }
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    XSync(display_, False);
+  }
+  ~Client() {
+    if (display_ != nullptr) {
+      XCloseDisplay(display_);
+    }
+  }
+  bool ready() const { return display_ != nullptr; }
+
+  // Input events as text, until `count` have come or a few seconds have passed.
+  std::vector<std::string> take(size_t count) {
+    std::vector<std::string> seen;
+    XEvent event;
+    while (seen.size() < count && next(event)) {
+      switch (event.type) {
+        case MotionNotify:
+          seen.push_back("motion " + std::to_string(event.xmotion.x_root) + " " +
+                         std::to_string(event.xmotion.y_root));
+          break;
+        case ButtonPress:
+        case ButtonRelease:
+          seen.push_back(std::string(event.type == ButtonPress ? "press " : "release ") +
+                         std::to_string(event.xbutton.button));
+          break;
+        case KeyPress:
+        case KeyRelease:
+          seen.push_back(std::string(event.type == KeyPress ? "down " : "up ") +
+                         std::to_string(event.xkey.keycode));
+          break;
+        default:
+          break;
+      }
+    }
+    return seen;
+  }
+
+ private:
+  bool next(XEvent& event) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!XPending(display_)) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        return false;
+      }
+      pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+      ::poll(&connection, 1, static_cast<int>(left.count()));
+    }
+    XNextEvent(display_, &event);
+    return true;
+  }
+
+  Display* display_;
+  Window window_ = 0;
+};
+
+TEST(XTestPosterTest, ClientReceivesMotionButtonsWheelClicksAndKeys) {
+  XvfbServer server;
+  if (!server.running()) {
+    GTEST_SKIP() << "Xvfb is not available";
+  }
+  Client client(server.display());
+  ASSERT_TRUE(client.ready());
+  std::shared_ptr<XTestPoster> poster = XTestPoster::open(X11Screen::open(server.display()));
+  ASSERT_TRUE(poster);
+  MacSink sink(poster, std::make_shared<BothAxes>(), nullptr);
+
+  EXPECT_EQ(sink.screenBounds(), (ScreenBounds{0, 0, 1279, 799}));
+  sink.move(100, 200, 100, 200, std::nullopt);
+  EXPECT_EQ(client.take(1), (std::vector<std::string>{"motion 100 200"}));
+  EXPECT_EQ(sink.cursor(), (Point{100, 200}));
+
+  sink.button(Button::left, true);
+  sink.button(Button::left, false);
+  sink.button(Button::right, true);
+  sink.button(Button::right, false);
+  EXPECT_EQ(client.take(4),
+            (std::vector<std::string>{"press 1", "release 1", "press 3", "release 3"}));
+
+  // Two notches that move the content down (4), one back (5), one to the left (6).
+  sink.scroll(100, 0, Modifiers::none());
+  sink.scroll(-50, 0, Modifiers::none());
+  sink.scroll(0, 50, Modifiers::none());
+  EXPECT_EQ(client.take(8),
+            (std::vector<std::string>{"press 4", "release 4", "press 4", "release 4", "press 5",
+                                      "release 5", "press 6", "release 6"}));
+
+  sink.key(GameKey::w, true);
+  sink.key(GameKey::w, false);
+  sink.zoomKey(ZoomKey::zoomIn);
+  EXPECT_EQ(client.take(6),
+            (std::vector<std::string>{"down 25", "up 25", "down 37", "down 21", "up 21", "up 37"}));
+}
+
+TEST(XTestPosterTest, DisplayThatCannotBeOpenedGivesNoPoster) {
+  EXPECT_FALSE(X11Screen::open(":4095"));
+  EXPECT_FALSE(XTestPoster::open(nullptr));
+}
+
+TEST(X11ScreenTest, BoundsAreTheUnionOfTheMonitorsElseTheScreen) {
+  XvfbServer server;
+  if (!server.running()) {
+    GTEST_SKIP() << "Xvfb is not available";
+  }
+  auto screen = X11Screen::open(server.display());
+  ASSERT_TRUE(screen);
+  Display* display = screen->display();
+  EXPECT_EQ(screen->bounds(), (DisplayBounds{0, 0, 1279, 799}));
+
+  // Two monitors side by side, narrower than the screen: their union counts. The
+  // first takes over the output, so the screen-sized monitor of that output goes.
+  XRRScreenResources* resources = XRRGetScreenResources(display, DefaultRootWindow(display));
+  ASSERT_TRUE(resources != nullptr && resources->noutput > 0);
+  RROutput output = resources->outputs[0];
+  const char* names[] = {"LEFT", "RIGHT"};
+  const int frames[][4] = {{0, 0, 640, 400}, {640, 0, 320, 300}};
+  for (int i = 0; i < 2; ++i) {
+    XRRMonitorInfo monitor{};
+    monitor.name = XInternAtom(display, names[i], False);
+    monitor.primary = i == 0;
+    monitor.automatic = False;
+    monitor.x = frames[i][0];
+    monitor.y = frames[i][1];
+    monitor.width = frames[i][2];
+    monitor.height = frames[i][3];
+    monitor.mwidth = frames[i][2];
+    monitor.mheight = frames[i][3];
+    monitor.noutput = i == 0 ? 1 : 0;
+    monitor.outputs = i == 0 ? &output : nullptr;
+    XRRSetMonitor(display, DefaultRootWindow(display), &monitor);
+  }
+  XSync(display, False);
+  XRRFreeScreenResources(resources);
+  EXPECT_EQ(screen->bounds(), (DisplayBounds{0, 0, 959, 399}));
+}
+
+// The build machines have no writable /dev/uinput; where one is, uinput wins.
+bool uinputWritable() {
+  return ::access("/dev/uinput", W_OK) == 0;
+}
+
+TEST(EventPostersTest, ChoiceFallsFromUinputToXTestToNone) {
+  XvfbServer server;
+  if (!server.running()) {
+    GTEST_SKIP() << "Xvfb is not available";
+  }
+  ::setenv("DISPLAY", server.display().c_str(), 1);
+  EventPosterChoice withDisplay = chooseEventPoster();
+  ::unsetenv("DISPLAY");
+  EventPosterChoice withoutDisplay = chooseEventPoster();
+  if (uinputWritable()) {
+    EXPECT_STREQ(withDisplay.poster->backendName(), "uinput");
+    EXPECT_STREQ(withoutDisplay.poster->backendName(), "uinput");
+    EXPECT_EQ(withDisplay.problem, "");
+    return;
+  }
+  EXPECT_STREQ(withDisplay.poster->backendName(), "xtest");
+  EXPECT_TRUE(withDisplay.poster->canPost());
+  EXPECT_STREQ(withoutDisplay.poster->backendName(), "none");
+  EXPECT_FALSE(withoutDisplay.poster->canPost());
+  EXPECT_FALSE(withoutDisplay.poster->screenBounds());
+  EXPECT_NE(withoutDisplay.problem.find("/dev/uinput"), std::string::npos);
+}
+
+TEST(EventPostersTest, UinputFailuresSayWhatToDo) {
+  struct Case {
+    int error;
+    const char* says;
+  };
+  const Case cases[] = {{EACCES, "udev rule"},
+                        {EPERM, "udev rule"},
+                        {ENOENT, "modprobe uinput"},
+                        {ENODEV, "modprobe uinput"},
+                        {EIO, "could not be made"}};
+  for (const Case& c : cases) {
+    EXPECT_NE(LibevdevUinput::explain(c.error).find(c.says), std::string::npos) << c.error;
+  }
+}
+
+}  // namespace
+}  // namespace oskavel
