@@ -43,8 +43,14 @@ std::string textField(const nlohmann::json& body, const char* key) {
 }  // namespace
 
 KeyServerModel::KeyServerModel(LocalKeyServer& server) {
-  server.on("v1/challenge", [this](const HttpRequest& request) { return challenge(request); });
-  server.on("v1/keys", [this](const HttpRequest& request) { return keys(request); });
+  auto delayed = [this](HttpReply reply) {
+    std::lock_guard lock(mutex_);
+    return reply.after(delay_);
+  };
+  server.on("v1/challenge",
+            [this, delayed](const HttpRequest& request) { return delayed(challenge(request)); });
+  server.on("v1/keys",
+            [this, delayed](const HttpRequest& request) { return delayed(keys(request)); });
 }
 
 void KeyServerModel::add(const Chair& chair) {
@@ -55,6 +61,16 @@ void KeyServerModel::add(const Chair& chair) {
 void KeyServerModel::answerKeysAs(std::optional<std::string> serial) {
   std::lock_guard lock(mutex_);
   answerAs_ = std::move(serial);
+}
+
+void KeyServerModel::delayReplies(std::chrono::milliseconds delay) {
+  std::lock_guard lock(mutex_);
+  delay_ = delay;
+}
+
+std::string KeyServerModel::lastNonce() const {
+  std::lock_guard lock(mutex_);
+  return lastNonce_;
 }
 
 int KeyServerModel::challengesIssued() const {
@@ -81,6 +97,7 @@ HttpReply KeyServerModel::challenge(const HttpRequest& request) {
   std::string nonce = Hex::string(randomBytes(16, true));
   std::string token = Hex::string(randomBytes(16, false));
   outstanding_[token] = {chair->second.serial, nonce};
+  lastNonce_ = nonce;
   ++challenges_;
   auto expires = std::chrono::duration_cast<std::chrono::seconds>(
                      std::chrono::system_clock::now().time_since_epoch() + std::chrono::minutes(2))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -29,9 +30,13 @@ class KeyServerModel {
   void add(const Chair& chair);
   // Makes the keys reply name another serial than the one asked for.
   void answerKeysAs(std::optional<std::string> serial);
+  // Every reply waits this long first (a slow server).
+  void delayReplies(std::chrono::milliseconds delay);
 
   int challengesIssued() const;
   int pairsHandedOut() const;
+  // The nonce of the latest challenge, as hex text.
+  std::string lastNonce() const;
 
  private:
   struct Outstanding {
@@ -46,6 +51,8 @@ class KeyServerModel {
   std::map<std::string, Chair> chairs_;             // by upper-case serial
   std::map<std::string, Outstanding> outstanding_;  // by token
   std::optional<std::string> answerAs_;
+  std::chrono::milliseconds delay_{0};
+  std::string lastNonce_;
   int challenges_ = 0;
   int pairs_ = 0;
 };
