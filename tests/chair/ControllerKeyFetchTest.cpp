@@ -137,6 +137,26 @@ TEST(ControllerKeyFetch, APairNamedForAnotherChairIsRefusedAndThatChairKeepsItsO
   EXPECT_EQ(k.rig->keyStore->keys(other), othersPair);
 }
 
+TEST(ControllerKeyFetch, AChallengeArrivingAfterANewLinkIsDropped) {
+  ControllerKeyServerRig k;
+  k.registerChair();
+  k.model.delayReplies(1500ms);
+  k.start();
+  ASSERT_TRUE(k.rig->waitUntil([&] { return k.model.challengesIssued() == 1; }));
+  const Bytes stale = *Hex::bytes(k.model.lastNonce());
+  k.rig->unplug();
+  k.rig->replug();
+  k.model.delayReplies(0ms);
+  ASSERT_TRUE(k.waitForFetch(FetchKind::done));
+  // The first challenge's reply came to a link that no longer asked for it.
+  k.rig->runFor(1.5);
+  EXPECT_EQ(k.model.challengesIssued(), 2);
+  for (const Bytes& request : k.rig->chair.idRequests()) {
+    EXPECT_NE(request, stale);
+  }
+  EXPECT_EQ(k.fetch().kind, FetchKind::done);
+}
+
 TEST(ControllerKeyFetch, DemoModeNeverFetches) {
   ControllerKeyServerRig k;
   k.registerChair();
