@@ -23,17 +23,18 @@ void check(bool condition) {
 }
 
 const std::filesystem::path& folder() {
-  static const std::filesystem::path path = [] {
-    auto base = std::filesystem::temp_directory_path() /
-                ("oskavel-fuzz-keys-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(base);
+  // Never destroyed, so the exit handler below can still remove the folder.
+  static const auto* const path = [] {
+    auto* base = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                           ("oskavel-fuzz-keys-" + std::to_string(::getpid())));
+    std::filesystem::create_directories(*base);
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(folder(), ignored);
     });
     return base;
   }();
-  return path;
+  return *path;
 }
 
 void checkInvariants(const oskavel::KeyStore& store) {

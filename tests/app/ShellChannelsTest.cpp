@@ -15,18 +15,10 @@
 #include "app/SignalPipe.h"
 #include "app/SingleInstance.h"
 #include "support/common/TempDir.h"
+#include "support/qt/SpinUntil.h"
 
 namespace oskavel {
 namespace {
-
-template <class Done>
-void spinUntil(Done done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 3000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-}
 
 TEST(SingleInstance, SecondLaunchHandsItsRequestToTheFirst) {
   TempDir dir;

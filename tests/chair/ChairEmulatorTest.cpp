@@ -67,6 +67,7 @@ TEST(ChairEmulator, AnswersIdentityRequestsSignedUnderKey2) {
   EXPECT_EQ(id->serial, chair.config().serial);
   EXPECT_EQ(id->raw, Bytes(request.begin() + 2, request.end()));
   EXPECT_TRUE(OskavelParser::verifyKey2(testkeys::pair, *id));
+  EXPECT_TRUE(OskavelParser::verifyKey2(chair.keys(), *id));
   EXPECT_EQ(chair.idRequests().size(), 1u);
 }
 
@@ -102,12 +103,12 @@ TEST(ChairEmulator, PlainCommandLinesAndScriptedReplies) {
   chair.setReply(">wifi-boot-on", std::nullopt);
   auto parser = hostParser();
   chair.receive(bytesOf(">\n>wifi-getIp\r\n>wifi-getRssi\n>wifi-baseConfig\n>wifi-boot-on=1\n"));
-  chair.receive(bytesOf(">wifi-onOff=1\n>ex"));
+  chair.receive(bytesOf(">wifi-onOff=1\n>\x01 noise>ex"));
   chair.receive(bytesOf("it\n"));
   EXPECT_EQ(infos(parser.feed(chair.takeOutput())),
             (std::vector<std::string>{"CMD:EnterCommandMode", "CMD:wifi-getIp=192.168.1.37",
                                       "CMD:wifi-getRssi= -61", "CMD:wifi-baseConfig=ERR",
-                                      "CMD:wifi-onOff=1", "CMD:exit"}));
+                                      "CMD:wifi-onOff=OK", "CMD:exit"}));
 }
 
 TEST(ChairEmulator, RejectsCommandFramesUnderOtherKeysAndStaysSilentWhenTold) {

@@ -18,7 +18,7 @@ MovementSample sample(double t, double leftPitch = 0, double leftYaw = 0, bool m
 
 constexpr double degree = std::numbers::pi / 180.0;
 
-TEST(LegTravelSteps, StartsWithTheSpecifiedConstants) {
+TEST(LegTravelSteps, StartsWithTheDefaultStrideAndScale) {
   auto estimator = StepEstimators::current();
   EXPECT_EQ(estimator->id(), "leg-travel/3");
   EXPECT_DOUBLE_EQ(estimator->strideLength(), StepEstimators::defaultStride);

@@ -338,14 +338,22 @@ TEST(OskavelParser, NoiseKeepsTheBufferBounded) {
   EXPECT_LE(parser.buf().size(), 512u);
 }
 
-TEST(OskavelParser, BufferOverLimitKeepsOnlyItsLast512Bytes) {
-  auto parser = makeParser();
-  // A "$*" with a pose length waits; 4097 more bytes pass the limit in one go.
-  Bytes stream{'$', '*', 0x00, 0x10};
-  stream.resize(4200, 'x');
-  parser.feed(std::span(stream).first(20));
-  parser.feed(std::span(stream).subspan(20));
-  EXPECT_LE(parser.buf().size(), 512u);
+TEST(OskavelParser, WaitingNeverKeepsMoreThanTheLongestRecord) {
+  // Every wait ends once 166 bytes (the longest strong frame) are there, so what
+  // stays behind is always shorter, however the bytes arrive.
+  Bytes stream;
+  for (int k = 0; k < 300; ++k) {
+    const Bytes start{'$', '*', static_cast<uint8_t>(0), static_cast<uint8_t>(k % 130)};
+    stream.insert(stream.end(), start.begin(), start.end());
+    stream.insert(stream.end(), {'C', 'M', 'D', ':', 'S', 'N', '=', 'x'});
+  }
+  for (size_t chunk : {1u, 7u, 64u, 1000u}) {
+    auto parser = makeParser();
+    for (size_t at = 0; at < stream.size(); at += chunk) {
+      parser.feed(std::span(stream).subspan(at, std::min(chunk, stream.size() - at)));
+      ASSERT_LT(parser.buf().size(), 166u) << chunk;
+    }
+  }
 }
 
 TEST(OskavelParser, ResetForgetsBufferAndLastStrongFrame) {

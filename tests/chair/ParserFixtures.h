@@ -2,34 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "chair/Hex.h"
 #include "chair/OskavelParser.h"
 #include "support/chair/ChairRecords.h"
+#include "support/chair/OskavelEventPrinter.h"
 
 namespace oskavel {
-
-// Printing events makes failed comparisons readable.
-inline void PrintTo(const OskavelEvent& event, std::ostream* out) {
-  if (auto* frame = event.asFrame()) {
-    *out << "frame(" << frame->format;
-    for (double v : frame->v) {
-      *out << " " << v;
-    }
-    *out << ")";
-  } else if (auto* id = event.asID()) {
-    *out << "id(" << id->serial << " raw " << Hex::string(id->raw) << ")";
-  } else if (auto* info = event.asInfo()) {
-    *out << "info(\"" << *info << "\")";
-  } else if (event.isEncryptedNoKey()) {
-    *out << "encryptedNoKey";
-  } else {
-    *out << "macFailed";
-  }
-}
 
 namespace testkeys {
 inline const Bytes k1 = *Hex::bytes("000102030405060708090a0b0c0d0e0f");

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/ScrollTarget.h"
 #include "platform/fake/RecordingPoster.h"
+#include "platform/fake/ScriptedAccessibility.h"
 
 namespace oskavel {
 namespace {
@@ -239,6 +242,33 @@ TEST(MacSinkTest, WorksWithoutProbeOrCounter) {
   sink.scroll(50, 0, Modifiers::none());
   sink.button(Button::left, true);
   EXPECT_EQ(poster->calls, (std::vector<std::string>{"wheel 120 0 1 0", "button left down"}));
+}
+
+class ManualQueue final : public TaskQueue {
+ public:
+  void post(std::function<void()> task) override { tasks.push_back(std::move(task)); }
+  std::vector<std::function<void()>> tasks;
+};
+
+TEST(MacSinkTest, ScrollsBothAxesUntilTheProbeHasAnsweredForThePointer) {
+  auto accessibility = std::make_shared<ScriptedAccessibility>();
+  ScriptedElement area;
+  area.role = AccessibleRole::scrollArea;
+  area.verticalBar = true;
+  ScriptedElement window;
+  window.role = AccessibleRole::window;
+  accessibility->chain = {ScriptedElement{}, area, window};
+  auto queue = std::make_shared<ManualQueue>();
+  auto target = std::make_shared<ScrollTarget>(accessibility, queue, [] { return 5.0; });
+  auto poster = std::make_shared<RecordingPoster>();
+  poster->pointer = PointerPosition{300, 200};
+  MacSink sink(poster, target, nullptr);
+
+  sink.scroll(50, 50, Modifiers::none());
+  ASSERT_EQ(queue->tasks.size(), 1u);
+  queue->tasks.front()();
+  sink.scroll(50, 50, Modifiers::none());
+  EXPECT_EQ(poster->calls, (std::vector<std::string>{"wheel 120 -120 1 -1", "wheel 120 0 1 0"}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include "support/dbus/PrivateBus.h"
+#include "support/qt/SpinUntil.h"
 
 namespace oskavel {
 
@@ -39,15 +40,6 @@ namespace {
 int argc = 1;
 char name[] = "notifier_tests";
 char* argv[] = {name, nullptr};
-
-template <class Done>
-void spinUntil(Done done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 3000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-}
 
 class FreedesktopNotifierTest : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "support/qt/SpinUntil.h"
 #include "support/xvfb/XvfbServer.h"
 
 namespace oskavel {
@@ -46,16 +47,6 @@ class X11HotKeyTest : public ::testing::Test {
       XTestFakeKeyEvent(typist, XKeysymToKeycode(typist, sym), down ? True : False, 0);
     }
     XSync(typist, False);
-  }
-
-  // Runs the event loop until `done` or about two seconds have passed.
-  template <class Done>
-  void spinUntil(Done done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 2000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
   }
 
   XvfbServer server;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "chair/AES128.h"
+#include "chair/Hex.h"
 #include "support/chair/ChairRecords.h"
 
 namespace oskavel {
@@ -92,10 +93,17 @@ bool ChairEmulator::scanIncoming() {
       return true;
     }
     case '>': {
-      auto newline = std::find(incoming_.begin(), incoming_.end(), '\n');
-      if (newline == incoming_.end()) {
+      // A command line is text up to LF; a control byte on the way means this ">"
+      // was noise (such as the repeated tail of a longer write), not a command.
+      auto end = std::find_if(incoming_.begin(), incoming_.end(),
+                              [](uint8_t byte) { return byte < 0x20 && byte != '\r'; });
+      if (end == incoming_.end()) {
         return size < longestLine ? false : consume(1);
       }
+      if (*end != '\n') {
+        return consume(1);
+      }
+      const auto newline = end;
       std::string text(incoming_.begin(), newline);
       std::erase(text, '\r');
       consume(static_cast<size_t>(newline - incoming_.begin()) + 1);
@@ -155,10 +163,13 @@ std::optional<std::string> ChairEmulator::replyTo(const std::string& command) co
   if (command == ">wifi-getRssi") {
     return "wifi-getRssi= " + std::to_string(config_.rssi);
   }
-  if (equals != std::string::npos) {
-    return command.substr(1);
-  }
-  return command.substr(1) + "=OK";
+  // Other commands are acknowledged by name; values (a password among them) are
+  // never echoed.
+  return name.substr(1) + "=OK";
+}
+
+OskavelKeys ChairEmulator::keys() const {
+  return {Hex::string(config_.key1), Hex::string(config_.key2)};
 }
 
 void ChairEmulator::setReply(const std::string& command, std::optional<std::string> reply) {

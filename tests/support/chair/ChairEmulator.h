@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chair/Bytes.h"
+#include "chair/OskavelKeys.h"
 
 namespace oskavel {
 
@@ -21,6 +22,11 @@ namespace oskavel {
 // since the last call. Time: the emulator has no clock of its own; `advanceTo(t)`
 // moves it to t seconds and queues the pose frames due by then, so a test decides
 // exactly when frames exist. Not thread-safe: drive it from one thread.
+//
+//   ChairEmulator chair({.key1 = k1, .key2 = k2});
+//   ChairPty pty(chair);  // the Mac side opens pty.path() as its serial port
+//   pty.pump(t);          // at every step of the test's clock
+//   keyStore.save(chair.keys(), chair.config().serial, true);
 class ChairEmulator {
  public:
   struct Config {
@@ -87,6 +93,8 @@ class ChairEmulator {
   bool inCommandMode() const { return commandMode_; }
   bool streaming() const { return streaming_; }
   const Config& config() const { return config_; }
+  // KEY1 and KEY2 as the Mac stores them.
+  OskavelKeys keys() const;
 
  private:
   bool scanIncoming();

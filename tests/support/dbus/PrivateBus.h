@@ -1,8 +1,8 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "support/common/ChildProcess.h"
 
 namespace oskavel {
 
@@ -10,18 +10,19 @@ namespace oskavel {
 // goes. `running()` is false when no bus could be started; tests then skip.
 class PrivateBus {
  public:
-  PrivateBus();
-  ~PrivateBus();
+  PrivateBus()
+      : daemon_(AnnouncedChild::start(
+            {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"})) {}
+  ~PrivateBus() { daemon_.stop(); }
   PrivateBus(const PrivateBus&) = delete;
   PrivateBus& operator=(const PrivateBus&) = delete;
 
-  bool running() const { return pid_ > 0; }
+  bool running() const { return daemon_.pid > 0; }
   // The bus address, for QDBusConnection::connectToBus or DBUS_SESSION_BUS_ADDRESS.
-  const std::string& address() const { return address_; }
+  const std::string& address() const { return daemon_.announced; }
 
  private:
-  pid_t pid_ = -1;
-  std::string address_;
+  AnnouncedChild daemon_;
 };
 
 }  // namespace oskavel

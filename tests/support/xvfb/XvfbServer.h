@@ -1,8 +1,8 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "support/common/ChildProcess.h"
 
 namespace oskavel {
 
@@ -10,17 +10,20 @@ namespace oskavel {
 // goes. `running()` is false when Xvfb is missing or would not start; tests then skip.
 class XvfbServer {
  public:
-  XvfbServer();
-  ~XvfbServer();
+  XvfbServer()
+      : server_(AnnouncedChild::start({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen",
+                                       "0", "1280x800x24", "-noreset"})),
+        display_(server_.pid > 0 ? ":" + server_.announced : std::string()) {}
+  ~XvfbServer() { server_.stop(); }
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
 
-  bool running() const { return pid_ > 0; }
+  bool running() const { return server_.pid > 0; }
   // ":N", for XOpenDisplay or the DISPLAY variable.
   const std::string& display() const { return display_; }
 
  private:
-  pid_t pid_ = -1;
+  AnnouncedChild server_;
   std::string display_;
 };
 

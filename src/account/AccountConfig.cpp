@@ -1,0 +1,49 @@
+#include "account/AccountConfig.h"
+
+#include <QHostAddress>
+
+#include "account/AccountBuild.h"
+#include "platform/Defaults.h"
+
+namespace oskavel {
+
+QString AccountConfig::builtInBaseURL() {
+  return QStringLiteral(OSKAVEL_ACCOUNT_BASE_URL);
+}
+
+std::string AccountConfig::publishableKey() {
+  return OSKAVEL_ACCOUNT_PUBLISHABLE_KEY;
+}
+
+std::optional<QUrl> AccountConfig::accepted(const QString& text) {
+  const QUrl url(text, QUrl::StrictMode);
+  if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() ||
+      url.hasFragment() || (!url.path().isEmpty() && url.path() != QStringLiteral("/"))) {
+    return std::nullopt;
+  }
+  QUrl base = url;
+  base.setPath(QString());
+  const QString scheme = url.scheme();
+  if (scheme == QStringLiteral("https")) {
+    return base;
+  }
+  const QHostAddress address(url.host());
+  if (scheme == QStringLiteral("http") &&
+      (url.host() == QStringLiteral("localhost") || (!address.isNull() && address.isLoopback()))) {
+    return base;
+  }
+  return std::nullopt;
+}
+
+QUrl AccountConfig::baseURL(const Defaults* defaults) {
+  if (defaults) {
+    if (auto text = defaults->stringValue(baseURLPreference)) {
+      if (auto url = accepted(QString::fromStdString(*text))) {
+        return *url;
+      }
+    }
+  }
+  return accepted(builtInBaseURL()).value_or(QUrl());
+}
+
+}  // namespace oskavel

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <memory>
+#include <vector>
+
+#include "account/OskavelAccount.h"
+#include "platform/fake/MemoryKeychain.h"
+#include "platform/fake/ScriptedWebAuthSession.h"
+#include "support/accountserver/AccountServer.h"
+#include "support/qt/SpinUntil.h"
+
+namespace oskavel {
+
+inline void ensureApplication() {
+  if (!QCoreApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "account_tests";
+    static char* argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv);
+  }
+}
+
+// A client against a fresh account stand-in, with a clock the test moves.
+class AccountFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensureApplication();
+    server = std::make_unique<AccountServer>();
+    clock = AccountTime(std::chrono::system_clock::now());
+  }
+
+  // The client, created now (so it loads whatever the Keychain holds).
+  OskavelAccount& account() {
+    if (!account_) {
+      OskavelAccount::Options options;
+      options.baseURL = server->baseURL();
+      options.publishableKey = server->publishableKey();
+      options.now = [this] { return clock; };
+      options.requestTimeout = requestTimeout;
+      options.signInTimeout = signInTimeout;
+      options.onSend = [this](const std::string& method, const std::string& url) {
+        sent.push_back(method + " " + url);
+      };
+      account_ = std::make_unique<OskavelAccount>(
+          keychain, browser,
+          [this](int count) {
+            daysAsked.push_back(count);
+            return days;
+          },
+          options);
+    }
+    return *account_;
+  }
+
+  // A user of the stand-in whose session the Keychain already holds.
+  std::string signedInUser(double secondsLeft = 3600,
+                           const std::string& email = "ada@example.org") {
+    const std::string id = server->addUser(email, "correct horse");
+    const auto tokens = server->issue(id);
+    stored = AuthSession{tokens.access, tokens.refresh,
+                         clock + std::chrono::duration<double>(secondsLeft), id, email};
+    AccountKeychain(keychain).save(*stored);
+    return id;
+  }
+
+  std::optional<AuthSession> keychainSession() { return AccountKeychain(keychain).load(); }
+
+  void advance(double seconds) { clock += std::chrono::duration<double>(seconds); }
+
+  // The requests received so far whose path is `path`.
+  size_t count(const char* path) { return server->requestsTo(QString::fromLatin1(path)).size(); }
+
+  std::unique_ptr<AccountServer> server;
+  MemoryKeychain keychain;
+  ScriptedWebAuthSession browser;
+  AccountTime clock;
+  std::vector<UploadDay> days;
+  std::vector<int> daysAsked;
+  std::vector<std::string> sent;
+  std::optional<AuthSession> stored;
+  std::chrono::milliseconds requestTimeout{20000};
+  std::chrono::milliseconds signInTimeout{600000};
+
+ private:
+  std::unique_ptr<OskavelAccount> account_;
+};
+
+}  // namespace oskavel
