@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
 
   AppDelegate delegate(environment);
   instance.onRequest = [&delegate](const QStringList&) { delegate.reopen(); };
-  SignalPipe signals([](int) { QCoreApplication::quit(); });
+  SignalPipe signalPipe([](int) { QCoreApplication::quit(); });
 
   delegate.applicationDidFinishLaunching();
   const int result = QApplication::exec();
