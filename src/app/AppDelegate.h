@@ -19,7 +19,7 @@
 #include "app/TrayIconState.h"
 #include "engine/Engine.h"
 
-class QMenu;
+#include <QMenu>
 class QTimer;
 
 namespace oskavel {

@@ -5,7 +5,7 @@
 
 #include "app/StatusItem.h"
 
-class QMenu;
+#include <QMenu>
 class QPushButton;
 class QSystemTrayIcon;
 class QWidget;
