@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -115,6 +117,11 @@ int main(int argc, char** argv) {
   SignalPipe signalPipe([](int) { QCoreApplication::quit(); });
 
   delegate.applicationDidFinishLaunching();
+  if (std::getenv("OSKAVEL_STARTUP_TRACE")) {
+    // For the start-up measurement: the status item holds its first icon once the
+    // event loop runs.
+    QTimer::singleShot(0, [] { std::fprintf(stderr, "oskavel: status item shown\n"); });
+  }
   const int result = QApplication::exec();
   delegate.applicationWillTerminate();
   return result;
