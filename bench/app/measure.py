@@ -68,6 +68,8 @@ def run(binary, demo, seconds, settle):
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
     # Skip the first-run welcome: a measurement of the running tray, not of an alert.
     os.makedirs(env["XDG_CONFIG_HOME"] + "/Oskavel")
+    with open(env["XDG_CONFIG_HOME"] + "/Oskavel/Oskavel.ini", "w") as ini:
+        ini.write("[General]\nwelcomed=bool:true\n")
     start = time.monotonic()
     process = subprocess.Popen([binary] + (["--demo"] if demo else []), env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
