@@ -1,0 +1,229 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chair/ChairLink.h"
+#include "chair/OskavelParser.h"
+#include "chair/StepEstimator.h"
+#include "chair/UDPLink.h"
+#include "chair/WakeSignal.h"
+#include "engine/GameBridge.h"
+
+namespace oskavel {
+
+class Defaults;
+class Engine;
+class KeyStore;
+class SerialPort;
+struct OskavelControllerTestAccess;
+
+// What the controller needs from its surroundings; the defaults are the real ones.
+struct OskavelControllerOptions {
+  // The serial paths to try, in order (SerialPort::candidates when empty).
+  std::function<std::vector<std::string>()> serialCandidates;
+  uint16_t udpPort = UDPLink::defaultPort;
+  uint16_t gameBridgePort = GameBridge::port;  // 0 takes any free port
+  std::optional<bool> demo;                    // overrides isDemo() when set
+  // Seconds on a steady clock (CLOCK_MONOTONIC when empty).
+  std::function<double()> clock;
+  // Runs a block later on the main thread (the Qt application's thread when one
+  // exists, otherwise at once on the calling thread, with no lock held).
+  std::function<void(std::function<void()>)> mainQueue;
+};
+
+// The device hub: finds the chair on USB or Wi-Fi, reads and decodes its stream on
+// the reader thread, drives the engine at 120 Hz on the output thread, feeds games
+// through the game bridge, and gathers the usage figures. One lock guards its
+// state and the engine.
+class OskavelController {
+ public:
+  // The chair's connection state.
+  struct Status {
+    enum class Kind { waiting, needsKeys, wrongKeys, fetchingKeys, running, searching };
+    Kind kind = Kind::searching;
+    std::string port;                   // waiting
+    std::optional<std::string> serial;  // needsKeys, wrongKeys, fetchingKeys, running
+    std::string format;                 // running
+
+    static Status waiting(std::string port) { return {Kind::waiting, std::move(port), {}, {}}; }
+    static Status needsKeys(std::optional<std::string> s) { return {Kind::needsKeys, {}, s, {}}; }
+    static Status wrongKeys(std::optional<std::string> s) { return {Kind::wrongKeys, {}, s, {}}; }
+    static Status fetchingKeys(std::optional<std::string> s) {
+      return {Kind::fetchingKeys, {}, s, {}};
+    }
+    static Status running(std::optional<std::string> s, std::string format) {
+      return {Kind::running, {}, s, std::move(format)};
+    }
+    static Status searching() { return {}; }
+    bool operator==(const Status&) const = default;
+  };
+
+  struct Usage {
+    double live = 0, moving = 0, game = 0;
+    int64_t steps = 0;
+    double meters = 0;
+    std::optional<std::string> serial;
+  };
+
+  struct Calibration {
+    double remaining = 0, rawMeters = 0;
+  };
+
+  static constexpr double calibrationSeconds = 60;
+
+  // Starts no thread and opens nothing. The engine, key store and preferences
+  // must outlive the controller.
+  OskavelController(Engine& engine, KeyStore& keyStore, Defaults& defaults,
+                    OskavelControllerOptions options = {});
+  // Stops, wakes and joins both threads, and stops the game bridge: no callback
+  // runs and no key stays held after it returns.
+  ~OskavelController();
+  OskavelController(const OskavelController&) = delete;
+  OskavelController& operator=(const OskavelController&) = delete;
+
+  void start();
+  // Ends both loops (each wakes from any wait at once) and stops the game bridge;
+  // returns without waiting.
+  void stop();
+
+  // The only way for code outside to reach the engine.
+  void withEngine(const std::function<void(Engine&)>& body);
+
+  Status status();
+  std::optional<std::string> connectedSerial();
+  std::optional<std::string> demoActivity();
+  int gameClients() const;
+  int gamesPlaying() const;
+  StepEstimator& stepEstimator() { return *stepEstimator_; }
+  bool isDemoMode() const { return demo_; }
+  bool wifiDisabled() const;
+  // The game bridge's port (for tests that take a free one).
+  uint16_t gameBridgePort() const;
+
+  // "--demo" among the process's arguments, or VARNEL_DEMO set to neither empty
+  // nor "0"; worked out once.
+  static bool isDemo();
+  static bool demoRequested(const std::vector<std::string>& arguments, const char* environment);
+
+  // Usage counters since the last call, which zeroes them.
+  Usage takeUsage();
+  void startCalibration();
+  void cancelCalibration();
+  std::optional<Calibration> calibration();
+  void setStrideLength(double meters);
+  void setTravelScale(double scale);
+
+  // Set before start; called with no lock held, from the reader thread or the
+  // game bridge's thread.
+  std::function<void()> onChange;
+  // Called on the main thread when a calibration window ends: raw metres, seconds.
+  std::function<void(double, double)> onCalibrated;
+
+ private:
+  friend struct OskavelControllerTestAccess;
+
+  struct Probe {
+    bool frames = false, entered = false, any = false;
+  };
+  struct OutputState {
+    double start = 0, previous = 0;
+    int64_t clientPasses = 0;
+    bool previousTicked = false;
+  };
+  struct WifiSeen {
+    std::string from;
+    double at = 0;
+  };
+
+  double now() const { return clock_(); }
+  void notifyChange();
+  std::vector<std::string> serialCandidates() const;
+
+  // Reader thread.
+  void readLoop();
+  void demoLoop();
+  std::unique_ptr<ChairLink> search();
+  Probe listen(ChairLink& port, OskavelParser& parser, double seconds);
+  bool revive(ChairLink& port, OskavelParser& parser);
+  std::unique_ptr<ChairLink> openWifi(const std::set<std::string>& knownUSB);
+  void rememberPort(const std::string& path);
+  void connectLink(ChairLink& link);
+  void runLink(ChairLink& link);
+  void handle(const OskavelEvent& event, ChairLink& link, bool& changed);
+  void endLink();
+
+  // Output thread.
+  void tickLoop();
+  // One pass at `time`, given the bridge's counts read before the lock is taken;
+  // the frame to broadcast, if any, once the lock is released.
+  std::optional<std::string> outputPass(OutputState& state, double time, int clients, int playing);
+  void countSteps();
+  void reportCalibration();
+
+  // The exchanges with the chair that ride on the reader loop (identify, key
+  // fetch, Wi-Fi set-up). Their state machines plug in here.
+  void exchangesLinkUp();
+  void driveIdentify(ChairLink& link);
+  void driveKeyFetch(ChairLink& link);
+  bool driveWifiSetup(ChairLink& link);
+  bool wifiReply(const std::string& line, ChairLink& link);
+  void identifyLine(const std::string& line, ChairLink& link, bool& changed);
+  void chairAnswered(const OskavelID& id);
+  bool keyFetchUnderWay() const;
+
+  Engine& engine_;
+  KeyStore& keyStore_;
+  Defaults& defaults_;
+  OskavelControllerOptions options_;
+  std::function<double()> clock_;
+  bool demo_;
+
+  std::mutex lock_;
+  OskavelParser parser_;
+  std::unique_ptr<StepEstimator> stepEstimator_;
+
+  // Link and chair.
+  std::optional<std::string> portPath_;
+  bool onWifi_ = false;
+  std::optional<std::string> wifiSender_;
+  std::optional<std::string> serial_;
+  std::optional<OskavelID> lastID_;
+  double lastFrame_;
+  std::string format_;
+  int noKeyCount_ = 0;
+  int macFailCount_ = 0;
+  std::optional<WifiSeen> wifiSeen_;
+  // Firmware and identify.
+  std::optional<std::string> fwVersion_;
+  int identifyPhase_ = 0;
+  // Demo.
+  std::string demoStep_;
+  // Usage, steps and calibration.
+  double usageLive_ = 0, usageMoving_ = 0, usageGame_ = 0;
+  int64_t usageSteps_ = 0;
+  double usageMeters_ = 0;
+  double stepClock_;
+  std::optional<double> calibrationEnd_;
+  double calibrationRaw_ = 0;
+  std::optional<double> calibrationDone_;  // raw metres of a window that just ended
+
+  std::atomic<bool> running_ = true;
+  WakeSignal wake_;
+  // The main thread's queued blocks check this before touching the controller.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  std::thread reader_;
+  std::thread output_;
+  // Last, so that it goes first: its teardown may still call back into the above.
+  std::unique_ptr<GameBridge> gameBridge_;
+};
+
+}  // namespace oskavel

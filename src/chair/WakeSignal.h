@@ -1,0 +1,28 @@
+#pragma once
+
+namespace oskavel {
+
+// A one-way signal that a thread's blocking waits can watch: once raised it stays
+// raised, so every wait that includes its descriptor returns at once. Used to wake
+// the reader thread when the controller stops.
+class WakeSignal {
+ public:
+  WakeSignal();
+  ~WakeSignal();
+  WakeSignal(const WakeSignal&) = delete;
+  WakeSignal& operator=(const WakeSignal&) = delete;
+
+  // Raises the signal; safe from any thread.
+  void raise();
+  bool isRaised() const;
+  // Waits up to `seconds` for the signal; true when it is raised.
+  bool waitFor(double seconds) const;
+  // A descriptor that polls readable once the signal is raised (-1 when it could
+  // not be made; waits then fall back to plain time-outs).
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace oskavel

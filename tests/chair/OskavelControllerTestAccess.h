@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "chair/ChairLink.h"
+#include "chair/OskavelController.h"
+
+namespace oskavel {
+
+// Readable statuses in failed comparisons.
+inline void PrintTo(const OskavelController::Status& status, std::ostream* out) {
+  static const char* const names[] = {"waiting",      "needsKeys", "wrongKeys",
+                                      "fetchingKeys", "running",   "searching"};
+  *out << names[static_cast<int>(status.kind)] << "(port \"" << status.port << "\", serial "
+       << (status.serial ? "\"" + *status.serial + "\"" : std::string("none")) << ", format \""
+       << status.format << "\")";
+}
+
+// Reaches the controller's passes without its threads, for tests on a clock they set.
+struct OskavelControllerTestAccess {
+  using OutputState = OskavelController::OutputState;
+
+  static OutputState outputState(double start) {
+    OutputState state;
+    state.start = state.previous = start;
+    return state;
+  }
+  static std::optional<std::string> pass(OskavelController& c, OutputState& state, double time,
+                                         int clients = 0, int playing = 0) {
+    return c.outputPass(state, time, clients, playing);
+  }
+  static void linkUp(OskavelController& c, ChairLink& link) { c.connectLink(link); }
+  static void linkEnd(OskavelController& c) { c.endLink(); }
+  // Handles one batch of events as the reader does; whether it changed what is shown.
+  static bool feed(OskavelController& c, ChairLink& link, const std::vector<OskavelEvent>& events) {
+    bool changed = false;
+    {
+      std::lock_guard hold(c.lock_);
+      for (const auto& event : events) {
+        c.handle(event, link, changed);
+      }
+    }
+    c.reportCalibration();
+    return changed;
+  }
+  static std::vector<OskavelEvent> parse(OskavelController& c, const Bytes& bytes) {
+    std::lock_guard hold(c.lock_);
+    return c.parser_.feed(bytes);
+  }
+  static std::optional<OskavelKeys> parserKeys(OskavelController& c) {
+    std::lock_guard hold(c.lock_);
+    return c.parser_.keys();
+  }
+  static size_t parserBuffered(OskavelController& c) {
+    std::lock_guard hold(c.lock_);
+    return c.parser_.buf().size();
+  }
+  static bool parserHoldsStrongFrame(OskavelController& c) {
+    std::lock_guard hold(c.lock_);
+    return c.parser_.lastStrongFrame().has_value();
+  }
+};
+
+}  // namespace oskavel
