@@ -25,6 +25,7 @@ MenuSnapshot AppDelegate::menuSnapshot() {
     s.demoActivity = chair.demoActivity;
     s.wifiBusy = chair.wifiBusy;
     s.keyFetchMessage = chair.keyFetchMessage;
+    s.canRetryKeyFetch = chair.canRetryKeyFetch;
     controller_->withEngine([&](Engine& engine) { s.engineMuted = engine.isMuted(); });
   }
   s.iconMuted = animator_.muted();

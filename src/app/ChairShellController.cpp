@@ -29,9 +29,12 @@ MenuSnapshot::Status statusKind(OskavelController::Status::Kind kind) {
 
 }  // namespace
 
-ChairShellController::ChairShellController(Engine& engine, Defaults& defaults)
-    : keyStore_(std::make_unique<KeyStore>(KeyStore::defaultDirectory())),
-      controller_(std::make_unique<OskavelController>(engine, *keyStore_, defaults)) {}
+ChairShellController::ChairShellController(Engine& engine, Defaults& defaults,
+                                           const std::filesystem::path& dataDirectory,
+                                           OskavelControllerOptions options)
+    : keyStore_(std::make_unique<KeyStore>(dataDirectory)),
+      controller_(
+          std::make_unique<OskavelController>(engine, *keyStore_, defaults, std::move(options))) {}
 
 ChairShellController::~ChairShellController() {
   // The controller joins its threads before the key store it reads goes.
@@ -62,11 +65,13 @@ ChairSnapshot ChairShellController::snapshot() {
   s.gameClients = controller_->gameClients();
   s.gamesPlaying = controller_->gamesPlaying();
   s.demoActivity = controller_->demoActivity();
+  // The controller's key fetch has no retry to ask for yet.
+  s.canRetryKeyFetch = false;
   return s;
 }
 
 void ChairShellController::retryKeyFetch() {
-  // The controller retries a failed key fetch by itself on its reader thread.
+  // Not offered (canRetryKeyFetch is false) until the controller has a retry.
 }
 
 void ChairShellController::setOnChange(std::function<void()> onChange) {

@@ -1,21 +1,24 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 #include "app/ShellController.h"
+#include "chair/OskavelController.h"
 
 namespace oskavel {
 
 class Defaults;
 class Engine;
 class KeyStore;
-class OskavelController;
 
 // The device controller and its key store, as the application shell sees them.
 class ChairShellController final : public ShellController {
  public:
-  // The key store is made on the data directory and handed to the controller.
-  ChairShellController(Engine& engine, Defaults& defaults);
+  // The key store is made on `dataDirectory` and handed to the controller.
+  ChairShellController(Engine& engine, Defaults& defaults,
+                       const std::filesystem::path& dataDirectory,
+                       OskavelControllerOptions options = {});
   ~ChairShellController() override;
 
   void start() override;

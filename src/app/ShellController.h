@@ -23,6 +23,7 @@ struct ChairSnapshot {
   std::optional<std::string> demoActivity;
   bool wifiBusy = false;
   std::optional<std::string> keyFetchMessage;
+  bool canRetryKeyFetch = true;  // the controller can start a new key fetch
   bool operator==(const ChairSnapshot&) const = default;
 };
 

@@ -80,7 +80,8 @@ std::vector<MenuItem> StatusMenu::build(const MenuSnapshot& s) {
     if (s.keyFetchMessage) {
       items.push_back(MenuItem::line(*s.keyFetchMessage));
     }
-    items.push_back(item("Get Keys Automatically", MenuAction::retryKeyFetch));
+    items.push_back(
+        itemIf(s.canRetryKeyFetch, "Get Keys Automatically", MenuAction::retryKeyFetch));
     items.push_back(itemIf(s.canImportKeys, "Import Keys\u2026", MenuAction::importKeys));
   }
 

@@ -33,6 +33,7 @@ struct MenuSnapshot {
 
   // Which of the menu's windows and dialogs this build has; an item whose target is
   // missing is shown disabled.
+  bool canRetryKeyFetch = true;
   bool canImportKeys = false;
   bool canShowActivity = false;
   bool canShowSettings = false;

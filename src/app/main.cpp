@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
   AppEnvironment environment;
   environment.defaults = &defaults;
   environment.sink = sink;
-  environment.makeController = [&defaults](Engine& engine) {
-    return std::make_shared<ChairShellController>(engine, defaults);
+  environment.makeController = [&defaults, dataDirectory](Engine& engine) {
+    return std::make_shared<ChairShellController>(engine, defaults, dataDirectory);
   };
   environment.usage = &usage;
   environment.makeStatusItem = [&defaults, &fallbackWindow]() -> std::unique_ptr<StatusItem> {
