@@ -72,6 +72,13 @@ TEST(StatusMenu, EveryStateShowsItsLines) {
       {"needs keys, no message", [](MenuSnapshot& s) { s.status = Status::needsKeys; },
        with({"Oskavel needs its keys (disabled)", "Get Keys Automatically",
              "Import Keys\u2026 (disabled)"})},
+      {"needs keys, no way to fetch them",
+       [](MenuSnapshot& s) {
+         s.status = Status::needsKeys;
+         s.canRetryKeyFetch = false;
+       },
+       with({"Oskavel needs its keys (disabled)", "Get Keys Automatically (disabled)",
+             "Import Keys\u2026 (disabled)"})},
       {"wrong keys with a fetch message",
        [](MenuSnapshot& s) {
          s.status = Status::wrongKeys;
