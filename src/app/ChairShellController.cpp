@@ -30,11 +30,14 @@ MenuSnapshot::Status statusKind(OskavelController::Status::Kind kind) {
 }  // namespace
 
 ChairShellController::ChairShellController(Engine& engine, Defaults& defaults,
+                                           const std::filesystem::path& dataDirectory)
+    : ChairShellController(engine, defaults, dataDirectory, OskavelControllerOptions{}) {}
+
+ChairShellController::ChairShellController(Engine& engine, Defaults& defaults,
                                            const std::filesystem::path& dataDirectory,
-                                           OskavelControllerOptions options)
+                                           const OskavelControllerOptions& options)
     : keyStore_(std::make_unique<KeyStore>(dataDirectory)),
-      controller_(
-          std::make_unique<OskavelController>(engine, *keyStore_, defaults, std::move(options))) {}
+      controller_(std::make_unique<OskavelController>(engine, *keyStore_, defaults, options)) {}
 
 ChairShellController::~ChairShellController() {
   // The controller joins its threads before the key store it reads goes.

@@ -4,21 +4,24 @@
 #include <memory>
 
 #include "app/ShellController.h"
-#include "chair/OskavelController.h"
 
 namespace oskavel {
 
 class Defaults;
 class Engine;
 class KeyStore;
+class OskavelController;
+struct OskavelControllerOptions;
 
 // The device controller and its key store, as the application shell sees them.
 class ChairShellController final : public ShellController {
  public:
   // The key store is made on `dataDirectory` and handed to the controller.
   ChairShellController(Engine& engine, Defaults& defaults,
+                       const std::filesystem::path& dataDirectory);
+  ChairShellController(Engine& engine, Defaults& defaults,
                        const std::filesystem::path& dataDirectory,
-                       OskavelControllerOptions options = {});
+                       const OskavelControllerOptions& options);
   ~ChairShellController() override;
 
   void start() override;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "chair/OskavelController.h"
 #include "engine/Engine.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "support/common/TempDir.h"
