@@ -1,0 +1,133 @@
+#include "activity/Activity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "activity/SessionLog.h"
+#include "platform/Defaults.h"
+
+namespace oskavel {
+
+namespace {
+
+const char* const strideKey = "strideLength";
+const char* const kneeTravelKey = "kneeTravelPerStep";
+
+}  // namespace
+
+Activity::Activity(SessionLog& log, SyncAnnouncer& sync, Defaults& defaults, StepConstants steps,
+                   MainQueue mainQueue)
+    : log_(log),
+      sync_(sync),
+      defaults_(defaults),
+      steps_(steps),
+      mainQueue_(std::move(mainQueue)) {}
+
+void Activity::start(const std::string& estimator) {
+  estimatorID_ = estimator;
+  lastSeq_ = log_.seq();  // loading the file is not a change to announce
+  sync_.start();
+}
+
+void Activity::stop() {
+  log_.save();
+  log_.flush();
+  sync_.stop();
+}
+
+void Activity::record(double connected, double active, double game, int64_t steps, double meters,
+                      const std::optional<std::string>& serial, const std::string& estimator,
+                      Date now) {
+  recordAndAnnounce(connected, active, game, steps, meters, serial, estimator, now);
+  // Follows connected time, not movement: a linked chair nobody moves is still in use.
+  const bool nowActive = connected > 0;
+  if (nowActive != isActive_) {
+    isActive_ = nowActive;
+    sync_.announceState(nowActive);
+  }
+}
+
+void Activity::recordSimulated(double connected, double active, int64_t steps, double meters,
+                               const std::optional<std::string>& serial, Date now) {
+  recordAndAnnounce(connected, active, 0, steps, meters, serial, estimatorID_, now);
+}
+
+void Activity::recordAndAnnounce(double connected, double active, double game, int64_t steps,
+                                 double meters, const std::optional<std::string>& serial,
+                                 const std::string& estimator, Date now) {
+  log_.record(connected, active, game, steps, meters, serial, estimator, now);
+  if (const int64_t seq = log_.seq(); seq != lastSeq_) {
+    lastSeq_ = seq;
+    sync_.announce(seq);
+  }
+  if (now - lastSave_ >= saveInterval) {
+    lastSave_ = now;
+    log_.save();  // hands the write to the log's own thread
+  }
+}
+
+void Activity::insertSimulated(ChairSession session) {
+  log_.insert(std::move(session));
+  lastSeq_ = log_.seq();
+  sync_.announce(lastSeq_);
+  log_.save();
+}
+
+void Activity::applyCalibration(double rawMeters, double seconds) {
+  const double expectedSteps = seconds * steps_.calibrationCadence / 60;
+  double perStep = rawMeters / expectedSteps;
+  // A window of no length (or a figure that is not a number) measured nothing usable,
+  // and must not land in the preferences.
+  if (!(rawMeters > 0.2) || !(expectedSteps > 0) || std::isnan(perStep)) {
+    lastCalibration_ =
+        "Hardly any movement was measured. Try again, moving your legs as if walking.";
+    return;
+  }
+  perStep = std::clamp(perStep, 0.002, 1.0);
+  defaults_.set(kneeTravelKey, perStep);
+  char text[96];
+  std::snprintf(text, sizeof text, "Calibrated: %.1f cm of knee travel counts as one step.",
+                perStep * 100);
+  lastCalibration_ = text;
+  if (onTravelScale) {
+    onTravelScale(travelScale());
+  }
+}
+
+void Activity::setStride(double meters) {
+  if (std::isnan(meters) || meters < 0.2 || meters > 2) {
+    return;
+  }
+  if (std::fabs(meters - stride()) <= 0.001) {
+    return;
+  }
+  defaults_.set(strideKey, meters);
+  const double scale = travelScale();
+  mainQueue_([this, scale] {
+    if (onTravelScale) {
+      onTravelScale(scale);
+    }
+  });
+  mainQueue_([this, meters] {
+    if (onStride) {
+      onStride(meters);
+    }
+  });
+}
+
+double Activity::stride() const {
+  const double value = defaults_.doubleValue(strideKey);
+  return value > 0 ? value : steps_.defaultStride;
+}
+
+double Activity::kneeTravelPerStep() const {
+  const double value = defaults_.doubleValue(kneeTravelKey);
+  return value > 0 ? value : steps_.defaultStride / steps_.defaultScale;
+}
+
+bool Activity::isCalibrated() const {
+  return defaults_.doubleValue(kneeTravelKey) > 0;
+}
+
+}  // namespace oskavel

@@ -1,0 +1,315 @@
+#include "activity/SessionLog.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <numeric>
+
+#include "activity/ChairStats.h"
+#include "activity/RandomID.h"
+#include "platform/DataFile.h"
+
+namespace oskavel {
+
+namespace {
+
+std::string upper(std::string text) {
+  for (char& c : text) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return text;
+}
+
+bool finite(double value) {
+  return std::isfinite(value);
+}
+
+}  // namespace
+
+void to_json(Json& json, const SessionLog::Stored& stored) {
+  json = Json::object();
+  json["sessions"] = stored.sessions;
+  json["seq"] = stored.seq;
+}
+
+void from_json(const Json& json, SessionLog::Stored& stored) {
+  JsonFields::object(json);
+  const Json& sessions = JsonFields::array(json, "sessions");
+  stored.sessions.clear();
+  stored.sessions.reserve(sessions.size());
+  for (const auto& session : sessions) {
+    stored.sessions.push_back(session.get<ChairSession>());
+  }
+  stored.seq = JsonFields::integer(json, "seq");
+}
+
+std::optional<SessionLog::Stored> SessionLog::decode(std::string_view bytes) {
+  // Each session becomes a record as soon as its object is parsed and is then dropped
+  // from the JSON tree, so a 400-day file never stands in memory as a whole tree.
+  Stored stored;
+  std::string rootKey;
+  bool sessionsArray = false;
+  auto takeSessions = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    using Event = Json::parse_event_t;
+    if (depth == 1 && event == Event::key) {
+      rootKey = parsed.get<std::string>();
+      sessionsArray = false;
+    } else if (depth == 1 && event == Event::array_start) {
+      sessionsArray = rootKey == "sessions";
+    } else if (depth == 2 && sessionsArray && event == Event::object_end) {
+      stored.sessions.push_back(parsed.get<ChairSession>());
+      return false;
+    }
+    return true;
+  };
+  try {
+    Json root = Json::parse(bytes.begin(), bytes.end(), takeSessions);
+    JsonFields::object(root);
+    if (!JsonFields::array(root, "sessions").empty()) {
+      return std::nullopt;  // something other than session objects in the list
+    }
+    stored.seq = JsonFields::integer(root, "seq");
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  return stored;
+}
+
+std::optional<std::string> SessionLog::encode(const Stored& stored) {
+  return SyncWire::encode(stored);
+}
+
+SessionLog::SessionLog(std::optional<std::filesystem::path> url) : url_(std::move(url)) {
+  if (!url_) {
+    return;
+  }
+  std::optional<std::string> bytes;
+  try {
+    bytes = DataFile::read(*url_);
+  } catch (const std::exception&) {
+    setAsideFirst_ = true;  // there is a file, but not one we can read
+    return;
+  }
+  if (!bytes) {
+    return;  // no file yet
+  }
+  if (auto stored = decode(*bytes)) {
+    sessions_.reserve(stored->sessions.size());
+    for (auto& session : stored->sessions) {
+      sessions_.push_back(std::make_shared<ChairSession>(std::move(session)));
+    }
+    seq_ = stored->seq;
+  } else {
+    setAsideFirst_ = true;
+  }
+}
+
+SessionLog::~SessionLog() {
+  writer_.waitIdle();
+}
+
+int64_t SessionLog::seq() const {
+  std::lock_guard lock(lock_);
+  return seq_;
+}
+
+std::vector<ChairSession> SessionLog::all() const {
+  std::lock_guard lock(lock_);
+  std::vector<ChairSession> copy;
+  copy.reserve(sessions_.size());
+  for (const auto& session : sessions_) {
+    copy.push_back(*session);
+  }
+  return copy;
+}
+
+std::optional<ChairSession> SessionLog::last() const {
+  std::lock_guard lock(lock_);
+  if (sessions_.empty()) {
+    return std::nullopt;
+  }
+  return *sessions_.back();
+}
+
+ChairSession& SessionLog::changeLast() {
+  auto& last = sessions_.back();
+  if (last.use_count() > 1) {
+    last = std::make_shared<ChairSession>(*last);  // a snapshot still reads the old one
+  }
+  return *last;
+}
+
+bool SessionLog::record(double connected, double active, double game, int64_t steps, double meters,
+                        const std::optional<std::string>& serial, const std::string& estimator,
+                        Date now) {
+  if (!(connected > 0)) {
+    return false;
+  }
+  // A figure JSON cannot hold would make the whole file unreadable once saved.
+  if (!finite(connected) || !finite(active) || !finite(game) || !finite(meters) ||
+      !finite(now.secondsSince1970) || std::fabs(now.secondsSince1970) > 1e15) {
+    return false;
+  }
+  std::lock_guard lock(lock_);
+  const auto minute = static_cast<int64_t>(std::floor(now.secondsSince1970 / 60));
+  seq_ += 1;
+  dirty_ = true;
+  const std::string key = upper(serial.value_or(""));
+
+  bool continues = false;
+  if (!sessions_.empty()) {
+    const ChairSession& last = *sessions_.back();
+    continues = now - last.end <= gap + connected && last.serial.value_or("") == key;
+  }
+  if (!continues) {
+    sessions_.push_back(std::make_shared<ChairSession>(
+        ChairSession{makeRandomUUID(),
+                     key.empty() ? std::nullopt : std::optional<std::string>(key),
+                     now - std::min(connected, 60.0),
+                     now,
+                     {},
+                     estimator,
+                     seq_}));
+  }
+  ChairSession& session = changeLast();
+  session.end = now;
+  session.seq = seq_;
+  session.estimator = estimator;
+  if (session.minutes.empty() || session.minutes.back().minute != minute) {
+    session.minutes.emplace_back(minute);
+  }
+  ChairMinute& m = session.minutes.back();
+  m.connected += connected;
+  m.active += active;
+  m.game += game;
+  if (steps > 0 || meters > 0) {
+    m.steps += steps;
+    m.meters = m.meters.value_or(0) + meters;
+    m.rev += 1;
+  }
+  prune(now);
+  return true;
+}
+
+void SessionLog::prune(Date now) {
+  const Date cutoff = now - keepDays * 86400;
+  if (sessions_.empty() || !(sessions_.front()->end < cutoff)) {
+    return;
+  }
+  std::erase_if(sessions_, [&](const auto& s) { return s->end < cutoff; });
+}
+
+bool SessionLog::insert(ChairSession session) {
+  if (!session.isFinite()) {
+    return false;
+  }
+  std::lock_guard lock(lock_);
+  seq_ += 1;
+  session.seq = seq_;
+  auto place = std::find_if(sessions_.begin(), sessions_.end(),
+                            [&](const auto& s) { return s->start > session.start; });
+  sessions_.insert(place, std::make_shared<ChairSession>(std::move(session)));
+  dirty_ = true;
+  return true;
+}
+
+std::vector<ChairSession> SessionLog::sessions(Date from, Date to) const {
+  std::lock_guard lock(lock_);
+  std::vector<ChairSession> result;
+  for (const auto& s : sessions_) {
+    if (s->end >= from && s->start <= to) {
+      result.push_back(*s);
+    }
+  }
+  return result;
+}
+
+SessionLog::Page SessionLog::changes(int64_t since, int64_t limit) const {
+  std::lock_guard lock(lock_);
+  std::vector<size_t> changed;
+  for (size_t i = 0; i < sessions_.size(); ++i) {
+    if (sessions_[i]->seq > since) {
+      changed.push_back(i);
+    }
+  }
+  std::stable_sort(changed.begin(), changed.end(),
+                   [&](size_t a, size_t b) { return sessions_[a]->seq < sessions_[b]->seq; });
+  const size_t count = limit > 0 ? std::min(changed.size(), static_cast<size_t>(limit)) : 0;
+  Page page;
+  page.sessions.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    page.sessions.push_back(*sessions_[changed[i]]);
+  }
+  page.more = count < changed.size();
+  if (!page.more) {
+    page.seq = seq_;
+  } else if (!page.sessions.empty()) {
+    page.seq = page.sessions.back().seq;
+  } else {
+    page.seq = since;
+  }
+  return page;
+}
+
+std::vector<ChairDay> SessionLog::days(int count, Date now, const Calendar& calendar) const {
+  const Date from =
+      calendar.adding(-(static_cast<int64_t>(count) + 1), now).value_or(Date::distantPast());
+  const auto list = sessions(from, Date::distantFuture());
+  return ChairStats::days(list, count, now, calendar);
+}
+
+void SessionLog::save() {
+  auto snapshot = std::make_shared<Snapshot>();
+  {
+    std::lock_guard lock(lock_);
+    if (!dirty_) {
+      return;
+    }
+    dirty_ = false;
+    if (!url_) {
+      return;  // in memory only
+    }
+    snapshot->sessions.assign(sessions_.begin(), sessions_.end());
+    snapshot->seq = seq_;
+  }
+  writer_.post([this, snapshot] { write(*snapshot); });
+}
+
+void SessionLog::write(const Snapshot& snapshot) {
+  Json json = Json::object();
+  Json& sessions = json["sessions"] = Json::array();
+  for (const auto& session : snapshot.sessions) {
+    sessions.push_back(*session);
+  }
+  json["seq"] = snapshot.seq;
+  bool written = false;
+  if (auto bytes = SyncWire::dump(json)) {
+    try {
+      if (setAsideFirst_) {
+        // Keep the history we could not read: never write over it.
+        std::error_code error;
+        if (std::filesystem::exists(*url_, error) && !DataFile::moveAside(*url_)) {
+          throw std::runtime_error("cannot move the unreadable log aside");
+        }
+        setAsideFirst_ = false;
+      }
+      DataFile::writeAtomically(*url_, *bytes, 0644);
+      written = true;
+    } catch (const std::exception&) {
+      written = false;
+    }
+  }
+  if (!written) {
+    std::lock_guard lock(lock_);
+    dirty_ = true;  // try again with the next save
+  }
+}
+
+bool SessionLog::flush() {
+  writer_.waitIdle();
+  std::lock_guard lock(lock_);
+  return !dirty_;
+}
+
+}  // namespace oskavel

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "activity/Calendar.h"
+#include "activity/ChairDay.h"
+#include "activity/ChairSession.h"
+#include "activity/Date.h"
+#include "activity/SaveQueue.h"
+#include "activity/SyncWire.h"
+
+namespace oskavel {
+
+// Every chair session of the last 400 days with its minutes, and a change sequence
+// number, kept in "sessions.json". Every operation may be called from any thread.
+// Saving copies the content under the lock and encodes and writes it on a background
+// thread, so the ten-second feed never waits on the disk.
+class SessionLog {
+ public:
+  static constexpr double gap = 120;       // seconds of pause that start a new session
+  static constexpr double keepDays = 400;  // a session stays this long after its end
+
+  // The whole file.
+  struct Stored {
+    std::vector<ChairSession> sessions;
+    int64_t seq = 0;
+    friend bool operator==(const Stored&, const Stored&) = default;
+  };
+
+  // One page of changed sessions; `seq` is the `since` that asks for the next page.
+  struct Page {
+    std::vector<ChairSession> sessions;
+    int64_t seq = 0;
+    bool more = false;
+  };
+
+  // Loads the file; a missing, unreadable or undecodable one gives an empty log (an
+  // undecodable one is moved aside before the first save writes over it). Without a
+  // location the log lives in memory only.
+  explicit SessionLog(std::optional<std::filesystem::path> url);
+  // Finishes a save still in progress.
+  ~SessionLog();
+  SessionLog(const SessionLog&) = delete;
+  SessionLog& operator=(const SessionLog&) = delete;
+
+  const std::optional<std::filesystem::path>& url() const { return url_; }
+
+  int64_t seq() const;
+  std::vector<ChairSession> all() const;
+  // The last session of the list (the newest one recorded), without copying the rest.
+  std::optional<ChairSession> last() const;
+
+  // Adds ten seconds' worth of figures to the current session or opens a new one.
+  // Returns false, changing nothing, when `connected` is not above 0 or a figure is
+  // not a finite number.
+  bool record(double connected, double active, double game, int64_t steps, double meters,
+              const std::optional<std::string>& serial, const std::string& estimator,
+              Date now = Date::now());
+  // Adds a whole session, placed by its start. Refused (false) when a figure of it is
+  // not finite.
+  bool insert(ChairSession session);
+
+  // The sessions that touch the span, in stored order.
+  std::vector<ChairSession> sessions(Date from, Date to = Date::distantFuture()) const;
+  Page changes(int64_t since, int64_t limit = SyncWire::pageSize) const;
+  std::vector<ChairDay> days(int count, Date now = Date::now(),
+                             const Calendar& calendar = Calendar::current()) const;
+
+  // When something changed, hands a copy of the content to the background writer and
+  // returns at once. A write that fails leaves the log dirty, so the next save retries.
+  void save();
+  // Waits until the saves asked for so far are done; true when nothing is left unsaved.
+  bool flush();
+
+  static std::optional<Stored> decode(std::string_view bytes);
+  static std::optional<std::string> encode(const Stored& stored);
+
+ private:
+  // Sessions are shared with the snapshots being written; a change to one that a
+  // snapshot still holds copies it first (only the last session ever changes), so a
+  // save costs the feeding thread a copy of pointers, not of 400 days of minutes.
+  using Sessions = std::vector<std::shared_ptr<ChairSession>>;
+  struct Snapshot {
+    std::vector<std::shared_ptr<const ChairSession>> sessions;
+    int64_t seq = 0;
+  };
+
+  void write(const Snapshot& snapshot);
+  void prune(Date now);
+  ChairSession& changeLast();
+
+  const std::optional<std::filesystem::path> url_;
+  mutable std::mutex lock_;
+  Sessions sessions_;  // the content: sessions and sequence number
+  int64_t seq_ = 0;
+  bool dirty_ = false;
+  // Touched only by the writer thread once the constructor is done.
+  bool setAsideFirst_ = false;
+  SaveQueue writer_;
+};
+
+void to_json(Json& json, const SessionLog::Stored& stored);
+void from_json(const Json& json, SessionLog::Stored& stored);
+
+}  // namespace oskavel

@@ -1,0 +1,457 @@
+#include "activity/SyncServer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+
+#include "activity/SessionLog.h"
+#include "platform/DataFile.h"
+#include "platform/fake/RecordingAdvertiser.h"
+#include "support/activity/QtTestLoop.h"
+#include "support/activity/SyncTestClient.h"
+#include "support/common/TempDir.h"
+#include "support/qt/SpinUntil.h"
+
+namespace oskavel {
+namespace {
+
+const char* const notOpen =
+    "Pairing isn't open. On the Mac, open Oskavel \u2192 Activity \u2192 Pair iPhone.";
+
+class FakeHub : public SyncHub {
+ public:
+  std::string estimatorID() const override { return "leg-travel/3"; }
+  bool isActive() const override { return active; }
+  void setStride(double meters) override {
+    std::lock_guard lock(mutex);
+    strides.push_back(meters);
+  }
+  std::atomic<bool> active{true};
+  std::mutex mutex;
+  std::vector<double> strides;
+};
+
+SyncMessage message(std::string type) {
+  return SyncMessage(std::move(type));
+}
+
+SyncMessage pairWith(const std::string& code, const std::string& deviceID = "phone-1") {
+  SyncMessage m("pair");
+  m.code = code;
+  m.deviceID = deviceID;
+  m.device = "Anna's phone";
+  return m;
+}
+
+std::string wrong(const std::string& code) {
+  return code == "000000" ? "000001" : "000000";
+}
+
+class SyncServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ensureQtApplication(); }
+
+  void TearDown() override {
+    server.reset();
+    processPendingEvents();
+  }
+
+  void startServer(bool establish = true) {
+    advertiser = std::make_shared<RecordingAdvertiser>(establish);
+    SyncServer::Options options;
+    options.storeURL = store;
+    options.advertiser = advertiser;
+    options.macName = [] { return std::string("desk"); };
+    options.installID = [] { return std::string("install-1"); };
+    options.clock = [this] { return Date{1.7e9 + clockOffset.load()}; };
+    options.console = [this](const std::string& line) {
+      std::lock_guard lock(consoleMutex);
+      console.push_back(line);
+    };
+    options.address = QHostAddress::LocalHost;
+    options.restartDelayMs = 50;
+    server = std::make_unique<SyncServer>(log, hub, options);
+    server->onChange = [this] { changes += 1; };
+    server->start();
+    ASSERT_TRUE(spinUntil([this] { return server->port() != 0; }));
+    port = server->port();
+  }
+
+  std::unique_ptr<SyncTestClient> connect() {
+    auto client = std::make_unique<SyncTestClient>();
+    EXPECT_TRUE(client->connectTo(port));
+    return client;
+  }
+
+  // Pairs a phone and returns its token.
+  std::string pair(SyncTestClient& client, const std::string& deviceID = "phone-1") {
+    server->openPairing();
+    auto reply = client.ask(pairWith(server->pairingCode().value().code, deviceID));
+    EXPECT_TRUE(reply && reply->type == "paired");
+    return reply && reply->token ? *reply->token : std::string();
+  }
+
+  std::vector<std::string> consoleLines() {
+    std::lock_guard lock(consoleMutex);
+    return console;
+  }
+
+  TempDir dir;
+  std::filesystem::path store = dir.path() / "paired.json";
+  SessionLog log{std::nullopt};
+  FakeHub hub;
+  std::shared_ptr<RecordingAdvertiser> advertiser;
+  std::atomic<double> clockOffset{0};
+  std::mutex consoleMutex;
+  std::vector<std::string> console;
+  std::unique_ptr<SyncServer> server;
+  int changes = 0;
+  uint16_t port = 0;
+};
+
+TEST_F(SyncServerTest, PairingWithTheRightCodeStoresOnlyTheTokensHash) {
+  startServer();
+  auto phone = connect();
+  server->openPairing();
+  auto code = server->pairingCode().value().code;
+  EXPECT_EQ(code.size(), 6u);
+  auto reply = phone->ask(pairWith(code));
+  ASSERT_TRUE(reply);
+  ASSERT_EQ(reply->type, "paired");
+  ASSERT_TRUE(reply->token);
+  EXPECT_EQ(reply->token->size(), 64u);
+  EXPECT_EQ(reply->mac, "desk");
+  EXPECT_EQ(reply->install, "install-1");
+  EXPECT_FALSE(server->pairingCode());
+
+  auto devices = server->devices();
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(devices[0].name, "Anna's phone");
+  EXPECT_EQ(devices[0].tokenHash, SyncServer::hash(*reply->token));
+  const std::string file = DataFile::read(store).value();
+  EXPECT_NE(file.find(SyncServer::hash(*reply->token)), std::string::npos);
+  EXPECT_EQ(file.find(*reply->token), std::string::npos);
+  struct stat info {};
+  ASSERT_EQ(stat(store.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(server->connectedDeviceIDs(), std::set<std::string>{"phone-1"});
+
+  // One code pairs one phone.
+  auto second = connect();
+  EXPECT_EQ(second->ask(pairWith(code, "phone-2"))->error, notOpen);
+}
+
+TEST_F(SyncServerTest, TheFifthWrongCodeClosesPairing) {
+  startServer();
+  auto phone = connect();
+  server->openPairing();
+  const auto code = server->pairingCode().value().code;
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(phone->ask(pairWith(wrong(code)))->error, "That code doesn't match.");
+  }
+  EXPECT_EQ(phone->ask(pairWith(code))->type, "paired") << "four misses still pair";
+
+  server->openPairing();
+  const auto again = server->pairingCode().value().code;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(phone->ask(pairWith(wrong(again)))->error, "That code doesn't match.");
+  }
+  EXPECT_FALSE(server->pairingCode());
+  EXPECT_EQ(phone->ask(pairWith(again))->error, notOpen);
+}
+
+TEST_F(SyncServerTest, ACodeExpiresAfterFiveMinutes) {
+  startServer();
+  auto phone = connect();
+  EXPECT_EQ(phone->ask(pairWith("123456"))->error, notOpen) << "never opened";
+  server->openPairing();
+  const auto code = server->pairingCode().value().code;
+  clockOffset = 299;
+  EXPECT_TRUE(server->pairingCode());
+  clockOffset = 300;
+  EXPECT_FALSE(server->pairingCode());
+  EXPECT_EQ(phone->ask(pairWith(code))->error, notOpen);
+}
+
+TEST_F(SyncServerTest, MalformedMessagesGetTheirErrorsAndTheConnectionStays) {
+  startServer();
+  auto phone = connect();
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"{}", "bad message"},
+      {"not json", "bad message"},
+      {R"({"type":"sync","since":"12"})", "bad message"},
+      {R"({"type":"ping"})", "unknown message ping"},
+      {R"({"type":"pair","code":"123456"})", "missing code"},
+      {R"({"type":"pair","deviceID":"x"})", "missing code"},
+      {R"({"type":"sync"})", "not paired"},
+      {R"({"type":"sync","deviceID":"phone-1","token":"guess"})", "not paired"},
+  };
+  for (const auto& c : cases) {
+    phone->sendText(c.text);
+    auto reply = phone->next();
+    ASSERT_TRUE(reply) << c.text;
+    EXPECT_EQ(reply->type, "error") << c.text;
+    EXPECT_EQ(reply->error, c.error) << c.text;
+  }
+  // An empty message and an unauthenticated "unpair" get no answer: the next reply is
+  // the one to the hello sent after them.
+  phone->sendText("");
+  phone->send(message("unpair"));
+  auto hello = phone->ask(message("hello"));
+  ASSERT_TRUE(hello);
+  EXPECT_EQ(hello->type, "hello");
+  EXPECT_TRUE(phone->isConnected());
+}
+
+TEST_F(SyncServerTest, HelloAuthenticatesWithTheTokenAndReportsTheHub) {
+  startServer();
+  auto phone = connect();
+  const std::string token = pair(*phone);
+
+  auto other = connect();
+  SyncMessage wrongToken("hello");
+  wrongToken.deviceID = "phone-1";
+  wrongToken.token = std::string(64, '0');
+  auto refused = other->ask(wrongToken);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->paired, false);
+
+  SyncMessage hello("hello");
+  hello.deviceID = "phone-1";
+  hello.token = token;
+  hub.active = false;
+  auto accepted = other->ask(hello);
+  ASSERT_TRUE(accepted);
+  EXPECT_EQ(accepted->paired, true);
+  EXPECT_EQ(accepted->mac, "desk");
+  EXPECT_EQ(accepted->install, "install-1");
+  EXPECT_EQ(accepted->version, 1);
+  EXPECT_EQ(accepted->estimator, "leg-travel/3");
+  EXPECT_EQ(accepted->active, false);
+  EXPECT_FALSE(accepted->token);
+
+  // The pairing connection stays authenticated without credentials.
+  EXPECT_EQ(phone->ask(message("hello"))->paired, true);
+}
+
+TEST_F(SyncServerTest, SyncPagesThroughChangedSessionsAndSavesLastSyncAtTheEnd) {
+  for (int i = 0; i < 250; ++i) {
+    log.insert(ChairSession{std::to_string(i),
+                            "AB",
+                            Date{1e9 + i * 600.0},
+                            Date{1e9 + i * 600.0 + 60},
+                            {ChairMinute(1)},
+                            "e",
+                            0});
+  }
+  startServer();
+  auto phone = connect();
+  const std::string token = pair(*phone);
+  auto fresh = connect();  // authenticates through the sync message itself
+
+  int64_t since = 0;
+  std::vector<size_t> sizes;
+  std::vector<bool> more;
+  for (int page = 0; page < 3; ++page) {
+    SyncMessage sync("sync");
+    sync.deviceID = "phone-1";
+    sync.token = token;
+    if (page > 0) {
+      sync.since = since;
+    }
+    sync.stride = 0.8;
+    auto reply = fresh->ask(sync);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->type, "sessions");
+    sizes.push_back(reply->sessions.value().size());
+    more.push_back(reply->more.value());
+    since = reply->seq.value();
+    if (page < 2) {
+      EXPECT_EQ(DataFile::read(store).value().find("lastSync"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(sizes, (std::vector<size_t>{100, 100, 50}));
+  EXPECT_EQ(more, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(since, 250);
+  EXPECT_NE(DataFile::read(store).value().find("lastSync"), std::string::npos);
+  EXPECT_TRUE(server->devices().at(0).lastSync);
+  std::lock_guard lock(hub.mutex);
+  EXPECT_EQ(hub.strides, (std::vector<double>{0.8, 0.8, 0.8}));
+}
+
+TEST_F(SyncServerTest, NoticesReachOnlyAuthenticatedConnections) {
+  startServer();
+  auto paired = connect();
+  pair(*paired);
+  auto stranger = connect();
+  server->announce(7);
+  server->announceState(true);
+  auto changed = paired->next();
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->type, "changed");
+  EXPECT_EQ(changed->seq, 7);
+  auto state = paired->next();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->type, "state");
+  EXPECT_EQ(state->active, true);
+  EXPECT_EQ(stranger->ask(message("hello"))->type, "hello") << "no notice came first";
+}
+
+TEST_F(SyncServerTest, UnpairReachesEveryConnectionOfThatPhone) {
+  startServer();
+  auto first = connect();
+  const std::string token = pair(*first);
+  auto second = connect();
+  SyncMessage hello("hello");
+  hello.deviceID = "phone-1";
+  hello.token = token;
+  EXPECT_EQ(second->ask(hello)->paired, true);
+
+  first->send(message("unpair"));
+  EXPECT_EQ(first->next()->type, "unpair");
+  EXPECT_EQ(second->next()->type, "unpair");
+  EXPECT_TRUE(server->devices().empty());
+  EXPECT_TRUE(server->connectedDeviceIDs().empty());
+  EXPECT_EQ(second->ask(hello)->paired, false) << "the old token is gone";
+}
+
+TEST_F(SyncServerTest, ForgettingAPhoneOnTheComputerUnpairsIt) {
+  startServer();
+  auto phone = connect();
+  pair(*phone);
+  server->forget("phone-1");
+  EXPECT_EQ(phone->next()->type, "unpair");
+  EXPECT_TRUE(server->connectedDeviceIDs().empty());
+  EXPECT_EQ(DataFile::read(store).value(), "[]");
+}
+
+TEST_F(SyncServerTest, ADroppedConnectionReportsAChangeOnlyWhenAuthenticated) {
+  startServer();
+  auto stranger = connect();
+  auto phone = connect();
+  pair(*phone);
+  processPendingEvents();
+  ASSERT_TRUE(spinUntil([&] { return server->connectedDeviceIDs().size() == 1; }));
+  processPendingEvents();
+  int before = changes;
+  stranger.reset();
+  phone->ask(message("hello"));  // the drop has been handled once this returns
+  server->connectedDeviceIDs();
+  processPendingEvents();
+  EXPECT_EQ(changes, before);
+  phone.reset();
+  ASSERT_TRUE(spinUntil([&] { return server->connectedDeviceIDs().empty(); }));
+  EXPECT_TRUE(spinUntil([&] { return changes == before + 1; }));
+  processPendingEvents();
+  EXPECT_EQ(changes, before + 1);
+}
+
+TEST_F(SyncServerTest, ConnectionsAndMessageSizesAreLimited) {
+  startServer();
+  std::vector<std::unique_ptr<SyncTestClient>> clients;
+  for (int i = 0; i < 8; ++i) {
+    clients.push_back(connect());
+    EXPECT_EQ(clients.back()->ask(message("hello"))->type, "hello");
+  }
+  SyncTestClient ninth;
+  const bool opened = ninth.connectTo(port);
+  EXPECT_FALSE(opened && ninth.ask(message("hello"))) << "a ninth connection is refused";
+
+  clients.pop_back();  // a slot frees once a connection goes
+  // Retried until the server has seen the close; once admitted, never asked again (a
+  // further try could land before the server sees this one go).
+  bool admitted = false;
+  ASSERT_TRUE(spinUntil([&] {
+    if (!admitted) {
+      SyncTestClient retry;
+      admitted = retry.connectTo(port) && retry.ask(message("hello")).has_value();
+    }
+    return admitted;
+  }));
+
+  const auto big = R"({"type":"hello","device":")" + std::string(70000, 'x') + R"("})";
+  clients.front()->sendText(big);
+  EXPECT_TRUE(clients.front()->waitClosed()) << "a message over 64 KiB ends the connection";
+  auto exact = R"({"type":"hello","device":")" + std::string(60000, 'x') + R"("})";
+  clients.back()->sendText(exact);
+  EXPECT_EQ(clients.back()->next()->type, "hello");
+}
+
+TEST_F(SyncServerTest, ListeningMeansAdvertisedAndFailuresAreReported) {
+  startServer(false);
+  auto calls = advertiser->calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].name, "desk");
+  EXPECT_EQ(calls[0].type, "_oskavel._tcp");
+  EXPECT_EQ(calls[0].port, port);
+  EXPECT_FALSE(server->isListening());
+
+  advertiser->report(ServiceAdvertiser::State::failed, "Daemon not running");
+  ASSERT_TRUE(spinUntil([&] { return !consoleLines().empty(); }));
+  EXPECT_EQ(consoleLines().front(), "Oskavel sync could not start: Daemon not running");
+  EXPECT_FALSE(server->isListening());
+  auto phone = connect();  // still reachable by address
+  EXPECT_EQ(phone->ask(message("hello"))->type, "hello");
+
+  advertiser->report(ServiceAdvertiser::State::established);
+  ASSERT_TRUE(spinUntil([&] { return server->isListening(); }));
+  advertiser->report(ServiceAdvertiser::State::failed, "Local name collision");
+  ASSERT_TRUE(spinUntil([&] { return consoleLines().size() == 2; }));
+  EXPECT_EQ(consoleLines()[1], "Oskavel sync failed: Local name collision");
+  EXPECT_FALSE(server->isListening());
+  // Started over after the pause: advertised again.
+  ASSERT_TRUE(spinUntil([&] { return advertiser->calls().size() == 2; }));
+  advertiser->report(ServiceAdvertiser::State::established);
+  EXPECT_TRUE(spinUntil([&] { return server->isListening(); }));
+
+  server->stop();
+  EXPECT_TRUE(spinUntil([&] { return !server->isListening(); }));
+  EXPECT_TRUE(phone->waitClosed());
+}
+
+TEST_F(SyncServerTest, AnUnreadablePairingFileIsKeptAsideBeforeTheFirstSave) {
+  { std::ofstream(store) << R"([{"id":"x","name":"n"}])"; }
+  startServer();
+  EXPECT_TRUE(server->devices().empty());
+  EXPECT_EQ(DataFile::read(store).value(), R"([{"id":"x","name":"n"}])");
+  auto phone = connect();
+  pair(*phone);
+  int aside = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    aside += entry.path().filename().string().starts_with("paired.json.unreadable-");
+  }
+  EXPECT_EQ(aside, 1);
+  EXPECT_EQ(server->devices().size(), 1u);
+}
+
+TEST_F(SyncServerTest, PairedPhonesPersistAcrossLaunches) {
+  startServer();
+  auto phone = connect();
+  const std::string token = pair(*phone);
+  phone.reset();
+  server.reset();
+  startServer();
+  auto again = connect();
+  SyncMessage hello("hello");
+  hello.deviceID = "phone-1";
+  hello.token = token;
+  EXPECT_EQ(again->ask(hello)->paired, true);
+}
+
+TEST(SyncServerHashTest, HashAndEqual) {
+  EXPECT_EQ(SyncServer::hash("abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_TRUE(SyncServer::equal("123456", "123456"));
+  EXPECT_FALSE(SyncServer::equal("123456", "123457"));
+  EXPECT_FALSE(SyncServer::equal("12345", "123456"));
+  EXPECT_TRUE(SyncServer::equal("", ""));
+}
+
+}  // namespace
+}  // namespace oskavel
