@@ -21,7 +21,7 @@
 #include "account/AuthSession.h"
 #include "account/FriendRequest.h"
 #include "account/FriendWeek.h"
-#include "account/UploadDay.h"
+#include "activity/ChairDay.h"
 
 namespace oskavel {
 
@@ -46,7 +46,7 @@ class OskavelAccount : public QObject {
   using ReplyCompletion = std::function<void(AccountResult<Json>)>;
   using TokenCompletion = std::function<void(AccountResult<std::string>)>;
   // The last `count` calendar days of the activity log, oldest first, today last.
-  using DaysSource = std::function<std::vector<UploadDay>(int count)>;
+  using DaysSource = std::function<std::vector<ChairDay>(int count)>;
 
   static constexpr const char* callbackScheme = "oskavel";
   static constexpr const char* callbackURL = "oskavel://auth-callback";
@@ -127,7 +127,7 @@ class OskavelAccount : public QObject {
   // Pure helpers.
   static std::optional<AuthSession> session(const Json& reply, AccountTime now);
   static std::string friendly(const AccountError& error);
-  static std::vector<Json> dailyRows(const std::vector<UploadDay>& days, const std::string& userId);
+  static std::vector<Json> dailyRows(const std::vector<ChairDay>& days, const std::string& userId);
   static QString cleanFriendCode(const QString& code);
   static std::optional<QString> cleanDisplayName(const QString& name);
   static QUrl authorizeURL(const QUrl& baseURL, Provider provider, const std::string& challenge);

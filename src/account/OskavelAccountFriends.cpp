@@ -198,7 +198,7 @@ void OskavelAccount::updateProfile(const std::optional<QString>& displayName,
           });
 }
 
-std::vector<nlohmann::json> OskavelAccount::dailyRows(const std::vector<UploadDay>& days,
+std::vector<nlohmann::json> OskavelAccount::dailyRows(const std::vector<ChairDay>& days,
                                                       const std::string& userId) {
   std::vector<Json> rows;
   for (const auto& day : days) {
@@ -232,7 +232,7 @@ void OskavelAccount::uploadDays(std::function<void()> completion) {
     finish();
     return;
   }
-  const auto rows = dailyRows(days_ ? days_(14) : std::vector<UploadDay>{}, session_->userId);
+  const auto rows = dailyRows(days_ ? days_(14) : std::vector<ChairDay>{}, session_->userId);
   if (rows.empty()) {
     finish();
     return;

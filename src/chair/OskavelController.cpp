@@ -1,8 +1,9 @@
 #include "chair/OskavelController.h"
 
+#include <pthread.h>
+
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -84,18 +85,17 @@ void OskavelController::start() {
   };
   gameBridge_->onClientsChanged = [this](int) { notifyChange(); };
   gameBridge_->start();
+  // Named before start returns, so that nobody ever sees them unnamed.
   reader_ = std::thread([this] {
-    ::pthread_setname_np(::pthread_self(), "oskavel-reader");
     if (demo_) {
       demoLoop();
     } else {
       readLoop();
     }
   });
-  output_ = std::thread([this] {
-    ::pthread_setname_np(::pthread_self(), "oskavel-output");
-    tickLoop();
-  });
+  ::pthread_setname_np(reader_.native_handle(), "oskavel-reader");
+  output_ = std::thread([this] { tickLoop(); });
+  ::pthread_setname_np(output_.native_handle(), "oskavel-output");
 }
 
 void OskavelController::stop() {

@@ -23,7 +23,6 @@ namespace oskavel {
 class Defaults;
 class Engine;
 class KeyStore;
-class SerialPort;
 struct OskavelControllerTestAccess;
 
 // What the controller needs from its surroundings; the defaults are the real ones.

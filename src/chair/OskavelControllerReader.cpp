@@ -1,10 +1,10 @@
 // The reader thread: one link at a time, read in slices, parsed, handled under the
 // lock; or the demo loop.
-#include <cctype>
 #include <limits>
 
 #include "chair/KeyStore.h"
 #include "chair/OskavelController.h"
+#include "chair/TextCase.h"
 #include "chair/UDPLink.h"
 #include "engine/DemoScript.h"
 #include "engine/Engine.h"
@@ -19,13 +19,6 @@ constexpr double idRequestSpacing = 1.5;
 constexpr double searchPause = 1.0;
 constexpr double demoPause = 0.01;
 constexpr int keyTroubleReport = 21;
-
-std::string upper(std::string text) {
-  for (char& c : text) {
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -180,7 +173,7 @@ void OskavelController::handle(const OskavelEvent& event, ChairLink& link, bool&
     if (parser_.lastStrongFrame()) {
       auto match = keyStore_.match(*parser_.lastStrongFrame());
       if (match && (!parser_.keys() || *parser_.keys() != match->second) &&
-          (!serial_ || upper(*serial_) == match->first)) {
+          (!serial_ || TextCase::upper(*serial_) == match->first)) {
         parser_.setKeys(match->second);
         if (onWifi_ && !serial_) {
           serial_ = match->first;

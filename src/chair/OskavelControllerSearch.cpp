@@ -1,7 +1,5 @@
 // Finding the chair: serial candidates first (probe, remember, revive), then Wi-Fi.
 #include <algorithm>
-#include <limits>
-#include <map>
 
 #include "chair/KeyStore.h"
 #include "chair/OskavelController.h"

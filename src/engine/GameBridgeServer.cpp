@@ -6,9 +6,8 @@
 #include <QWebSocketCorsAuthenticator>
 #include <QWebSocketServer>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/GameBridge.h"
+#include "engine/GameCommand.h"
 #include "engine/GameOrigin.h"
 
 namespace oskavel {
@@ -88,25 +87,24 @@ void GameBridgeServer::received(QWebSocket* socket, const QByteArray& message) {
   if (!clients_.contains(socket)) {
     return;
   }
-  auto json = nlohmann::json::parse(message.begin(), message.end(), nullptr, false);
-  if (!json.is_object()) {
-    return;  // not JSON (discarded) or not an object
+  auto command = parseGameCommand(std::string_view(message.constData(), message.size()));
+  if (!command) {
+    return;  // ignored, and the game stays connected
   }
-  auto cmd = json.find("cmd");
-  if (cmd == json.end() || !cmd->is_string()) {
-    return;
-  }
-  const auto& name = cmd->get_ref<const std::string&>();
-  if (name == "recenter") {
-    if (bridge_.onRecenter) {
-      bridge_.onRecenter();
-    }
-  } else if (name == "pause") {
-    paused_.insert(socket);
-    countChanged();
-  } else if (name == "resume") {
-    paused_.erase(socket);
-    countChanged();
+  switch (*command) {
+    case GameCommand::recenter:
+      if (bridge_.onRecenter) {
+        bridge_.onRecenter();
+      }
+      break;
+    case GameCommand::pause:
+      paused_.insert(socket);
+      countChanged();
+      break;
+    case GameCommand::resume:
+      paused_.erase(socket);
+      countChanged();
+      break;
   }
 }
 

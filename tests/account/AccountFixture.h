@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "ChairDays.h"
 #include "account/OskavelAccount.h"
 #include "platform/fake/MemoryKeychain.h"
 #include "platform/fake/ScriptedWebAuthSession.h"
@@ -78,7 +79,7 @@ class AccountFixture : public ::testing::Test {
   MemoryKeychain keychain;
   ScriptedWebAuthSession browser;
   AccountTime clock;
-  std::vector<UploadDay> days;
+  std::vector<ChairDay> days;
   std::vector<int> daysAsked;
   std::vector<std::string> sent;
   std::optional<AuthSession> stored;

@@ -194,9 +194,8 @@ TEST_F(AccountFriends, UpdateProfileSendsOnlyWhatIsGiven) {
 
 TEST_F(AccountFriends, UploadSendsUsedDaysAsAnUpsertAndThrottlesForAMinute) {
   const std::string me = signedInUser();
-  days = {{"2026-12-19", 29, 0, 0, 0},
-          {"2026-12-20", 90, 30, 0, 1},
-          {"2026-12-21", 3600, 1200, 900, 2}};
+  days = {chairDay("2026-12-19", 29, 0, 0, 0), chairDay("2026-12-20", 90, 30, 0, 1),
+          chairDay("2026-12-21", 3600, 1200, 900, 2)};
   reload();
   const auto uploads = server->requestsTo(QStringLiteral("rest/v1/daily_activity"));
   ASSERT_EQ(uploads.size(), 1u);
@@ -245,7 +244,7 @@ TEST_F(AccountFriends, UploadSendsUsedDaysAsAnUpsertAndThrottlesForAMinute) {
 
 TEST_F(AccountFriends, FailedUploadIsRetriedOnTheNextRefresh) {
   signedInUser();
-  days = {{"2026-12-21", 600, 0, 0, 1}};
+  days = {chairDay("2026-12-21", 600, 0, 0, 1)};
   server->failNext(QStringLiteral("rest/v1/daily_activity"), Reply::json(503, json::object()));
   reload();
   EXPECT_EQ(account().lastUpload(), std::nullopt);
@@ -265,12 +264,12 @@ TEST_F(AccountFriends, UploadCompletionRunsOnceWhateverHappens) {
   options.baseURL = server->baseURL();
   options.publishableKey = server->publishableKey();
   options.now = [this] { return clock; };
-  std::vector<UploadDay> none;
+  std::vector<ChairDay> none;
   OskavelAccount client(
       keychain, browser, [&](int) { return none; }, options);
   client.uploadDays([&] { ++runs; });  // nothing to upload
   EXPECT_EQ(runs, 2);
-  none = {{"2026-12-21", 600, 0, 0, 1}};
+  none = {chairDay("2026-12-21", 600, 0, 0, 1)};
   server->failNext(QStringLiteral("rest/v1/daily_activity"), Reply::json(400, json::object()));
   client.uploadDays([&] { ++runs; });
   ASSERT_TRUE(spinUntil([&] { return runs == 3; }));

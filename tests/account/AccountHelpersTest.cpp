@@ -3,6 +3,7 @@
 #include <QUrlQuery>
 #include <set>
 
+#include "ChairDays.h"
 #include "account/AccountConfig.h"
 #include "account/AccountIds.h"
 #include "account/OskavelAccount.h"
@@ -54,7 +55,7 @@ TEST(OskavelAccount, AuthorizeURLCarriesItsQueryItemsInOrder) {
 
 struct RowCase {
   const char* name;
-  UploadDay day;
+  ChairDay day;
   bool kept;
   int64_t seated;
   int64_t active;
@@ -65,23 +66,19 @@ struct RowCase {
 TEST(OskavelAccount, DailyRowsKeepUsedDaysAndRoundToMinutes) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const RowCase cases[] = {
-      {"29 s, nothing else: dropped", {"2026-12-01", 29, 0, 0, 0}, false, 0, 0, 0, 0},
-      {"90 s on, 30 s moving", {"2026-12-02", 90, 30, 0, 1}, true, 2, 1, 0, 1},
-      {"30 s on, one session", {"2026-12-03", 30, 0, 0, 1}, true, 1, 0, 0, 1},
-      {"a minute of movement alone", {"2026-12-04", 0, 60, 0, 0}, true, 1, 1, 0, 0},
-      {"59 s of movement: dropped", {"2026-12-05", 0, 59, 0, 0}, false, 0, 0, 0, 0},
-      {"steps alone", {"2026-12-06", 0, 0, 12, 0}, true, 0, 0, 12, 0},
-      {"25 hours", {"2026-12-07", 90000, 90000, 20000, 3}, true, 1440, 1440, 20000, 3},
-      {"moving more than connected", {"2026-12-08", 60, 150, 0, 1}, true, 3, 3, 0, 1},
-      {"half minutes round away from zero", {"2026-12-09", 150, 90, 0, 1}, true, 3, 2, 0, 1},
-      {"negative counts become 0", {"2026-12-10", 120, 60, -5, -1}, true, 2, 1, 0, 0},
-      {"figures that are not numbers count as none",
-       {"2026-12-11", nan, nan, 3, 0},
-       true,
-       0,
-       0,
-       3,
-       0},
+      {"29 s, nothing else: dropped", chairDay("2026-12-01", 29, 0, 0, 0), false, 0, 0, 0, 0},
+      {"90 s on, 30 s moving", chairDay("2026-12-02", 90, 30, 0, 1), true, 2, 1, 0, 1},
+      {"30 s on, one session", chairDay("2026-12-03", 30, 0, 0, 1), true, 1, 0, 0, 1},
+      {"a minute of movement alone", chairDay("2026-12-04", 0, 60, 0, 0), true, 1, 1, 0, 0},
+      {"59 s of movement: dropped", chairDay("2026-12-05", 0, 59, 0, 0), false, 0, 0, 0, 0},
+      {"steps alone", chairDay("2026-12-06", 0, 0, 12, 0), true, 0, 0, 12, 0},
+      {"25 hours", chairDay("2026-12-07", 90000, 90000, 20000, 3), true, 1440, 1440, 20000, 3},
+      {"moving more than connected", chairDay("2026-12-08", 60, 150, 0, 1), true, 3, 3, 0, 1},
+      {"half minutes round away from zero", chairDay("2026-12-09", 150, 90, 0, 1), true, 3, 2, 0,
+       1},
+      {"negative counts become 0", chairDay("2026-12-10", 120, 60, -5, -1), true, 2, 1, 0, 0},
+      {"figures that are not numbers count as none", chairDay("2026-12-11", nan, nan, 3, 0), true,
+       0, 0, 3, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,7 +100,9 @@ TEST(OskavelAccount, DailyRowsKeepUsedDaysAndRoundToMinutes) {
 
 TEST(OskavelAccount, DailyRowsFollowTheOrderOfTheDays) {
   const auto rows = OskavelAccount::dailyRows(
-      {{"2026-12-01", 600, 0, 0, 1}, {"2026-12-02", 0, 0, 0, 0}, {"2026-12-03", 60, 0, 0, 1}}, "u");
+      {chairDay("2026-12-01", 600, 0, 0, 1), chairDay("2026-12-02", 0, 0, 0, 0),
+       chairDay("2026-12-03", 60, 0, 0, 1)},
+      "u");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]["day"], "2026-12-01");
   EXPECT_EQ(rows[1]["day"], "2026-12-03");

@@ -1,6 +1,9 @@
 // The controller end to end: the chair emulator on a pseudo-terminal or over UDP,
 // the real engine and a recording sink.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +101,31 @@ TEST(ControllerLink, StopReleasesHeldKeysAndEndsTheThreads) {
   rig.destroy();  // joins both threads
   EXPECT_EQ(keyCalls(*rig.sink, GameKey::w, false), 1);
   EXPECT_EQ(keyCalls(*rig.sink, GameKey::w, true), 1);
+}
+
+std::multiset<std::string> threadNames() {
+  std::multiset<std::string> names;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    names.insert(name);
+  }
+  return names;
+}
+
+TEST(ControllerLink, ItsThreadsAreNamedAndGoneAfterIt) {
+  ControllerRig rig(ControllerRig::chairOf("plain"));
+  rig.start();
+  auto names = threadNames();
+  EXPECT_EQ(names.count("oskavel-reader"), 1u);
+  EXPECT_EQ(names.count("oskavel-output"), 1u);
+  EXPECT_EQ(names.count("oskavel.gamebri"), 1u);
+  rig.destroy();
+  names = threadNames();
+  EXPECT_EQ(names.count("oskavel-reader") + names.count("oskavel-output") +
+                names.count("oskavel.gamebri"),
+            0u);
 }
 
 TEST(ControllerLink, StatusGoesFromWaitingToNeedsKeysWithoutStoredKeys) {

@@ -366,6 +366,13 @@ TEST_F(ControllerPasses, AnOpenWindowWithoutFramesShowsNoTimeLeft) {
   EXPECT_TRUE(mainQueue.empty());
 }
 
+TEST_F(ControllerPasses, StrideAndTravelScaleReachTheStepEstimator) {
+  controller->setStrideLength(0.82);
+  controller->setTravelScale(3.5);
+  EXPECT_EQ(controller->stepEstimator().strideLength(), 0.82);
+  EXPECT_EQ(controller->stepEstimator().travelScale(), 3.5);
+}
+
 TEST(ControllerDemo, DemoModeIsAskedForByArgumentOrEnvironment) {
   struct Case {
     std::vector<std::string> arguments;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/GameBridge.h"
+#include "engine/GameCommand.h"
 #include "engine/GameOrigin.h"
 
 namespace oskavel {
@@ -61,6 +62,32 @@ TEST(GameBridgePayload, NumbersJsonCannotHoldGiveNoFrame) {
   EXPECT_FALSE(GameBridge::payload(nan, true, false, false, {}, {}, {}).has_value());
   EXPECT_FALSE(GameBridge::payload(1, true, false, false, {{Axis::pitch, inf}}, {}, {}));
   EXPECT_FALSE(GameBridge::payload(1, true, false, false, {}, {{Axis::yaw, nan}}, {}));
+}
+
+TEST(GameCommandText, OnlyAnObjectWithATextCmdCounts) {
+  using C = std::optional<GameCommand>;
+  struct Case {
+    const char* message;
+    C command;
+  } cases[] = {
+      {R"({"cmd":"recenter"})", GameCommand::recenter},
+      {R"({"cmd":"pause","why":"menu"})", GameCommand::pause},
+      {R"( {"cmd" : "resume"} )", GameCommand::resume},
+      {R"({"cmd":"Pause"})", std::nullopt},
+      {R"({"cmd":"dance"})", std::nullopt},
+      {R"({"cmd":5})", std::nullopt},
+      {R"({"cmd":["pause"]})", std::nullopt},
+      {R"({"command":"pause"})", std::nullopt},
+      {R"(["pause"])", std::nullopt},
+      {R"("pause")", std::nullopt},
+      {R"({"cmd":"pause")", std::nullopt},
+      {"not json", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parseGameCommand(c.message), c.command) << c.message;
+  }
+  EXPECT_EQ(parseGameCommand(std::string_view("\xff\xfe{\"cmd\"", 8)), std::nullopt);
 }
 
 TEST(GameOrigin, NativeGamesAndLoopbackPagesOnly) {

@@ -306,6 +306,17 @@ TEST_F(GameBridgeTest, ListensOnLoopbackOnly) {
   }
 }
 
+TEST_F(GameBridgeTest, GamesReachingLocalhostOverIpv6AreHeardToo) {
+  QTcpServer probe;
+  if (!probe.listen(QHostAddress::LocalHostIPv6, 0)) {
+    GTEST_SKIP() << "no IPv6 loopback here";
+  }
+  QWebSocket game;
+  game.open(QUrl(QStringLiteral("ws://[::1]:%1").arg(port())));
+  EXPECT_TRUE(spinUntil([&] { return game.state() == QAbstractSocket::ConnectedState; }));
+  EXPECT_TRUE(waitCounts(1, 1));
+}
+
 TEST_F(GameBridgeTest, RunsOnAThreadNamedForItsQueue) {
   bool found = false;
   for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs)) {
