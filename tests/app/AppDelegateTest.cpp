@@ -21,15 +21,6 @@ namespace {
 
 class AppDelegateTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "app_delegate_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
-
   std::unique_ptr<AppDelegate> make() {
     Usage::Environment usageEnvironment;
     usageEnvironment.notifier = notifier;

@@ -21,14 +21,6 @@ namespace {
 
 class AppHotKeyTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "app_hotkey_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
   void SetUp() override {
     if (!server.running()) {
       GTEST_SKIP() << "Xvfb could not be started";

@@ -14,14 +14,6 @@ namespace {
 
 class QtStatusItemsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "status_item_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
 };
 
 TEST_F(QtStatusItemsTest, WithoutATrayAWindowHoldsTheMenuOnAButton) {
