@@ -67,6 +67,8 @@ OskavelController::OskavelController(Engine& engine, KeyStore& keyStore, Default
 }
 
 OskavelController::~OskavelController() {
+  // No key-server reply reaches the controller from here on.
+  replyGate_->close();
   stop();
   if (reader_.joinable()) {
     reader_.join();

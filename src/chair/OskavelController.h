@@ -13,7 +13,11 @@
 #include <vector>
 
 #include "chair/ChairLink.h"
+#include "chair/KeyServer.h"
+#include "chair/KeyServerRecords.h"
+#include "chair/KeyStore.h"
 #include "chair/OskavelParser.h"
+#include "chair/ReplyGate.h"
 #include "chair/StepEstimator.h"
 #include "chair/UDPLink.h"
 #include "chair/WakeSignal.h"
@@ -25,6 +29,7 @@ namespace oskavel {
 class Defaults;
 class Engine;
 class KeyStore;
+class SerialPort;
 struct OskavelControllerTestAccess;
 
 // What the controller needs from its surroundings; the defaults are the real ones.
@@ -39,6 +44,9 @@ struct OskavelControllerOptions {
   // Runs a block later on the main thread (the Qt application's thread when one
   // exists, otherwise at once on the calling thread, with no lock held).
   std::function<void(std::function<void()>)> mainQueue;
+  // The key server for fetching a chair's keys; none: keys come only by import.
+  // It must outlive the controller.
+  KeyServer* keyServer = nullptr;
   // Where the Wi-Fi set-up writes its logs (Paths::logDirectory() when empty).
   std::filesystem::path wifiLogFolder;
 };
@@ -125,6 +133,93 @@ class OskavelController {
   void setStrideLength(double meters);
   void setTravelScale(double scale);
 
+  // --- Key fetch and key import ---
+
+  // Where the fetch of the connected chair's keys stands. Times are on the
+  // controller's clock.
+  struct FetchState {
+    enum class Kind { awaitingChair, failed, idle, requestingChallenge, requestingKeys, done };
+    Kind kind = Kind::idle;
+    KeyChallenge challenge;  // awaitingChair
+    int sends = 0;           // awaitingChair: key checks written so far
+    double deadline = 0;     // awaitingChair: the chair's answer is due by then
+    double retryAt = 0;      // failed: a new attempt may start from then
+
+    static FetchState of(Kind kind) {
+      FetchState state;
+      state.kind = kind;
+      return state;
+    }
+    static FetchState awaiting(KeyChallenge challenge, int sends, double deadline) {
+      return {Kind::awaitingChair, std::move(challenge), sends, deadline, 0};
+    }
+    static FetchState failedUntil(double retryAt) { return {Kind::failed, {}, 0, 0, retryAt}; }
+    bool operator==(const FetchState&) const = default;
+  };
+
+  struct ImportResult {
+    enum class Kind { verified, savedUnverified, mismatch, failed, noSerial };
+    Kind kind = Kind::noSerial;
+    std::string serial;                  // verified, savedUnverified, mismatch
+    std::optional<bool> key1OK, key2OK;  // mismatch: none when not checked
+    std::string message;                 // failed
+
+    static ImportResult verified(std::string serial) {
+      return {Kind::verified, serial, {}, {}, {}};
+    }
+    static ImportResult savedUnverified(std::string serial) {
+      return {Kind::savedUnverified, serial, {}, {}, {}};
+    }
+    static ImportResult mismatch(std::string serial, std::optional<bool> key1OK,
+                                 std::optional<bool> key2OK) {
+      return {Kind::mismatch, serial, key1OK, key2OK, {}};
+    }
+    static ImportResult failed(std::string message) { return {Kind::failed, {}, {}, {}, message}; }
+    static ImportResult noSerial() { return {}; }
+    bool operator==(const ImportResult&) const = default;
+  };
+
+  // Checks a pair against the connected chair where it can and saves it. Takes the
+  // lock itself; never call it with the lock held.
+  ImportResult importKeys(const KeyStore::Parsed& parsed, bool listed = true);
+  // The user's "get the keys again": unless a fetch is under way, starts afresh.
+  void retryKeyFetch();
+  // The text of the last failure while the fetch stands failed.
+  std::optional<std::string> keyFetchMessage();
+  FetchState fetchState();
+
+  // --- Identify and saved chairs ---
+
+  struct SavedChair {
+    std::string serial;
+    std::optional<std::string> name;
+    std::string label;
+    bool connected = false;
+    std::optional<std::string> firmware;
+    bool operator==(const SavedChair&) const = default;
+  };
+
+  std::optional<std::string> firmwareVersion();
+  // Reads the firmware again on the next pass that allows it.
+  void refreshFirmwareVersion();
+  // Every chair the key store lists, in its order.
+  std::vector<SavedChair> savedChairs();
+  // The chair's name, or "Oskavel" without a serial.
+  std::string label(const std::optional<std::string>& serial);
+  // Passes on the key store's errors (a name another chair has, a failed write).
+  void renameChair(const std::string& serial, const std::optional<std::string>& name);
+  void forgetChair(const std::string& serial);
+
+  // The version in a line holding "Firmware", none when there is none.
+  static std::optional<std::string> parseFirmware(const std::string& line);
+  // "firmwareBySerial", keyed by upper-case serial; written only when it changes.
+  static void saveFirmware(Defaults& defaults, const std::string& version,
+                           const std::string& serial);
+  static std::optional<std::string> savedFirmware(const Defaults& defaults,
+                                                  const std::string& serial);
+
+  // Set before start; called with no lock held, from the reader thread, the game
+  // bridge's thread or the network thread (key-fetch replies).
   // The chair's Wi-Fi set-up (OskavelControllerWifi.cpp), called on the main thread.
   // None of these calls onChange.
   static std::optional<std::string> wifiProblem(const std::string& ssid,
@@ -200,6 +295,17 @@ class OskavelController {
   void identifyLine(const std::string& line, ChairLink& link, bool& changed);
   void chairAnswered(const OskavelID& id);
   bool keyFetchUnderWay() const;
+  bool wifiScriptQueued() const;
+
+  // Key fetch (lock held unless said otherwise).
+  void keyFetchLinkUp();
+  // Returns the request to the server, made by the caller once the lock is released.
+  std::function<void()> startKeyFetch(const std::string& serial);
+  void challengeArrived(KeyServer::Result<KeyChallenge> result, const std::string& serial,
+                        uint64_t generation);  // network thread, takes the lock
+  void keysArrived(KeyServer::Result<KeyServerKeys> result,
+                   uint64_t generation);  // network thread, takes the lock
+  void failKeyFetch(const std::optional<std::string>& code, const std::string& message);
   // Lock held: what the Wi-Fi runner needs to know of the link and the chair.
   WifiLinkFacts wifiFacts() const;
 
@@ -228,6 +334,17 @@ class OskavelController {
   // Firmware and identify.
   std::optional<std::string> fwVersion_;
   int identifyPhase_ = 0;
+  double identifyDeadline_ = 0;
+  // A version read from the chair, stored in the preferences by the next pass.
+  std::optional<std::pair<std::string, std::string>> pendingFirmware_;  // serial, version
+  // Key fetch.
+  FetchState fetchState_;
+  uint64_t fetchGeneration_ = 0;
+  int fetchFailures_ = 0;
+  std::optional<std::string> fetchMessage_;
+  std::optional<Bytes> pendingWrite_;     // the first key check, written by the reader
+  std::function<void()> pendingRequest_;  // a keys request, sent by the reader's next pass
+  std::shared_ptr<ReplyGate> replyGate_ = std::make_shared<ReplyGate>();
   // Demo.
   std::string demoStep_;
   // The chair's Wi-Fi set-up.

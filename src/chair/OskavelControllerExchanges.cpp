@@ -1,7 +1,7 @@
 // The chair exchanges that ride on the reader loop: the identify dialogue, the
 // key fetch and the Wi-Fi set-up (OskavelControllerWifi.cpp). The reader calls each
-// at its place in a pass; until their state machines are plugged in they leave the
-// link alone.
+// at its place in a pass; the identify dialogue and the key fetch have files of
+// their own.
 #include "chair/OskavelController.h"
 
 namespace oskavel {
@@ -9,24 +9,11 @@ namespace oskavel {
 // Lock held. A new link: identify, key-fetch and Wi-Fi set-up state start afresh
 // (a Wi-Fi script still pending is failed).
 void OskavelController::exchangesLinkUp() {
+  keyFetchLinkUp();
   wifi_.linkUp();
 }
 
-// Once per pass, no lock held; writes the identify dialogue's opening and time-out.
-void OskavelController::driveIdentify(ChairLink&) {}
-
-// Once per pass on a USB link, no lock held; starts, re-sends and times out a fetch.
-void OskavelController::driveKeyFetch(ChairLink&) {}
-
-// Lock held; a line the set-up did not take: the identify steps and the firmware line.
-void OskavelController::identifyLine(const std::string&, ChairLink&, bool&) {}
-
-// Lock held; an identity answer that may complete a key check.
-void OskavelController::chairAnswered(const OskavelID&) {}
-
-// Lock held; a key fetch is waiting for the chair or the server.
-bool OskavelController::keyFetchUnderWay() const {
-  return false;
-}
+// Lock held; a Wi-Fi set-up script is queued (the identify dialogue waits for it).
+bool OskavelController::wifiScriptQueued() const { return wifi_.isRunning(); }
 
 }  // namespace oskavel

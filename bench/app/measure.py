@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""What the tray application costs while nobody moves.
+
+Starts the built application twice in a fresh home folder, headless: once in demo
+mode and once idle (no chair, no demo). For each run it reports the time from the
+start to the status item holding its icon, then, over a measuring window, the CPU
+time per second, the wake-ups per second (context switches of all its threads) and
+the resident memory.
+
+    bench/app/measure.py build/release/src/app/oskavel [--seconds 20]
+"""
+import argparse
+import os
+import select
+import signal
+import subprocess
+import tempfile
+import time
+
+
+def threads(pid):
+    return os.listdir(f"/proc/{pid}/task")
+
+
+def switches(pid):
+    voluntary = involuntary = 0
+    for tid in threads(pid):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/status") as status:
+                for line in status:
+                    if line.startswith("voluntary_ctxt_switches"):
+                        voluntary += int(line.split()[1])
+                    elif line.startswith("nonvoluntary_ctxt_switches"):
+                        involuntary += int(line.split()[1])
+        except FileNotFoundError:
+            pass
+    return voluntary, involuntary
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    ticks = os.sysconf("SC_CLK_TCK")
+    return (int(fields[11]) + int(fields[12])) / ticks  # utime + stime
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS"):
+                return int(line.split()[1])
+    return 0
+
+
+def run(binary, demo, seconds, settle):
+    home = tempfile.mkdtemp(prefix="oskavel-bench-")
+    env = {
+        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+        "HOME": home,
+        "XDG_CONFIG_HOME": f"{home}/config",
+        "XDG_DATA_HOME": f"{home}/data",
+        "XDG_STATE_HOME": f"{home}/state",
+        "XDG_RUNTIME_DIR": f"{home}/run",
+        "QT_QPA_PLATFORM": "offscreen",
+        "OSKAVEL_EVENT_POSTER": "none",
+        "OSKAVEL_STARTUP_TRACE": "1",
+    }
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+    # Skip the first-run welcome: a measurement of the running tray, not of an alert.
+    os.makedirs(env["XDG_CONFIG_HOME"] + "/Oskavel")
+    with open(env["XDG_CONFIG_HOME"] + "/Oskavel/Oskavel.ini", "w") as ini:
+        ini.write("[General]\nwelcomed=bool:true\n")
+    start = time.monotonic()
+    process = subprocess.Popen([binary] + (["--demo"] if demo else []), env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    shown = None
+    deadline = start + 30
+    while shown is None and time.monotonic() < deadline:
+        ready, _, _ = select.select([process.stderr], [], [], 0.5)
+        if ready:
+            line = process.stderr.readline()
+            if "status item shown" in line:
+                shown = time.monotonic() - start
+            elif not line:
+                break
+    time.sleep(settle)
+    cpu0, sw0, t0 = cpu_seconds(process.pid), switches(process.pid), time.monotonic()
+    time.sleep(seconds)
+    cpu1, sw1, t1 = cpu_seconds(process.pid), switches(process.pid), time.monotonic()
+    rss = rss_kib(process.pid)
+    count = len(threads(process.pid))
+    process.send_signal(signal.SIGTERM)
+    process.wait(timeout=30)
+    elapsed = t1 - t0
+    return {
+        "mode": "demo" if demo else "idle (no chair)",
+        "start to icon ms": None if shown is None else round(shown * 1000),
+        "CPU %": round(100 * (cpu1 - cpu0) / elapsed, 2),
+        "wake-ups/s": round((sw1[0] - sw0[0] + sw1[1] - sw0[1]) / elapsed, 1),
+        "voluntary/s": round((sw1[0] - sw0[0]) / elapsed, 1),
+        "RSS MiB": round(rss / 1024, 1),
+        "threads": count,
+        "exit": process.returncode,
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("binary")
+    parser.add_argument("--seconds", type=float, default=20)
+    parser.add_argument("--settle", type=float, default=5)
+    args = parser.parse_args()
+    for demo in (True, False):
+        result = run(os.path.abspath(args.binary), demo, args.seconds, args.settle)
+        print("  ".join(f"{key}: {value}" for key, value in result.items()))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,220 @@
+#include "app/AppDelegate.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QTimer>
+
+#include "app/ShellTexts.h"
+#include "app/StatusMenuQt.h"
+#include "platform/Defaults.h"
+#include "usage/Usage.h"
+
+namespace oskavel {
+
+const char* const AppDelegate::legacySuites[2] = {"studio.qemt.oskavel",
+                                                  "studio.qemt.varnel-chair"};
+const char* const AppDelegate::legacyKeys[18] = {
+    "mode",          "reverseScroll",     "zoomDisabled", "zoomWithScroll", "speed",
+    "welcomed",      "updateManifestURL", "keyServerURL", "edgeForward",    "edgeBack",
+    "edgeRight",     "edgeLeft",          "edgeRamp",     "edgeRampBack",   "edgeRampSide",
+    "edgeTurnRight", "edgeTurnLeft",      "edgeRampTurn",
+};
+
+AppDelegate::AppDelegate(AppEnvironment environment)
+    : env_(std::move(environment)),
+      defaults_(*env_.defaults),
+      sink_(env_.sink),
+      engine_(Settings{}),
+      defaultEdges_(EdgeValues(Settings{})) {
+  if (!env_.clock) {
+    env_.clock = [] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+    };
+  }
+  if (!env_.reduceMotion) {
+    env_.reduceMotion = [] { return false; };
+  }
+  if (!env_.accessibilityTrusted) {
+    env_.accessibilityTrusted = [] { return true; };
+  }
+}
+
+AppDelegate::~AppDelegate() {
+  // The menu may still be shown by the tray item: let the item go first.
+  statusItem_.reset();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+  copyLegacyPreferences();
+  engine_.sink = sink_;
+
+  controller_ = env_.makeController(engine_);
+  controller_->setOnChange([self = QPointer<AppDelegate>(this)] {
+    // From the controller's threads: only schedule the refresh, never wait for it.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self] {
+          if (self) {
+            self->timerFired();
+          }
+        },
+        Qt::QueuedConnection);
+  });
+
+  // Linux has no application menu bar: the windows carry their own shortcuts.
+  menu_ = std::make_unique<QMenu>();
+  connect(menu_.get(), &QMenu::aboutToShow, this, [this] {
+    menuNeedsUpdate(*menu_);
+    menuWillOpen(*menu_);
+  });
+  connect(menu_.get(), &QMenu::aboutToHide, this, [this] { menuDidClose(*menu_); });
+  connect(menu_.get(), &QMenu::triggered, this, [this](QAction* action) {
+    perform(StatusMenuQt::actionOf(*action), StatusMenuQt::representedOf(*action));
+  });
+  if (env_.makeStatusItem) {
+    statusItem_ = env_.makeStatusItem();
+    statusItem_->setMenu(menu_.get());
+  }
+
+  applyPreferences();
+  controller_->start();
+
+  if (env_.usage) {
+    env_.usage->onReminderClicked = [self = QPointer<AppDelegate>(this)] {
+      if (self) {
+        self->reopen();
+      }
+    };
+    env_.usage->start(controller_);
+  }
+
+  timer_ = new QTimer(this);
+  timer_->setInterval(env_.statusInterval);
+  connect(timer_, &QTimer::timeout, this, [this] { timerFired(); });
+  timer_->start();
+
+  hotKeys_ = std::make_unique<HotKeys>(env_.hotKeyBackend);
+  recenterHotKey_ = hotKeys_->make(HotKey::recenterKeyCode, HotKey::recenterModifiers,
+                                   [self = QPointer<AppDelegate>(this)] {
+                                     if (self) {
+                                       self->recenter();
+                                     }
+                                   });
+
+  if (!defaults_.boolValue("welcomed")) {
+    defaults_.set("welcomed", true);
+    QTimer::singleShot(env_.welcomeDelay, this, [this] { showWelcome(); });
+  } else if (!env_.accessibilityTrusted()) {
+    // After start-up has returned, so the alert's modal loop runs on a started app.
+    QTimer::singleShot(0, this, [this] { askForAccessibility(); });
+  }
+}
+
+void AppDelegate::applicationWillTerminate() {
+  if (env_.usage) {
+    env_.usage->stop();
+  }
+  if (controller_) {
+    controller_->withEngine([](Engine& engine) { engine.releaseAll(); });
+    controller_->stop();
+  }
+}
+
+void AppDelegate::copyLegacyPreferences() {
+  if (defaults_.boolValue("migratedLegacyPrefs")) {
+    return;
+  }
+  defaults_.set("migratedLegacyPrefs", true);
+  if (!env_.openLegacySuite) {
+    return;
+  }
+  for (const char* name : legacySuites) {
+    auto suite = env_.openLegacySuite(name);
+    if (!suite) {
+      continue;
+    }
+    for (const char* key : legacyKeys) {
+      if (defaults_.object(key)) {
+        continue;
+      }
+      if (auto value = suite->object(key)) {
+        defaults_.set(key, *value);
+      }
+    }
+  }
+}
+
+void AppDelegate::reopen() {
+  if (statusItem_) {
+    statusItem_->openMenu();
+  }
+}
+
+bool AppDelegate::showInDock() const {
+  return defaults_.boolValue("showInDock");
+}
+
+void AppDelegate::setShowInDock(bool show) {
+  defaults_.set("showInDock", show);
+  if (env_.onShowInDockChanged) {
+    env_.onShowInDockChanged(show);
+  }
+}
+
+EdgeValues AppDelegate::edges() const {
+  return EnginePreferences::edges(defaults_);
+}
+
+std::array<double, 4> AppDelegate::stopGaps() const {
+  return EnginePreferences::stopGaps(defaults_);
+}
+
+void AppDelegate::applyPreferences() {
+  auto apply = [this](Engine& engine) { EnginePreferences::apply(defaults_, engine); };
+  if (controller_) {
+    controller_->withEngine(apply);
+  } else {
+    apply(engine_);
+  }
+  refreshIcon();
+}
+
+void AppDelegate::showWelcome() {
+  if (env_.runAlert) {
+    env_.runAlert(ShellTexts::welcome());
+  }
+  if (!env_.accessibilityTrusted()) {
+    askForAccessibility();
+  }
+}
+
+void AppDelegate::showHelp() {
+  if (env_.runAlert) {
+    env_.runAlert(ShellTexts::help());
+  }
+}
+
+void AppDelegate::askForAccessibility() {
+  if (env_.runAlert) {
+    env_.runAlert(ShellTexts::accessibility(env_.accessibilityProblem));
+  }
+}
+
+void AppDelegate::openAccessibilitySettings() {
+  askForAccessibility();
+}
+
+void AppDelegate::openReminderSettings() {
+  if (env_.usage) {
+    env_.usage->openNotificationSettings();
+  }
+}
+
+void AppDelegate::quit() {
+  if (env_.quit) {
+    env_.quit();
+  }
+}
+
+}  // namespace oskavel

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "app/Alert.h"
+#include "app/EnginePreferences.h"
+#include "app/HotKey.h"
+#include "app/ShellController.h"
+#include "app/StatusItem.h"
+#include "app/StatusMenu.h"
+#include "app/TrayIconState.h"
+#include "engine/Engine.h"
+
+#include <QMenu>
+class QTimer;
+
+namespace oskavel {
+
+class Defaults;
+class GlobalHotKey;
+class InputSink;
+class Usage;
+
+// What the application delegate is built on; main() gives the real services, tests
+// give fakes.
+struct AppEnvironment {
+  Defaults* defaults = nullptr;
+  // The engine's event poster; the delegate keeps it alive, the engine refers to it.
+  std::shared_ptr<InputSink> sink;
+  // Makes the device controller (with its key store on the data directory) on the
+  // delegate's engine.
+  std::function<std::shared_ptr<ShellController>(Engine&)> makeController;
+  Usage* usage = nullptr;
+  std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
+  // None: the desktop cannot grab keys; recentering stays in the menu.
+  GlobalHotKey* hotKeyBackend = nullptr;
+  // Whether an event backend could open, and why uinput could not.
+  std::function<bool()> accessibilityTrusted;
+  std::string accessibilityProblem;
+  // Shows a modal alert and returns its response.
+  std::function<int(const Alert&)> runAlert;
+  // Seconds on a steady clock.
+  std::function<double()> clock;
+  std::function<bool()> reduceMotion;
+  // A legacy preference suite by name; none when it cannot be opened.
+  std::function<std::unique_ptr<Defaults>(const std::string& suite)> openLegacySuite;
+  // Ends the event loop, so that shutdown runs.
+  std::function<void()> quit;
+  // Whether the fallback window shows in the taskbar follows "showInDock".
+  std::function<void(bool)> onShowInDockChanged;
+  std::chrono::milliseconds welcomeDelay{500};
+  std::chrono::milliseconds statusInterval{1000};
+  std::chrono::milliseconds animationInterval{33};
+};
+
+// The application's spine: starts and wires every service in order, keeps the tray
+// icon and its menu current, applies the preferences to the engine, answers the
+// menu's actions and the recenter hot key, welcomes a new user and shuts down in
+// order. Main thread.
+class AppDelegate : public QObject {
+ public:
+  static const char* const legacySuites[2];
+  static const char* const legacyKeys[18];
+
+  explicit AppDelegate(AppEnvironment environment);
+  ~AppDelegate() override;
+
+  void applicationDidFinishLaunching();
+  void applicationWillTerminate();
+  // A later launch or a reminder click: opens the status menu.
+  void reopen();
+
+  bool showInDock() const;
+  void setShowInDock(bool show);
+
+  // Preferences into the engine (under the controller's lock once it exists).
+  void applyPreferences();
+  EdgeValues edges() const;
+  std::array<double, 4> stopGaps() const;
+
+  // The status menu.
+  MenuSnapshot menuSnapshot();
+  void menuNeedsUpdate(QMenu& menu);
+  void menuWillOpen(QMenu& menu);
+  void menuDidClose(QMenu& menu);
+  std::vector<MenuItem> dockMenu();
+  void perform(MenuAction action, const std::string& represented = {});
+
+  // Actions.
+  void recenter();
+  void setMode(const std::string& rawValue);
+  void retryKeyFetch();
+  void showWelcome();
+  void showHelp();
+  void openAccessibilitySettings();
+  void openReminderSettings();
+  void quit();
+
+  // The status timer's duty, also run after every change of the controller.
+  void timerFired();
+  void refreshIcon();
+  void animTick();
+
+  // Inspection.
+  Engine& engine() { return engine_; }
+  ShellController* controller() { return controller_.get(); }
+  StatusItem* statusItem() { return statusItem_.get(); }
+  QMenu* menu() { return menu_.get(); }
+  QMenu* openMenu() { return openMenu_; }
+  const std::shared_ptr<HotKey>& recenterHotKey() const { return recenterHotKey_; }
+  bool animationRunning() const;
+  const TrayIconLook& look() const { return look_; }
+  const TrayIconAnimator& animator() const { return animator_; }
+  // The offset (quarter points) and look of the picture last given to the item.
+  using IconKey = std::tuple<int, int, bool>;
+  const std::optional<IconKey>& shownIcon() const { return shownIcon_; }
+  int iconImagesDrawn() const { return imagesDrawn_; }
+
+ private:
+  void copyLegacyPreferences();
+  void showMark(double dx, double dy);
+  void askForAccessibility();
+
+  AppEnvironment env_;
+  Defaults& defaults_;
+  std::shared_ptr<InputSink> sink_;
+  Engine engine_;
+  std::shared_ptr<ShellController> controller_;
+  std::unique_ptr<StatusItem> statusItem_;
+  std::unique_ptr<QMenu> menu_;
+  QPointer<QMenu> openMenu_;
+  QTimer* timer_ = nullptr;
+  QTimer* animTimer_ = nullptr;
+  std::unique_ptr<HotKeys> hotKeys_;
+  std::shared_ptr<HotKey> recenterHotKey_;
+  const EdgeValues defaultEdges_;
+
+  TrayIconLook look_;
+  bool lookShown_ = false;
+  TrayIconAnimator animator_;
+  std::map<IconKey, QImage> icons_;
+  std::optional<IconKey> shownIcon_;
+  int imagesDrawn_ = 0;
+};
+
+}  // namespace oskavel

@@ -1,0 +1,202 @@
+// The status menu, its actions, the status timer and the tray icon.
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPalette>
+#include <QTimer>
+
+#include "app/AppDelegate.h"
+#include "app/OskavelMark.h"
+#include "app/StatusMenuQt.h"
+#include "platform/Defaults.h"
+#include "usage/Usage.h"
+
+namespace oskavel {
+
+MenuSnapshot AppDelegate::menuSnapshot() {
+  MenuSnapshot s;
+  if (controller_) {
+    const ChairSnapshot chair = controller_->snapshot();
+    s.status = chair.status;
+    s.label = chair.label;
+    s.isDemo = chair.isDemo;
+    s.onWifi = chair.onWifi;
+    s.gameClients = chair.gameClients;
+    s.gamesPlaying = chair.gamesPlaying;
+    s.demoActivity = chair.demoActivity;
+    s.wifiBusy = chair.wifiBusy;
+    s.keyFetchMessage = chair.keyFetchMessage;
+    s.canRetryKeyFetch = chair.canRetryKeyFetch;
+    controller_->withEngine([&](Engine& engine) { s.engineMuted = engine.isMuted(); });
+  }
+  s.iconMuted = animator_.muted();
+  const auto host = defaults_.stringValue("wifiHost");
+  s.wifiHostStored = host && !host->empty();
+  s.accessibilityTrusted = env_.accessibilityTrusted();
+  s.mode = EnginePreferences::mode(defaults_);
+  if (env_.usage && env_.usage->remindersBlocked()) {
+    s.reminderPitch = ReminderPolicy::pitch(env_.usage->topic());
+  }
+  return s;
+}
+
+void AppDelegate::menuNeedsUpdate(QMenu& menu) {
+  StatusMenuQt::fill(menu, StatusMenu::build(menuSnapshot()));
+}
+
+void AppDelegate::menuWillOpen(QMenu& menu) {
+  openMenu_ = &menu;
+}
+
+void AppDelegate::menuDidClose(QMenu& menu) {
+  if (openMenu_ == &menu) {
+    openMenu_ = nullptr;
+  }
+}
+
+std::vector<MenuItem> AppDelegate::dockMenu() {
+  return StatusMenu::dockItems(StatusMenu::build(menuSnapshot()));
+}
+
+void AppDelegate::perform(MenuAction action, const std::string& represented) {
+  switch (action) {
+    case MenuAction::recenter:
+      recenter();
+      break;
+    case MenuAction::setMode:
+      setMode(represented);
+      break;
+    case MenuAction::retryKeyFetch:
+      retryKeyFetch();
+      break;
+    case MenuAction::openAccessibilitySettings:
+      openAccessibilitySettings();
+      break;
+    case MenuAction::openReminderSettings:
+      openReminderSettings();
+      break;
+    case MenuAction::quit:
+      quit();
+      break;
+    case MenuAction::none:
+    case MenuAction::importKeys:
+    case MenuAction::showWifiSettings:
+    case MenuAction::installAvailableUpdate:
+    case MenuAction::showActivity:
+    case MenuAction::showSettings:
+      // Their windows are not part of this build; the menu shows them disabled.
+      break;
+  }
+}
+
+void AppDelegate::recenter() {
+  if (controller_) {
+    controller_->withEngine([](Engine& engine) { engine.recenter(); });
+  }
+}
+
+void AppDelegate::setMode(const std::string& raw) {
+  if (!modeFromRawValue(raw)) {
+    return;
+  }
+  defaults_.set("mode", raw);
+  applyPreferences();
+}
+
+void AppDelegate::retryKeyFetch() {
+  if (controller_) {
+    controller_->retryKeyFetch();
+  }
+  refreshIcon();
+}
+
+void AppDelegate::timerFired() {
+  refreshIcon();
+  if (openMenu_) {
+    StatusMenuQt::update(*openMenu_, StatusMenu::build(menuSnapshot()));
+  }
+}
+
+bool AppDelegate::animationRunning() const {
+  return animTimer_ != nullptr;
+}
+
+void AppDelegate::refreshIcon() {
+  if (!statusItem_) {
+    return;
+  }
+  const bool running =
+      controller_ && controller_->snapshot().status == MenuSnapshot::Status::running;
+  const TrayIconLook look =
+      TrayIconLook::of(running, animator_.muted(), EnginePreferences::mode(defaults_),
+                       animator_.recenterPending(), env_.reduceMotion());
+  if (!lookShown_ || look.title != look_.title) {
+    statusItem_->setTitle(QString::fromStdString(look.title));
+  }
+  if (!lookShown_ || look.tooltip != look_.tooltip) {
+    statusItem_->setToolTip(QString::fromStdString(look.tooltip));
+  }
+  look_ = look;
+  lookShown_ = true;
+
+  if (look.animate && !animTimer_) {
+    animTimer_ = new QTimer(this);
+    animTimer_->setInterval(env_.animationInterval);
+    connect(animTimer_, &QTimer::timeout, this, [this] { animTick(); });
+    animTimer_->start();
+  } else if (!look.animate && animTimer_) {
+    animTimer_->stop();
+    animTimer_->deleteLater();
+    animTimer_ = nullptr;
+    animator_.stopped();
+  }
+  if (!animator_.animating()) {
+    showMark(0, 0);
+  }
+}
+
+void AppDelegate::animTick() {
+  if (!statusItem_ || !controller_) {
+    return;
+  }
+  EngineReading r;
+  controller_->withEngine([&](Engine& e) {
+    r = {e.scrollActivity(), e.recenterCount(), e.lastRecenterShift(),
+         e.isMuted(),        e.checkCount(),    e.lastCheck()};
+  });
+  const auto tick = animator_.tick(r, env_.clock(), env_.reduceMotion());
+  if (tick.frame.kind == IconFrame::Kind::moved) {
+    showMark(tick.frame.dx, tick.frame.dy);
+  } else if (tick.frame.kind == IconFrame::Kind::rest) {
+    showMark(0, 0);
+  }
+  if (tick.refreshIcon) {
+    refreshIcon();
+  }
+}
+
+void AppDelegate::showMark(double dx, double dy) {
+  // Tray hosts fetch every new icon over D-Bus: hand one over only when the picture
+  // changes, and draw each picture once.
+  const auto [qx, qy] = TrayIconAnimator::quantised(dx, dy);
+  const IconKey key{qx, qy, look_.disabled};
+  if (shownIcon_ == key) {
+    return;
+  }
+  auto it = icons_.find(key);
+  if (it == icons_.end()) {
+    QColor color = QGuiApplication::palette().color(QPalette::WindowText);
+    if (look_.disabled) {
+      color.setAlphaF(0.4f);
+    }
+    const double ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    it = icons_
+             .emplace(key,
+                      OskavelMark::templateImage(18, 2, QPointF(qx / 4.0, qy / 4.0), color, ratio))
+             .first;
+    ++imagesDrawn_;
+  }
+  statusItem_->setImage(it->second);
+  shownIcon_ = key;
+}
+
+}  // namespace oskavel

@@ -1,0 +1,93 @@
+#include "app/ChairShellController.h"
+
+#include "chair/KeyStore.h"
+#include "chair/OskavelController.h"
+#include "engine/Engine.h"
+
+namespace oskavel {
+
+namespace {
+
+MenuSnapshot::Status statusKind(OskavelController::Status::Kind kind) {
+  using Kind = OskavelController::Status::Kind;
+  switch (kind) {
+    case Kind::waiting:
+      return MenuSnapshot::Status::waiting;
+    case Kind::needsKeys:
+      return MenuSnapshot::Status::needsKeys;
+    case Kind::wrongKeys:
+      return MenuSnapshot::Status::wrongKeys;
+    case Kind::fetchingKeys:
+      return MenuSnapshot::Status::fetchingKeys;
+    case Kind::running:
+      return MenuSnapshot::Status::running;
+    case Kind::searching:
+      return MenuSnapshot::Status::searching;
+  }
+  return MenuSnapshot::Status::searching;
+}
+
+}  // namespace
+
+ChairShellController::ChairShellController(Engine& engine, Defaults& defaults,
+                                           const std::filesystem::path& dataDirectory)
+    : ChairShellController(engine, defaults, dataDirectory, OskavelControllerOptions{}) {}
+
+ChairShellController::ChairShellController(Engine& engine, Defaults& defaults,
+                                           const std::filesystem::path& dataDirectory,
+                                           const OskavelControllerOptions& options)
+    : keyStore_(std::make_unique<KeyStore>(dataDirectory)),
+      controller_(std::make_unique<OskavelController>(engine, *keyStore_, defaults, options)) {}
+
+ChairShellController::~ChairShellController() {
+  // The controller joins its threads before the key store it reads goes.
+  controller_.reset();
+}
+
+void ChairShellController::start() {
+  controller_->start();
+}
+
+void ChairShellController::stop() {
+  controller_->stop();
+}
+
+void ChairShellController::withEngine(const std::function<void(Engine&)>& body) {
+  controller_->withEngine(body);
+}
+
+ChairSnapshot ChairShellController::snapshot() {
+  ChairSnapshot s;
+  const auto status = controller_->status();
+  s.status = statusKind(status.kind);
+  if (status.serial) {
+    // The key store is read under the controller's lock, as the controller reads it.
+    controller_->withEngine([&](Engine&) { s.label = keyStore_->label(*status.serial); });
+  }
+  s.isDemo = controller_->isDemoMode();
+  s.gameClients = controller_->gameClients();
+  s.gamesPlaying = controller_->gamesPlaying();
+  s.demoActivity = controller_->demoActivity();
+  // The controller's key fetch has no retry to ask for yet.
+  s.canRetryKeyFetch = false;
+  return s;
+}
+
+void ChairShellController::retryKeyFetch() {
+  // Not offered (canRetryKeyFetch is false) until the controller has a retry.
+}
+
+void ChairShellController::setOnChange(std::function<void()> onChange) {
+  controller_->onChange = std::move(onChange);
+}
+
+UsageFigures ChairShellController::takeUsage() {
+  const auto usage = controller_->takeUsage();
+  return {usage.live, usage.moving, usage.game, usage.steps, usage.meters, usage.serial};
+}
+
+std::string ChairShellController::stepEstimatorID() {
+  return controller_->stepEstimator().id();
+}
+
+}  // namespace oskavel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "app/ShellController.h"
+
+namespace oskavel {
+
+class Defaults;
+class Engine;
+class KeyStore;
+class OskavelController;
+struct OskavelControllerOptions;
+
+// The device controller and its key store, as the application shell sees them.
+class ChairShellController final : public ShellController {
+ public:
+  // The key store is made on `dataDirectory` and handed to the controller.
+  ChairShellController(Engine& engine, Defaults& defaults,
+                       const std::filesystem::path& dataDirectory);
+  ChairShellController(Engine& engine, Defaults& defaults,
+                       const std::filesystem::path& dataDirectory,
+                       const OskavelControllerOptions& options);
+  ~ChairShellController() override;
+
+  void start() override;
+  void stop() override;
+  void withEngine(const std::function<void(Engine&)>& body) override;
+  ChairSnapshot snapshot() override;
+  void retryKeyFetch() override;
+  void setOnChange(std::function<void()> onChange) override;
+  UsageFigures takeUsage() override;
+  std::string stepEstimatorID() override;
+
+  OskavelController& controller() { return *controller_; }
+
+ private:
+  std::unique_ptr<KeyStore> keyStore_;
+  std::unique_ptr<OskavelController> controller_;
+};
+
+}  // namespace oskavel

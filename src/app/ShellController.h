@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/StatusMenu.h"
+#include "usage/UsageSource.h"
+
+namespace oskavel {
+
+class Engine;
+
+// The chair's state as the status menu and the icon read it. Each field comes from
+// its own locked read of the controller.
+struct ChairSnapshot {
+  MenuSnapshot::Status status = MenuSnapshot::Status::searching;
+  std::string label = "Oskavel";  // the stored name of the status's chair, else "Oskavel"
+  bool isDemo = false;
+  bool onWifi = false;
+  int gameClients = 0;
+  int gamesPlaying = 0;
+  std::optional<std::string> demoActivity;
+  bool wifiBusy = false;
+  std::optional<std::string> keyFetchMessage;
+  bool canRetryKeyFetch = true;  // the controller can start a new key fetch
+  bool operator==(const ChairSnapshot&) const = default;
+};
+
+// The device controller as the application shell uses it: its life, the one way to
+// the engine, its state, and the usage it gathers. The application wires it to the
+// real controller; tests give a fake.
+class ShellController : public UsageSource {
+ public:
+  ~ShellController() override = default;
+
+  virtual void start() = 0;
+  // Ends the controller's loops; no key stays held afterwards.
+  virtual void stop() = 0;
+  // Runs `body` with the engine under the controller's lock.
+  virtual void withEngine(const std::function<void(Engine&)>& body) = 0;
+  virtual ChairSnapshot snapshot() = 0;
+  virtual void retryKeyFetch() = 0;
+  // Called from any thread after every change of the chair's state; set before start.
+  virtual void setOnChange(std::function<void()> onChange) = 0;
+};
+
+}  // namespace oskavel

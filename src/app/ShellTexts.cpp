@@ -1,0 +1,75 @@
+#include "app/ShellTexts.h"
+
+namespace oskavel {
+
+Alert ShellTexts::welcome() {
+  Alert alert;
+  alert.messageText = QStringLiteral("Oskavel is running");
+  alert.informativeText = QStringLiteral(
+      "Look for the Oskavel icon in the system tray of your desktop's panel.\n\n"
+      "1. Allow Accessibility access when Linux asks (install the udev rule that comes with "
+      "Oskavel, or use an X11 session). Without it Oskavel can't scroll or zoom.\n\n"
+      "2. Plug in Oskavel's USB cable, with the computer online.\n\n"
+      "3. The first time, Oskavel sets itself up automatically \u2014 it just needs the "
+      "internet once. The menu shows \u201CGetting the keys\u2026\u201D, then "
+      "\u201CConnected\u201D.\n\n"
+      "If it can't get the keys, the menu says why; Get Keys Automatically retries, and "
+      "Settings \u2192 Oskavels \u2192 Import Keys\u2026 lets you paste them in by hand.");
+  return alert;
+}
+
+Alert ShellTexts::help() {
+  Alert alert;
+  alert.messageText = QStringLiteral("How to use Oskavel");
+  alert.informativeText = QStringLiteral(
+      "Sit in your neutral pose when you plug in Oskavel or choose Recenter.\n\n"
+      "Scroll & Zoom mode\n"
+      "\u2022 Tilt both knees forward / back: scroll up and down\n"
+      "\u2022 Turn the seat left / right: scroll sideways\n"
+      "\u2022 Swing both legs left / right: rotate (photos, maps, canvases)\n"
+      "\u2022 Open your legs: zoom in \u00B7 close them: zoom out\n\n"
+      "Mouse mode\n"
+      "\u2022 Swing legs / tilt knees: move the pointer (further = faster)\n"
+      "\u2022 One knee up, the other down: scroll\n"
+      "\u2022 Open legs wide: left click (hold to drag) \u00B7 squeeze: right click\n\n"
+      "WASD mode (games like Path of Exile 2; aim with your mouse)\n"
+      "\u2022 Lean forward / back: W / S \u00B7 turn the seat left / right: A / D (both = "
+      "diagonal)\n"
+      "\u2022 One knee up, the other down: Space (dodge roll)\n"
+      "\u2022 Open legs wide: left click (hold) \u00B7 squeeze: right click\n\n"
+      "Off: Oskavel does nothing.\n\n"
+      "Settings \u2192 Zoom \u2192 Off scrolls without zooming.\n"
+      "If zoom does nothing in an app, try Settings \u2192 Zoom \u2192 Ctrl + scroll.");
+  return alert;
+}
+
+Alert ShellTexts::accessibility(const std::string& problem) {
+  Alert alert;
+  alert.style = Alert::Style::warning;
+  alert.messageText = QStringLiteral("Allow Oskavel to scroll, zoom and press keys");
+  QString text = QStringLiteral(
+      "Oskavel posts its input through the kernel's virtual input device, /dev/uinput, which "
+      "this session cannot open yet. Install the udev rule that comes with Oskavel, then log "
+      "out and in again:\n\n"
+      "sudo install -m644 packaging/udev/60-oskavel-uinput.rules /etc/udev/rules.d/\n"
+      "sudo install -m644 packaging/udev/oskavel-uinput.conf /etc/modules-load.d/\n"
+      "sudo modprobe uinput && sudo udevadm control --reload && sudo udevadm trigger\n\n"
+      "In an X11 session Oskavel can also post through XTest without the rule.");
+  if (!problem.empty()) {
+    text += QStringLiteral("\n\n") + QString::fromStdString(problem);
+  }
+  alert.informativeText = text;
+  return alert;
+}
+
+Alert ShellTexts::notifications() {
+  Alert alert;
+  alert.messageText = QStringLiteral("Notifications are not available");
+  alert.informativeText = QStringLiteral(
+      "Oskavel shows its reminders through the desktop's notification service "
+      "(org.freedesktop.Notifications), and none is running in this session. Start your "
+      "desktop's notification daemon, or turn reminders off in Settings \u2192 General.");
+  return alert;
+}
+
+}  // namespace oskavel

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "app/Alert.h"
+
+namespace oskavel {
+
+// The alerts of the application shell, in the words a Linux desktop uses.
+struct ShellTexts {
+  static Alert welcome();
+  static Alert help();
+  // How to let the event poster post; `problem` says why uinput could not be used.
+  static Alert accessibility(const std::string& problem);
+  // Why reminders cannot be shown: no notification service in this session.
+  static Alert notifications();
+};
+
+}  // namespace oskavel

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Mode.h"
+
+namespace oskavel {
+
+// What the status menu shows, read from the controller, the engine, the preferences
+// and the services just before the menu is built.
+struct MenuSnapshot {
+  enum class Status { waiting, needsKeys, wrongKeys, fetchingKeys, running, searching };
+
+  Status status = Status::searching;
+  std::string label = "Oskavel";  // the name of the chair the status is about
+  bool isDemo = false;
+  bool engineMuted = false;  // read through the controller's lock for this build
+  bool iconMuted = false;    // the mute flag the icon animation last saw
+  bool onWifi = false;
+  bool wifiHostStored = false;  // a text under "wifiHost"
+  int gameClients = 0;
+  int gamesPlaying = 0;
+  std::optional<std::string> demoActivity;
+  bool wifiBusy = false;
+  bool wifiNeedsSetup = false;
+  std::optional<std::string> keyFetchMessage;
+  bool accessibilityTrusted = true;
+  Mode mode = Mode::scroll;
+  std::optional<std::string> newerVersion;   // an available update newer than this one
+  std::optional<std::string> reminderPitch;  // set while reminders are blocked
+
+  // Which of the menu's windows and dialogs this build has; an item whose target is
+  // missing is shown disabled.
+  bool canRetryKeyFetch = true;
+  bool canImportKeys = false;
+  bool canShowActivity = false;
+  bool canShowSettings = false;
+  bool canShowWifiSettings = false;
+};
+
+// The actions the status menu's items send.
+enum class MenuAction {
+  none,  // a disabled line
+  recenter,
+  setMode,
+  retryKeyFetch,
+  importKeys,
+  openAccessibilitySettings,
+  showWifiSettings,
+  installAvailableUpdate,
+  showActivity,
+  showSettings,
+  openReminderSettings,
+  quit,
+};
+
+// One line of the menu as data.
+struct MenuItem {
+  bool separator = false;
+  std::string title;
+  MenuAction action = MenuAction::none;
+  std::string represented;  // the mode's raw value for setMode
+  bool checked = false;
+  std::string shortcut;  // as Qt writes key sequences: "Ctrl+Alt+R"
+
+  bool enabled() const { return action != MenuAction::none; }
+  static MenuItem line(std::string title) {
+    MenuItem item;
+    item.title = std::move(title);
+    return item;
+  }
+  static MenuItem divider() {
+    MenuItem item;
+    item.separator = true;
+    return item;
+  }
+  bool operator==(const MenuItem&) const = default;
+};
+
+// The status menu, built afresh from a snapshot each time it opens.
+struct StatusMenu {
+  static std::vector<MenuItem> build(const MenuSnapshot& snapshot);
+  // The taskbar's menu: the same without Quit.
+  static std::vector<MenuItem> dockItems(std::vector<MenuItem> items);
+  // The status line for a status.
+  static std::string statusLine(const MenuSnapshot& snapshot);
+  // Whether an open menu can be patched in place to show `next`: the same number of
+  // items and separators at the same places.
+  static bool samePlaces(const std::vector<MenuItem>& open, const std::vector<MenuItem>& next);
+};
+
+}  // namespace oskavel

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Mode.h"
+
+namespace oskavel {
+
+// How the tray icon looks for the chair's state: its tooltip, whether it looks
+// disabled, the glyph that replaces the wiggle when motion is reduced, and whether
+// the animation timer should run.
+struct TrayIconLook {
+  std::string tooltip;
+  bool disabled = false;
+  std::string title;  // "↺" while a wiggle is pending with reduced motion
+  bool animate = false;
+  bool operator==(const TrayIconLook&) const = default;
+
+  static TrayIconLook of(bool running, bool muted, Mode mode, bool recenterPending,
+                         bool reduceMotion);
+};
+
+// The engine's fields the animation reads in one locked step.
+struct EngineReading {
+  Point scrollActivity;
+  int64_t recenterCount = 0;
+  Point lastRecenterShift;
+  bool isMuted = false;
+  int64_t checkCount = 0;
+  std::optional<Engine::Check> lastCheck;
+};
+
+// What one animation frame draws: nothing new, the mark at rest, or the mark moved
+// by an offset in points.
+struct IconFrame {
+  enum class Kind { unchanged, rest, moved };
+  Kind kind = Kind::unchanged;
+  double dx = 0, dy = 0;
+  bool operator==(const IconFrame&) const = default;
+};
+
+// The icon's animation: a bob of up to 2 points in the direction of scrolling, and a
+// decaying wiggle opposite to the shift after the engine recentered by itself.
+// Times are seconds on a steady clock.
+class TrayIconAnimator {
+ public:
+  struct Tick {
+    IconFrame frame;
+    bool refreshIcon = false;  // the look may have changed (recenter, mute, wiggle end)
+  };
+  struct SeenCheck {
+    double at = 0;
+    Engine::Check result;
+  };
+
+  static constexpr double wiggleSeconds = 1.5;
+  static constexpr double bobPoints = 2;
+  static constexpr double wigglePoints = 2.5;
+
+  Tick tick(const EngineReading& reading, double now, bool reduceMotion);
+
+  bool animating() const { return animating_; }
+  bool muted() const { return muted_; }
+  bool recenterPending() const { return recenterAnim_.has_value(); }
+  const std::optional<SeenCheck>& lastCheck() const { return lastCheck_; }
+  // The timer stopped: the next frame starts from rest.
+  void stopped() { animating_ = false; }
+
+  // Offsets that draw the same picture share one image: quarter points.
+  static std::pair<int, int> quantised(double dx, double dy);
+
+ private:
+  struct Wiggle {
+    double start = 0;
+    Point dir;
+  };
+
+  double animPhase_ = 0;
+  bool animating_ = false;
+  int64_t seenRecenterCount_ = 0;
+  int64_t seenCheckCount_ = 0;
+  std::optional<SeenCheck> lastCheck_;
+  std::optional<Wiggle> recenterAnim_;
+  bool muted_ = false;
+};
+
+}  // namespace oskavel

@@ -1,0 +1,128 @@
+// The program entry: one instance per user, the services chosen for this desktop,
+// the application delegate, the event loop and an orderly shutdown on quit or signal.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/AppDelegate.h"
+#include "app/ChairShellController.h"
+#include "app/QtStatusItems.h"
+#include "app/ShellTexts.h"
+#include "app/SignalPipe.h"
+#include "app/SingleInstance.h"
+#include "app/Updater.h"
+#include "chair/KeyStore.h"
+#include "engine/MacSink.h"
+#include "engine/ScrollTarget.h"
+#include "platform/NoEventPoster.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/EventPosters.h"
+#include "platform/linux/FreedesktopNotifier.h"
+#include "platform/linux/QSettingsDefaults.h"
+#include "platform/linux/X11GlobalHotKey.h"
+#include "usage/Usage.h"
+#include "usage/UsageLogCounter.h"
+
+using namespace oskavel;
+
+namespace {
+
+// "OSKAVEL_EVENT_POSTER=none" runs without posting any input (tests, measurements).
+EventPosterChoice choosePoster() {
+  const char* forced = std::getenv("OSKAVEL_EVENT_POSTER");
+  if (forced && std::string(forced) == "none") {
+    return {std::make_shared<NoEventPoster>(),
+            "Posting input is switched off (OSKAVEL_EVENT_POSTER=none)."};
+  }
+  return chooseEventPoster();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Oskavel"));
+  QApplication::setOrganizationName(QStringLiteral("Oskavel"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("oskavel"));
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  // A later launch hands over its arguments (or a request to show the menu) and
+  // exits before it touches any service or file.
+  QStringList request = QApplication::arguments().mid(1);
+  request.removeAll(QStringLiteral("--demo"));
+  SingleInstance instance;
+  if (!instance.claim(request.isEmpty() ? QStringList{QStringLiteral("show-menu")} : request)) {
+    return 0;
+  }
+
+  QSettingsDefaults defaults;
+  const auto dataDirectory = KeyStore::defaultDirectory();
+
+  // The usage service exists before anything can count into it.
+  auto notifier = std::make_shared<FreedesktopNotifier>();
+  Usage::configureShared([&defaults, dataDirectory, notifier] {
+    UsageEnvironment environment;
+    environment.notifier = notifier;
+    environment.showNotificationHelp = [] { Updater::runInFront(ShellTexts::notifications()); };
+    return std::make_unique<Usage>(std::make_shared<UsageLog>(dataDirectory / "usage.json"),
+                                   defaults, dataDirectory, environment);
+  });
+  Usage& usage = Usage::shared();
+
+  const EventPosterChoice poster = choosePoster();
+  auto accessibility = std::make_shared<AtspiAccessibility>();
+  auto sink =
+      std::make_shared<MacSink>(poster.poster, std::make_shared<ScrollTarget>(accessibility),
+                                std::make_shared<UsageLogCounter>(usage.log()));
+
+  // Keys can be grabbed only on an X11 session.
+  std::unique_ptr<X11GlobalHotKey> hotKeys;
+  if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+    hotKeys = X11GlobalHotKey::open();
+  }
+
+  WindowStatusItem* fallbackWindow = nullptr;
+  AppEnvironment environment;
+  environment.defaults = &defaults;
+  environment.sink = sink;
+  environment.makeController = [&defaults, dataDirectory](Engine& engine) {
+    return std::make_shared<ChairShellController>(engine, defaults, dataDirectory);
+  };
+  environment.usage = &usage;
+  environment.makeStatusItem = [&defaults, &fallbackWindow]() -> std::unique_ptr<StatusItem> {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+      return std::make_unique<TrayStatusItem>();
+    }
+    auto window = std::make_unique<WindowStatusItem>(defaults.boolValue("showInDock"));
+    fallbackWindow = window.get();
+    return window;
+  };
+  environment.hotKeyBackend = hotKeys.get();
+  environment.accessibilityTrusted = [poster = poster.poster] { return poster->canPost(); };
+  environment.accessibilityProblem = poster.problem;
+  environment.runAlert = [](const Alert& alert) { return Updater::runInFront(alert); };
+  environment.quit = [] { QCoreApplication::quit(); };
+  environment.onShowInDockChanged = [&fallbackWindow](bool show) {
+    if (fallbackWindow) {
+      fallbackWindow->setShowInTaskbar(show);
+    }
+  };
+
+  AppDelegate delegate(environment);
+  instance.onRequest = [&delegate](const QStringList&) { delegate.reopen(); };
+  SignalPipe signalPipe([](int) { QCoreApplication::quit(); });
+
+  delegate.applicationDidFinishLaunching();
+  if (std::getenv("OSKAVEL_STARTUP_TRACE")) {
+    // For the start-up measurement: the status item holds its first icon once the
+    // event loop runs.
+    QTimer::singleShot(0, [] { std::fprintf(stderr, "oskavel: status item shown\n"); });
+  }
+  const int result = QApplication::exec();
+  delegate.applicationWillTerminate();
+  return result;
+}

@@ -1,0 +1,300 @@
+#include "app/AppDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+
+#include "app/AppFakes.h"
+#include "app/StatusMenuQt.h"
+#include "platform/fake/ManualHotKey.h"
+#include "platform/fake/MemoryDefaults.h"
+#include "platform/fake/RecordingNotifier.h"
+#include "support/common/TempDir.h"
+#include "support/engine/RecordingSink.h"
+#include "usage/Usage.h"
+
+namespace oskavel::test {
+namespace {
+
+class AppDelegateTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<AppDelegate> make() {
+    Usage::Environment usageEnvironment;
+    usageEnvironment.notifier = notifier;
+    usageEnvironment.heartbeat = std::chrono::hours(1);
+    usage = std::make_unique<Usage>(std::make_shared<UsageLog>(dir.path() / "usage.json"), defaults,
+                                    dir.path(), usageEnvironment);
+
+    AppEnvironment environment;
+    environment.defaults = &defaults;
+    environment.sink = sink;
+    environment.makeController = [this](Engine& engine) {
+      trace.push_back("makeController");
+      controller = std::make_shared<FakeShellController>(engine, trace);
+      controller->chair = chair;
+      controller->onStart = [this, &engine] {
+        modeAtStart = engine.mode();
+        usageRunningAtStart = usage->isRunning();
+      };
+      return controller;
+    };
+    environment.usage = usage.get();
+    environment.makeStatusItem = [this] {
+      auto made = std::make_unique<FakeStatusItem>(trace);
+      item = made.get();
+      return made;
+    };
+    environment.hotKeyBackend = &hotKeyBackend;
+    environment.accessibilityTrusted = [this] { return trusted; };
+    environment.accessibilityProblem = "/dev/uinput: permission denied";
+    environment.runAlert = [this](const Alert& alert) {
+      alerts.push_back(alert.messageText.toStdString());
+      return Alert::firstButton;
+    };
+    environment.clock = [this] { return clock; };
+    environment.openLegacySuite = [this](const std::string& name) -> std::unique_ptr<Defaults> {
+      auto it = suites.find(name);
+      if (it == suites.end()) {
+        return nullptr;
+      }
+      auto copy = std::make_unique<MemoryDefaults>();
+      for (const auto& [key, value] : it->second) {
+        copy->set(key, value);
+      }
+      return copy;
+    };
+    environment.quit = [this] { ++quits; };
+    environment.welcomeDelay = std::chrono::milliseconds(0);
+    return std::make_unique<AppDelegate>(environment);
+  }
+
+  static void spin() {
+    for (int i = 0; i < 5; ++i) {
+      QCoreApplication::processEvents();
+    }
+  }
+
+  TempDir dir;
+  MemoryDefaults defaults;
+  std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+  std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
+  std::unique_ptr<Usage> usage;
+  std::shared_ptr<FakeShellController> controller;
+  FakeStatusItem* item = nullptr;
+  ManualHotKey hotKeyBackend;
+  ChairSnapshot chair;
+  std::vector<std::string> trace;
+  std::vector<std::string> alerts;
+  std::map<std::string, std::map<std::string, PrefValue>> suites;
+  bool trusted = true;
+  double clock = 100;
+  int quits = 0;
+  std::optional<Mode> modeAtStart;
+  bool usageRunningAtStart = true;
+};
+
+TEST_F(AppDelegateTest, StartUpWiresTheServicesInOrder) {
+  defaults.set("welcomed", true);
+  defaults.set("mode", std::string("Mouse"));
+  auto app = make();
+  app->applicationDidFinishLaunching();
+
+  EXPECT_EQ(trace, (std::vector<std::string>{"makeController", "statusItem", "controller.start"}));
+  EXPECT_EQ(modeAtStart, Mode::mouse) << "preferences reach the engine before the controller runs";
+  EXPECT_FALSE(usageRunningAtStart) << "the usage service starts after the controller";
+  EXPECT_TRUE(usage->isRunning());
+  EXPECT_EQ(app->engine().sink.lock(), sink);
+  EXPECT_EQ(item->menu, app->menu());
+  ASSERT_TRUE(app->recenterHotKey());
+  EXPECT_EQ(hotKeyBackend.registered.at(1), (std::pair<uint32_t, uint32_t>{15, 0x1800}));
+  EXPECT_TRUE(controller->onChange) << "controller changes refresh the shell";
+  EXPECT_EQ(item->toolTip, QStringLiteral("Oskavel")) << "the first icon is set at start";
+  EXPECT_GT(item->images, 0);
+  spin();
+  EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(AppDelegateTest, QuitSavesUsageReleasesHeldKeysThenStopsTheController) {
+  defaults.set("welcomed", true);
+  defaults.set("mode", std::string("WASD (games)"));
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  Engine& engine = app->engine();
+  // Take a neutral pose, then lean forward slowly until W is held.
+  for (int64_t i = 0; i < engine.settings.recenterFrames; ++i) {
+    engine.handle({{0, 0, 0, 0, 0, 0, 0}, "plain"});
+    engine.tick(0.01);
+  }
+  for (double lean = 0; lean <= 17 && engine.wasdHeld().empty(); lean += 0.25) {
+    engine.handle({{lean, 0, 0, lean, 0, 0, 0}, "plain"});
+    engine.tick(0.01);
+  }
+  ASSERT_EQ(engine.wasdHeld(), (std::set<GameKey>{GameKey::w}));
+  trace.clear();
+  sink->clear();
+  controller->next.live = 4;
+
+  app->applicationWillTerminate();
+  EXPECT_EQ(trace, (std::vector<std::string>{"controller.takeUsage", "controller.stop"}));
+  EXPECT_EQ(sink->callsOf<KeyCall>(), (std::vector<KeyCall>{{GameKey::w, false}}));
+  EXPECT_TRUE(engine.wasdHeld().empty());
+  EXPECT_FALSE(std::filesystem::exists(usage->markerPath()));
+  EXPECT_EQ(usage->log()->today().connectedSeconds, 4) << "the last seconds reach the log";
+}
+
+TEST_F(AppDelegateTest, HotKeyRecentersOnceAndATakenChordLeavesTheMenuEntry) {
+  defaults.set("welcomed", true);
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  Engine& engine = app->engine();
+  for (int64_t i = 0; i < engine.settings.recenterFrames; ++i) {
+    engine.handle({{0, 0, 0, 0, 0, 0, 0}, "plain"});
+  }
+  ASSERT_FALSE(engine.isRecentering());
+  hotKeyBackend.press(*app->recenterHotKey()->ref());
+  spin();
+  EXPECT_TRUE(engine.isRecentering());
+
+  hotKeyBackend.taken.insert({15, 0x1800});  // another client holds the chord
+  chair.status = MenuSnapshot::Status::running;
+  auto other = make();
+  other->applicationDidFinishLaunching();
+  EXPECT_EQ(other->recenterHotKey(), nullptr);
+  EXPECT_EQ(StatusMenu::build(other->menuSnapshot()).front().action, MenuAction::recenter);
+}
+
+TEST_F(AppDelegateTest, LegacyPreferencesAreCopiedOnceAndNeverOverwrite) {
+  defaults.set("welcomed", true);
+  defaults.set("speed", 2.0);
+  suites["studio.qemt.oskavel"] = {{"mode", std::string("Mouse")}, {"speed", 3.0}};
+  suites["studio.qemt.varnel-chair"] = {
+      {"mode", std::string("Off")}, {"edgeRamp", 20.0}, {"somethingElse", true}};
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  EXPECT_TRUE(defaults.boolValue("migratedLegacyPrefs"));
+  EXPECT_EQ(defaults.stringValue("mode"), "Mouse") << "the first suite wins";
+  EXPECT_EQ(defaults.doubleValue("speed"), 2.0) << "a value already present wins";
+  EXPECT_EQ(defaults.doubleValue("edgeRamp"), 20.0);
+  EXPECT_FALSE(defaults.has("somethingElse"));
+  EXPECT_EQ(app->engine().mode(), Mode::mouse);
+  EXPECT_EQ(app->engine().settings.scrollRampY, (ScrollEdge{20, 20}));
+
+  defaults.remove("edgeRamp");
+  auto again = make();
+  again->applicationDidFinishLaunching();
+  EXPECT_FALSE(defaults.has("edgeRamp")) << "copied once only";
+}
+
+TEST_F(AppDelegateTest, FirstRunWelcomesThenAsksForInputAccessLaterRunsOnlyAsk) {
+  struct {
+    const char* name;
+    bool welcomed;
+    bool trusted;
+    std::vector<std::string> alerts;
+  } cases[] = {
+      {"first run, no input access",
+       false,
+       false,
+       {"Oskavel is running", "Allow Oskavel to scroll, zoom and press keys"}},
+      {"first run with input access", false, true, {"Oskavel is running"}},
+      {"later run, no input access", true, false, {"Allow Oskavel to scroll, zoom and press keys"}},
+      {"later run with input access", true, true, {}},
+  };
+  for (const auto& c : cases) {
+    defaults.remove("welcomed");
+    if (c.welcomed) {
+      defaults.set("welcomed", true);
+    }
+    trusted = c.trusted;
+    alerts.clear();
+    auto app = make();
+    app->applicationDidFinishLaunching();
+    EXPECT_TRUE(alerts.empty()) << "no alert inside start-up";
+    spin();
+    EXPECT_EQ(alerts, c.alerts) << c.name;
+    EXPECT_TRUE(defaults.boolValue("welcomed"));
+  }
+}
+
+TEST_F(AppDelegateTest, ChoosingAModeStoresItAndTheOpenMenuIsPatchedOrRefilled) {
+  defaults.set("welcomed", true);
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  QMenu& menu = *app->menu();
+  app->menuNeedsUpdate(menu);
+  app->menuWillOpen(menu);
+  const auto before = menu.actions();
+
+  app->perform(MenuAction::setMode, "Off");
+  EXPECT_EQ(defaults.stringValue("mode"), "Off");
+  EXPECT_EQ(app->engine().mode(), Mode::off);
+  app->perform(MenuAction::setMode, "off");  // not a raw value: nothing
+  EXPECT_EQ(defaults.stringValue("mode"), "Off");
+
+  app->timerFired();
+  EXPECT_EQ(menu.actions(), before) << "same places: the items are kept";
+  for (QAction* action : menu.actions()) {
+    if (StatusMenuQt::actionOf(*action) == MenuAction::setMode) {
+      EXPECT_EQ(action->isChecked(), action->text() == QStringLiteral("Off"));
+    }
+  }
+
+  controller->chair.status = MenuSnapshot::Status::running;
+  app->timerFired();
+  EXPECT_EQ(StatusMenuQt::read(menu), StatusMenu::build(app->menuSnapshot()))
+      << "a new line: the menu is refilled";
+  EXPECT_EQ(StatusMenuQt::read(menu).front().title, "Recenter (sit in your neutral pose)");
+
+  app->menuDidClose(menu);
+  EXPECT_EQ(app->openMenu(), nullptr);
+  app->perform(MenuAction::quit);
+  EXPECT_EQ(quits, 1);
+  app->perform(MenuAction::retryKeyFetch);
+  EXPECT_EQ(controller->retries, 1);
+}
+
+TEST_F(AppDelegateTest, IconLooksFollowTheChairAndEachPictureIsHandedOverOnce) {
+  defaults.set("welcomed", true);
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  EXPECT_EQ(item->toolTip, QStringLiteral("Oskavel"));
+  EXPECT_TRUE(app->look().disabled);
+  EXPECT_FALSE(app->animationRunning());
+  const int images = item->images;
+  app->timerFired();
+  app->timerFired();
+  EXPECT_EQ(item->images, images) << "the same picture is not handed over again";
+
+  controller->chair.status = MenuSnapshot::Status::running;
+  app->timerFired();
+  EXPECT_EQ(item->toolTip, QStringLiteral("Oskavel: connected"));
+  EXPECT_FALSE(app->look().disabled);
+  EXPECT_TRUE(app->animationRunning());
+  EXPECT_EQ(item->images, images + 1) << "the enabled mark";
+  EXPECT_EQ(item->image.size(), QSize(20, 22));
+
+  app->animTick();  // no scrolling, no recenter: nothing new
+  EXPECT_EQ(item->images, images + 1);
+
+  app->perform(MenuAction::setMode, "Off");
+  EXPECT_TRUE(app->look().disabled);
+  EXPECT_FALSE(app->animationRunning());
+  EXPECT_EQ(item->images, images + 2) << "back to the disabled mark";
+  EXPECT_EQ(app->iconImagesDrawn(), 2) << "drawn once, kept since";
+}
+
+TEST_F(AppDelegateTest, AReminderClickOpensTheStatusMenu) {
+  defaults.set("welcomed", true);
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  notifier->click("oskavel-reminder-2026-12-21");
+  EXPECT_EQ(item->opened, 1);
+  app->reopen();
+  EXPECT_EQ(item->opened, 2);
+}
+
+}  // namespace
+}  // namespace oskavel::test

@@ -1,0 +1,154 @@
+// The whole application, started as the user starts it: headless, in demo mode,
+// in a fresh home folder.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QWebSocket>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/common/TempDir.h"
+
+namespace oskavel {
+namespace {
+
+template <class Done>
+bool spinUntil(Done done, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < timeoutMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return done();
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class AppRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!QCoreApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "app_run_tests";
+      static char* argv[] = {name, nullptr};
+      new QCoreApplication(argc, argv);
+    }
+  }
+
+  void SetUp() override {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 8765)) {
+      GTEST_SKIP() << "the game bridge's port 8765 is in use on this machine";
+    }
+  }
+
+  QProcessEnvironment environment() const {
+    QProcessEnvironment env;
+    const QString home = QString::fromStdString(dir.path().string());
+    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/state"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Demo mode must never post into the desktop of whoever runs the tests.
+    env.insert(QStringLiteral("OSKAVEL_EVENT_POSTER"), QStringLiteral("none"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), qEnvironmentVariable("ASAN_OPTIONS"));
+    return env;
+  }
+
+  std::unique_ptr<QProcess> launch() {
+    std::filesystem::create_directories(dir.path() / "run");
+    std::filesystem::permissions(dir.path() / "run", std::filesystem::perms::owner_all);
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start(QStringLiteral(OSKAVEL_BINARY), {QStringLiteral("--demo")});
+    EXPECT_TRUE(process->waitForStarted(10000));
+    return process;
+  }
+
+  // Ends it with SIGTERM, as a logout does; true when it exited with status 0.
+  static bool terminate(QProcess& process) {
+    process.terminate();
+    if (!process.waitForFinished(20000)) {
+      process.kill();
+      process.waitForFinished(5000);
+      return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  }
+
+  nlohmann::json usageFile() const {
+    return nlohmann::json::parse(readFile(dataDir() / "usage.json"), nullptr, false);
+  }
+  std::filesystem::path dataDir() const { return dir.path() / "data" / "Oskavel"; }
+
+  TempDir dir;
+};
+
+TEST_F(AppRun, DemoRunsAnswersTheGameBridgeAndQuitsCleanlyOnSigterm) {
+  auto app = launch();
+
+  // A game connects to the bridge and reads the demo's axes.
+  QWebSocket game;
+  std::vector<QString> frames;
+  QObject::connect(&game, &QWebSocket::textMessageReceived,
+                   [&](const QString& text) { frames.push_back(text); });
+  ASSERT_TRUE(spinUntil(
+      [&] {
+        if (game.state() == QAbstractSocket::UnconnectedState) {
+          game.open(QUrl(QStringLiteral("ws://127.0.0.1:8765")));
+        }
+        return !frames.empty();
+      },
+      30000))
+      << "no axes from the game bridge";
+  const auto frame = nlohmann::json::parse(frames.front().toStdString(), nullptr, false);
+  ASSERT_TRUE(frame.is_object());
+  EXPECT_TRUE(frame.contains("axes"));
+  game.close();
+
+  // A second launch hands over to the first and leaves at once.
+  QProcess second;
+  second.setProcessEnvironment(environment());
+  second.start(QStringLiteral(OSKAVEL_BINARY), {});
+  ASSERT_TRUE(second.waitForFinished(20000));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(app->state(), QProcess::Running);
+
+  // The launch is recorded a few seconds after start, with the marker in place.
+  ASSERT_TRUE(spinUntil([&] { return usageFile().contains("days"); }, 20000));
+  EXPECT_TRUE(std::filesystem::exists(dataDir() / "running"));
+
+  ASSERT_TRUE(terminate(*app));
+  EXPECT_FALSE(std::filesystem::exists(dataDir() / "running")) << "shutdown ran";
+  const auto usage = usageFile();
+  ASSERT_TRUE(usage.is_object());
+  ASSERT_EQ(usage["days"].size(), 1u);
+  const auto& day = usage["days"].begin().value();
+  EXPECT_EQ(day["launches"], nlohmann::json({{"manual", 1}}));
+  EXPECT_GT(day["connectedSeconds"].get<double>(), 0) << "the demo's seconds were saved";
+  EXPECT_FALSE(day["crashed"].get<bool>());
+
+  // A run ended by SIGTERM is not a crash for the next one.
+  auto next = launch();
+  ASSERT_TRUE(spinUntil(
+      [&] { return usageFile()["days"].begin().value()["launches"]["manual"] == 2; }, 20000));
+  ASSERT_TRUE(terminate(*next));
+  EXPECT_FALSE(usageFile()["days"].begin().value()["crashed"].get<bool>());
+}
+
+}  // namespace
+}  // namespace oskavel

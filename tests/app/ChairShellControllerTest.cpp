@@ -1,0 +1,85 @@
+#include "app/ChairShellController.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "chair/OskavelController.h"
+#include "engine/Engine.h"
+#include "platform/fake/MemoryDefaults.h"
+#include "support/common/TempDir.h"
+#include "support/engine/RecordingSink.h"
+#include "support/qt/SpinUntil.h"
+
+namespace oskavel::test {
+namespace {
+
+class ChairShellControllerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!QCoreApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "chair_shell_tests";
+      static char* argv[] = {name, nullptr};
+      new QCoreApplication(argc, argv);
+    }
+  }
+  OskavelControllerOptions options(bool demo) {
+    OskavelControllerOptions o;
+    o.demo = demo;
+    o.gameBridgePort = 0;
+    o.udpPort = 0;
+    o.serialCandidates = [] { return std::vector<std::string>{}; };
+    return o;
+  }
+
+  TempDir dir;
+  MemoryDefaults defaults;
+  Engine engine;
+  std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+};
+
+TEST_F(ChairShellControllerTest, DemoRunsWithItsStepNamedAndItsUsageDrained) {
+  engine.sink = sink;
+  ChairShellController shell(engine, defaults, dir.path(), options(true));
+  int changes = 0;
+  shell.setOnChange([&] { ++changes; });
+  shell.start();
+  ASSERT_TRUE(
+      spinUntil([&] { return shell.snapshot().status == MenuSnapshot::Status::running; }, 10000));
+  const ChairSnapshot snapshot = shell.snapshot();
+  EXPECT_TRUE(snapshot.isDemo);
+  EXPECT_EQ(snapshot.label, "Oskavel");
+  EXPECT_TRUE(snapshot.demoActivity.has_value());
+  EXPECT_EQ(snapshot.gameClients, 0);
+  EXPECT_FALSE(shell.stepEstimatorID().empty());
+
+  ASSERT_TRUE(spinUntil([&] { return changes > 0; }, 10000)) << "changes reach the shell";
+  UsageFigures total;
+  ASSERT_TRUE(spinUntil(
+      [&] {
+        const auto figures = shell.takeUsage();
+        total.live += figures.live;
+        EXPECT_FALSE(figures.serial) << "demo usage carries no serial";
+        return total.live > 0;
+      },
+      10000));
+  shell.stop();
+}
+
+TEST_F(ChairShellControllerTest, WithoutAChairItSearches) {
+  ChairShellController shell(engine, defaults, dir.path(), options(false));
+  shell.start();
+  const ChairSnapshot snapshot = shell.snapshot();
+  EXPECT_EQ(snapshot.status, MenuSnapshot::Status::searching);
+  EXPECT_FALSE(snapshot.isDemo);
+  EXPECT_FALSE(snapshot.demoActivity);
+  EXPECT_EQ(shell.takeUsage(), UsageFigures{});
+  bool ran = false;
+  shell.withEngine([&](Engine& e) { ran = &e == &engine; });
+  EXPECT_TRUE(ran);
+  shell.stop();
+}
+
+}  // namespace
+}  // namespace oskavel::test

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/fake/MemoryDefaults.h"
+#include "platform/fake/RecordingNotifier.h"
+#include "support/common/TempDir.h"
+#include "usage/Usage.h"
+
+namespace oskavel::test {
+
+// A controller stand-in whose next figures the test sets.
+class ScriptedUsageSource : public UsageSource {
+ public:
+  UsageFigures takeUsage() override {
+    ++takes;
+    UsageFigures figures = next;
+    next = {};
+    return figures;
+  }
+  std::string stepEstimatorID() override { return "legTravel-1"; }
+
+  UsageFigures next;
+  int takes = 0;
+};
+
+// A usage service on a temporary data directory, a set clock (UTC calendar) and a
+// recording notifier.
+class UsageFixture : public ::testing::Test {
+ protected:
+  using Date = Usage::Date;
+
+  static void SetUpTestSuite() {
+    if (!QCoreApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "usage_tests";
+      static char* argv[] = {name, nullptr};
+      new QCoreApplication(argc, argv);
+    }
+  }
+
+  // 2026-12-21 12:00:00 UTC.
+  static Date noon() { return Date{std::chrono::seconds(1797854400)}; }
+
+  std::unique_ptr<Usage> make(bool withNotifier = true) {
+    log = std::make_shared<UsageLog>(
+        dir.path() / "usage.json", std::make_shared<FixedOffsetCalendar>(std::chrono::seconds(0)));
+    Usage::Environment environment;
+    environment.now = [this] { return now; };
+    environment.systemUptime = [this] { return uptime; };
+    environment.hour = [this](Date) { return hour; };
+    if (withNotifier) {
+      environment.notifier = notifier;
+    }
+    environment.networkFingerprint = [this] { return fingerprint; };
+    environment.showNotificationHelp = [this] { ++helpShown; };
+    environment.launchRecordDelay = std::chrono::milliseconds(0);
+    environment.heartbeat = std::chrono::hours(1);  // the tests tick by hand
+    return std::make_unique<Usage>(log, defaults, dir.path(), environment);
+  }
+
+  void advance(double seconds) {
+    now += std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(seconds));
+  }
+
+  template <class Done>
+  static bool spinUntil(Done done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 3000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+  }
+
+  TempDir dir;
+  MemoryDefaults defaults;
+  std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
+  std::shared_ptr<UsageLog> log;
+  std::shared_ptr<ScriptedUsageSource> source = std::make_shared<ScriptedUsageSource>();
+  Date now = noon();
+  std::optional<double> uptime = 3600;
+  int hour = 12;
+  std::optional<std::string> fingerprint = "net-home";
+  int helpShown = 0;
+};
+
+}  // namespace oskavel::test
