@@ -83,8 +83,7 @@ TEST_F(ControllerWifiSetUp, AStrongChairIsCheckedWithEncryptedCommands) {
   for (const auto& command : wifi) {
     EXPECT_TRUE(command.encrypted) << command.text;
   }
-  EXPECT_TRUE(std::filesystem::exists(logs(rig) / "wifi-check.log") ||
-              rig.waitUntil([&] { return std::filesystem::exists(logs(rig) / "wifi-check.log"); }));
+  EXPECT_TRUE(rig.waitUntil([&] { return std::filesystem::exists(logs(rig) / "wifi-check.log"); }));
 }
 
 TEST_F(ControllerWifiSetUp, UnpluggingDuringASetUpFailsItOnceTheChairIsBack) {
