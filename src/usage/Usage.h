@@ -17,6 +17,8 @@ class QTimer;
 namespace oskavel {
 
 class Defaults;
+class KeyServer;
+class MacInfo;
 class Notifier;
 
 // What the usage service needs from the system; every member has a working default.
@@ -28,8 +30,14 @@ struct UsageEnvironment {
   std::function<int(std::chrono::system_clock::time_point)> hour;
   // None: notifications are unavailable and nothing touches them.
   std::shared_ptr<Notifier> notifier;
-  // The current network's fingerprint; none when there is none.
+  // The current network's fingerprint; none when there is none. Unset: the salted
+  // fingerprint of the routing tables and resolver, its salt in the data directory.
   std::function<std::optional<std::string>()> networkFingerprint;
+  // Where the statistics upload goes and the facts sent with it; both must outlive
+  // the service's heartbeat. Without them nothing is uploaded and the days stay
+  // pending.
+  const KeyServer* keyServer = nullptr;
+  const MacInfo* macInfo = nullptr;
   // Shows the user how to allow notifications (the status menu's call to action).
   std::function<void()> showNotificationHelp;
   std::chrono::milliseconds heartbeat{10000};
@@ -94,12 +102,14 @@ class Usage : public QObject {
   const std::optional<std::string>& pendingEntry() const { return pendingEntry_; }
   const std::optional<std::string>& network() const { return network_; }
   bool isRunning() const { return timer_ != nullptr; }
+  bool sendingNow() const { return sendingNow_; }
 
  private:
   void heartbeat(Date now);
   void recordLaunch();
   std::string launchEntry();
   void send();
+  void uploadAnswered(bool accepted, std::optional<double> score, Date builtAt);
   void maybeRemind(Date now);
   double odds(Date now) const;
   void refreshNotificationStatus();

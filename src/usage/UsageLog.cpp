@@ -339,11 +339,14 @@ std::vector<UsageDay> UsageLog::pendingDays(Date now) const {
   return pending;
 }
 
-void UsageLog::acknowledge(std::optional<double> newScore, Date now) {
+void UsageLog::acknowledge(std::optional<double> newScore, Date builtAt, Date now) {
   std::lock_guard<std::mutex> guard(lock_);
   std::string today = dayString(now);
-  s_.sentThrough = add(today, -1);
-  std::erase_if(s_.days, [&](const auto& entry) { return entry.first < today; });
+  // Only the days before the build's day were complete in what was sent; the
+  // build's day went as far as it had got then.
+  std::string builtOn = std::min(dayString(builtAt), today);
+  s_.sentThrough = add(builtOn, -1);
+  std::erase_if(s_.days, [&](const auto& entry) { return entry.first < builtOn; });
   if (newScore && std::isfinite(*newScore)) {
     s_.score = *newScore;
     s_.scoreDay = today;

@@ -79,7 +79,16 @@ class UsageLog {
   std::optional<Score> score() const;
 
   std::vector<UsageDay> pendingDays(Date now = std::chrono::system_clock::now()) const;
-  void acknowledge(std::optional<double> score, Date now = std::chrono::system_clock::now());
+  // An accepted upload that was built at `builtAt` (from `pendingDays(builtAt)`):
+  // the days that were over by then were sent complete and leave the log; the day
+  // the upload was built on stays pending, so what was recorded after the upload
+  // left (a reply that arrives after midnight) is sent the next time. The score
+  // arrived `now`.
+  void acknowledge(std::optional<double> score, Date builtAt, Date now);
+  // An upload built and answered at `now`.
+  void acknowledge(std::optional<double> score, Date now = std::chrono::system_clock::now()) {
+    acknowledge(score, now, now);
+  }
   void discardPending(Date now = std::chrono::system_clock::now());
 
   // A copy of everything stored.

@@ -336,5 +336,32 @@ TEST(UsageLogTest, DiscardPendingEmptiesTheQueueAndRestartsToday) {
   EXPECT_EQ(f.log.history(1, today)[0].h.scrolls, 1);
 }
 
+TEST(UsageLogTest, AnAcknowledgementAfterMidnightKeepsTheDayTheUploadWasBuiltOn) {
+  Log f;
+  const Date built = at(2024, 3, 10, 23) + minutes(59);
+  f.log.count(UsageLog::Count::scroll, today - hours(24));
+  f.log.count(UsageLog::Count::scroll, built);
+  ASSERT_EQ(f.log.pendingDays(built).size(), 2u);
+  // Recorded after the upload left, before midnight; then the reply, after midnight.
+  f.log.count(UsageLog::Count::scroll, built + seconds(30));
+  const Date answered = built + minutes(2);
+  f.log.count(UsageLog::Count::click, answered);
+  f.log.acknowledge(0.4, built, answered);
+
+  EXPECT_EQ(f.log.stored().sentThrough, "2024-03-09");
+  auto pending = f.log.pendingDays(answered);
+  ASSERT_EQ(pending.size(), 2u);
+  EXPECT_EQ(pending[0].day, "2024-03-10");
+  EXPECT_EQ(pending[0].scrolls, 2) << "the whole day goes again, with what came after";
+  EXPECT_EQ(pending[1].day, "2024-03-11");
+  EXPECT_EQ(f.log.score(), (UsageLog::Score{0.4, "2024-03-11"}));
+
+  // The next accepted upload, built the new day, lets the finished day go.
+  f.log.acknowledge(std::nullopt, answered + minutes(5), answered + minutes(5));
+  pending = f.log.pendingDays(answered + minutes(5));
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(pending[0].day, "2024-03-11");
+}
+
 }  // namespace
 }  // namespace oskavel
