@@ -1,5 +1,9 @@
 // The program entry: one instance per user, the services chosen for this desktop,
 // the application delegate, the event loop and an orderly shutdown on quit or signal.
+// First: the key server's reply decoders name a helper `text`, which the engine's
+// InputSink.h would make ambiguous if it came before them.
+#include "chair/KeyServer.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
@@ -16,14 +20,18 @@
 #include "app/SingleInstance.h"
 #include "app/Updater.h"
 #include "chair/KeyStore.h"
+#include "chair/MacInfo.h"
 #include "engine/MacSink.h"
 #include "engine/ScrollTarget.h"
+#include "platform/NetworkThread.h"
 #include "platform/NoEventPoster.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/EventPosters.h"
 #include "platform/linux/FreedesktopNotifier.h"
+#include "platform/linux/ProcNetworkState.h"
 #include "platform/linux/QSettingsDefaults.h"
 #include "platform/linux/X11GlobalHotKey.h"
+#include "usage/NetworkFingerprint.h"
 #include "usage/Usage.h"
 #include "usage/UsageLogCounter.h"
 
@@ -62,11 +70,21 @@ int main(int argc, char** argv) {
   QSettingsDefaults defaults;
   const auto dataDirectory = KeyStore::defaultDirectory();
 
+  // Key-server requests run on the network thread, stopped after the last heartbeat.
+  NetworkThread network;
+  MacInfo macInfo(defaults);
+  KeyServer keyServer(defaults, macInfo, network);
+
   // The usage service exists before anything can count into it.
   auto notifier = std::make_shared<FreedesktopNotifier>();
-  Usage::configureShared([&defaults, dataDirectory, notifier] {
+  auto fingerprint = std::make_shared<NetworkFingerprint>(std::make_shared<ProcNetworkState>(),
+                                                          dataDirectory / NetworkSalt::fileName);
+  Usage::configureShared([&defaults, dataDirectory, notifier, fingerprint, &keyServer, &macInfo] {
     UsageEnvironment environment;
     environment.notifier = notifier;
+    environment.networkFingerprint = [fingerprint] { return fingerprint->current(); };
+    environment.keyServer = &keyServer;
+    environment.macInfo = &macInfo;
     environment.showNotificationHelp = [] { Updater::runInFront(ShellTexts::notifications()); };
     return std::make_unique<Usage>(std::make_shared<UsageLog>(dataDirectory / "usage.json"),
                                    defaults, dataDirectory, environment);
@@ -124,5 +142,6 @@ int main(int argc, char** argv) {
   }
   const int result = QApplication::exec();
   delegate.applicationWillTerminate();
+  network.stop();
   return result;
 }

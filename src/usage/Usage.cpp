@@ -14,8 +14,6 @@
 #include "platform/DataFile.h"
 #include "platform/Defaults.h"
 #include "platform/Notifier.h"
-#include "platform/linux/ProcNetworkState.h"
-#include "usage/NetworkFingerprint.h"
 
 namespace oskavel {
 
@@ -71,11 +69,6 @@ Usage::Usage(std::shared_ptr<UsageLog> log, Defaults& defaults, std::filesystem:
   }
   if (!environment_.hour) {
     environment_.hour = localHour;
-  }
-  if (!environment_.networkFingerprint) {
-    auto fingerprint = std::make_shared<NetworkFingerprint>(std::make_shared<ProcNetworkState>(),
-                                                            directory_ / NetworkSalt::fileName);
-    environment_.networkFingerprint = [fingerprint] { return fingerprint->current(); };
   }
   launchedAt_ = environment_.now();
   // Made off the main thread (a first count from the output thread): its timers and

@@ -30,8 +30,8 @@ struct UsageEnvironment {
   std::function<int(std::chrono::system_clock::time_point)> hour;
   // None: notifications are unavailable and nothing touches them.
   std::shared_ptr<Notifier> notifier;
-  // The current network's fingerprint; none when there is none. Unset: the salted
-  // fingerprint of the routing tables and resolver, its salt in the data directory.
+  // The current network's fingerprint (a NetworkFingerprint's); none when there is
+  // none.
   std::function<std::optional<std::string>()> networkFingerprint;
   // Where the statistics upload goes and the facts sent with it; both must outlive
   // the service's heartbeat. Without them nothing is uploaded and the days stay

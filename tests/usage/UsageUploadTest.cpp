@@ -273,5 +273,23 @@ TEST_F(UsageUpload, TheServersScoreDecidesTheNextReminder) {
   }
 }
 
+TEST_F(UsageUpload, AReplyForAServiceThatIsGoneIsDropped) {
+  server.queue("v1/activity", HttpReply::json(200, R"({"stored":1,"score":0.9})"));
+  auto usage = makeUploading();
+  log->addTime(100, 80, 0, std::nullopt, now - 24h);
+  usage->start(source);
+  advance(10);
+  usage->tick();
+  ASSERT_TRUE(usage->sendingNow());
+  ASSERT_TRUE(server.waitForRequests(1, 20s));
+  usage.reset();
+  // Stopping the network thread runs the completion (the reply, or its abort); what
+  // it hands to the main thread then finds no service.
+  network.stop();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(log->pendingDays(now).size(), 2u);
+  EXPECT_EQ(log->score(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace oskavel::test
