@@ -291,5 +291,22 @@ TEST_F(UsageUpload, AReplyForAServiceThatIsGoneIsDropped) {
   EXPECT_EQ(log->score(), std::nullopt);
 }
 
+TEST_F(UsageUpload, WithRemindersOffEveryDaySaysOffWhateverThePermission) {
+  server.queue("v1/activity", HttpReply::json(200, R"({"stored":2})"));
+  auto usage = makeUploading();
+  usage->setRemindersOn(false);
+  log->addTime(100, 80, 0, std::nullopt, now - 24h);
+  usage->start(source);
+  ASSERT_EQ(usage->notificationStatus(), "authorized");
+  advance(10);
+  usage->tick();
+  ASSERT_TRUE(answered(*usage));
+  const json days = body(0).at("days");
+  ASSERT_EQ(days.size(), 2u);
+  for (const auto& day : days) {
+    EXPECT_EQ(day.at("notifications"), "off");
+  }
+}
+
 }  // namespace
 }  // namespace oskavel::test
