@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "chair/StepEstimator.h"
 #include "chair/UDPLink.h"
 #include "chair/WakeSignal.h"
+#include "chair/WifiRunner.h"
 #include "engine/GameBridge.h"
 
 namespace oskavel {
@@ -45,6 +47,8 @@ struct OskavelControllerOptions {
   // The key server for fetching a chair's keys; none: keys come only by import.
   // It must outlive the controller.
   KeyServer* keyServer = nullptr;
+  // Where the Wi-Fi set-up writes its logs (Paths::logDirectory() when empty).
+  std::filesystem::path wifiLogFolder;
 };
 
 // The device hub: finds the chair on USB or Wi-Fi, reads and decodes its stream on
@@ -216,6 +220,26 @@ class OskavelController {
 
   // Set before start; called with no lock held, from the reader thread, the game
   // bridge's thread or the network thread (key-fetch replies).
+  // The chair's Wi-Fi set-up (OskavelControllerWifi.cpp), called on the main thread.
+  // None of these calls onChange.
+  static std::optional<std::string> wifiProblem(const std::string& ssid,
+                                                const std::string& password);
+  // Starts a set-up unless a run is in progress; a plan that fails `wifiProblem`
+  // (or holds a control character) is refused with that message as the state.
+  void setUpWifi(const WifiPlan& plan);
+  void checkWifi();
+  void turnOffWifi();
+  WifiSetupState wifiSetupState();
+  std::optional<WifiChairStatus> wifiChairStatus();
+  // The last UDP data heard: its sender and when (on the controller's clock).
+  std::optional<std::pair<std::string, double>> wifiLastSeen();
+  std::optional<std::string> wifiSenderAddress();
+  bool isOnWifi();
+  bool canSetUpWifi();
+  std::string wifiTranscript();
+
+  // Set before start; called with no lock held, from the reader thread or the
+  // game bridge's thread.
   std::function<void()> onChange;
   // Called on the main thread when a calibration window ends: raw metres, seconds.
   std::function<void(double, double)> onCalibrated;
@@ -282,6 +306,8 @@ class OskavelController {
   void keysArrived(KeyServer::Result<KeyServerKeys> result,
                    uint64_t generation);  // network thread, takes the lock
   void failKeyFetch(const std::optional<std::string>& code, const std::string& message);
+  // Lock held: what the Wi-Fi runner needs to know of the link and the chair.
+  WifiLinkFacts wifiFacts() const;
 
   Engine& engine_;
   KeyStore& keyStore_;
@@ -321,6 +347,8 @@ class OskavelController {
   std::shared_ptr<ReplyGate> replyGate_ = std::make_shared<ReplyGate>();
   // Demo.
   std::string demoStep_;
+  // The chair's Wi-Fi set-up.
+  WifiRunner wifi_;
   // Usage, steps and calibration.
   double usageLive_ = 0, usageMoving_ = 0, usageGame_ = 0;
   int64_t usageSteps_ = 0;

@@ -77,7 +77,8 @@ TEST(ControllerLink, UnpluggingMidFrameEndsTheLinkAndReleasesHeldKeysOnce) {
   rig.waitUntil([] { return true; });  // one pump writes the half frame
   rig.unplug();
   ASSERT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::searching); }));
-  EXPECT_GT(rig.changes, changesBefore);
+  // The change is announced after the status is set, outside the lock.
+  EXPECT_TRUE(rig.waitUntil([&] { return rig.changes > changesBefore; }));
   rig.runFor(0.5);
   EXPECT_EQ(keyCalls(*rig.sink, GameKey::w, false), 1);
   EXPECT_EQ(keyCalls(*rig.sink, GameKey::w, true), 1);

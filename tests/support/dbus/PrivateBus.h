@@ -1,8 +1,10 @@
 #pragma once
 
+#include <fstream>
 #include <string>
 
 #include "support/common/ChildProcess.h"
+#include "support/common/TempDir.h"
 
 namespace oskavel {
 
@@ -10,9 +12,14 @@ namespace oskavel {
 // goes. `running()` is false when no bus could be started; tests then skip.
 class PrivateBus {
  public:
-  PrivateBus()
-      : daemon_(AnnouncedChild::start(
-            {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"})) {}
+  // What the bus may start on demand: the services installed on this machine, as a
+  // desktop session bus does, or none at all, so that only what the test starts is
+  // there (a test of "no secret service" must not wake the installed keyring).
+  enum class Activation { installedServices, none };
+
+  explicit PrivateBus(Activation activation = Activation::installedServices)
+      : daemon_(AnnouncedChild::start({"dbus-daemon", configuration(activation), "--nofork",
+                                       "--nopidfile", "--print-address=3"})) {}
   ~PrivateBus() { daemon_.stop(); }
   PrivateBus(const PrivateBus&) = delete;
   PrivateBus& operator=(const PrivateBus&) = delete;
@@ -22,6 +29,29 @@ class PrivateBus {
   const std::string& address() const { return daemon_.announced; }
 
  private:
+  // The daemon's configuration argument; without activation, a session bus's
+  // configuration without any service folder, written to a folder of its own.
+  std::string configuration(Activation activation) {
+    if (activation == Activation::installedServices) {
+      return "--session";
+    }
+    auto path = folder_.path() / "bus.conf";
+    std::ofstream(path) << "<busconfig>\n"
+                           "  <type>session</type>\n"
+                           "  <listen>unix:dir="
+                        << folder_.path().string()
+                        << "</listen>\n"
+                           "  <auth>EXTERNAL</auth>\n"
+                           "  <policy context=\"default\">\n"
+                           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                           "    <allow eavesdrop=\"true\"/>\n"
+                           "    <allow own=\"*\"/>\n"
+                           "  </policy>\n"
+                           "</busconfig>\n";
+    return "--config-file=" + path.string();
+  }
+
+  TempDir folder_;  // before the daemon: it must exist first and go last
   AnnouncedChild daemon_;
 };
 

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/WifiInfo.h"
+
+namespace oskavel {
+
+// Which network this computer is on, for the Wi-Fi tab: whether its preferred IPv4
+// interface (the one the chair's Wi-Fi set-up gives the chair) is its Wi-Fi
+// interface, and if so the network's name. Keeps no state; every read asks afresh.
+//
+// Linux asks no permission to read a network's name, so there is nothing to ask for
+// and nothing denied, and the permission never changes.
+class MacNetwork {
+ public:
+  // The preferred IPv4 interface: its name and dotted address.
+  struct Interface {
+    std::string name;
+    std::string ip;
+    bool operator==(const Interface&) const = default;
+  };
+  using PreferredInterface = std::function<std::optional<Interface>()>;
+
+  struct Link {
+    enum class Kind { wifi, wired, none };
+    Kind kind = Kind::none;
+    std::optional<std::string> name;  // `wifi` only: the network's name, when known
+    std::string ip;                   // `wifi` and `wired`: the preferred address
+
+    static Link wifi(std::optional<std::string> name, std::string ip) {
+      return {Kind::wifi, std::move(name), std::move(ip)};
+    }
+    static Link wired(std::string ip) { return {Kind::wired, std::nullopt, std::move(ip)}; }
+    static Link none() { return {}; }
+    bool operator==(const Link&) const = default;
+  };
+
+  MacNetwork(WifiInfo& wifi, PreferredInterface preferred)
+      : wifi_(wifi), preferred_(std::move(preferred)) {}
+
+  // The one of the process: NetworkManager (or the kernel's folders) for Wi-Fi, and
+  // the transports' choice of the preferred IPv4 interface. Made on first use.
+  static MacNetwork& shared();
+
+  // The current link: `none` without a usable IPv4 interface, `wifi` when the
+  // preferred interface is a Wi-Fi one, `wired` otherwise.
+  Link link() const;
+
+  bool canAskForName() const { return false; }
+  bool nameDenied() const { return false; }
+  void askForName() {}
+  // Run on the main thread when the permission to read the name changes; on Linux
+  // there is no such permission, so it is never run.
+  std::function<void()> onChange;
+
+ private:
+  WifiInfo& wifi_;
+  PreferredInterface preferred_;
+};
+
+}  // namespace oskavel

@@ -1,0 +1,381 @@
+#include "platform/linux/QtKeychainBackend.h"
+
+#include <qt6keychain/keychain.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QMetaObject>
+#include <QString>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+
+namespace oskavel {
+namespace {
+
+const char* const indexAccount = "accounts";
+
+int32_t statusOf(QKeychain::Error error) {
+  switch (error) {
+    case QKeychain::NoError:
+      return Keychain::success;
+    case QKeychain::EntryNotFound:
+      return Keychain::itemNotFound;
+    case QKeychain::AccessDeniedByUser:
+      return QtKeychainBackend::userCanceled;
+    case QKeychain::AccessDenied:
+      return QtKeychainBackend::authFailed;
+    case QKeychain::CouldNotDeleteEntry:
+      return QtKeychainBackend::ioFailure;
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+    case QKeychain::OtherError:
+      // QtKeychain reports a missing session bus or secret service as "other".
+      return Keychain::notAvailable;
+  }
+  return Keychain::notAvailable;
+}
+
+// Names travel as D-Bus strings and C strings: only UTF-8 text without NUL survives
+// unchanged, and two names must never turn into the same key.
+bool isText(const std::string& name) {
+  if (name.find('\0') != std::string::npos) {
+    return false;
+  }
+  QByteArray bytes = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toUtf8();
+  return bytes.size() == static_cast<qsizetype>(name.size()) &&
+         std::equal(name.begin(), name.end(), bytes.constBegin());
+}
+
+QString qtext(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QtKeychainBackend::QtKeychainBackend(std::chrono::milliseconds timeout) : timeout_(timeout) {}
+
+std::string QtKeychainBackend::indexService(const std::string& service) {
+  return service + " (index)";
+}
+
+bool QtKeychainBackend::onAppThread(const std::function<void()>& work) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) {
+    return false;
+  }
+  if (QThread::currentThread() == app->thread()) {
+    work();
+    return true;
+  }
+  // The caller gives up when the application's thread does not take the work in
+  // time; once taken, the work runs to its end (each job has its own time-out) and
+  // the caller waits for it, so nothing happens after a failure was reported.
+  struct Handoff {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+    bool abandoned = false;
+    bool done = false;
+  };
+  auto handoff = std::make_shared<Handoff>();
+  QMetaObject::invokeMethod(
+      app,
+      [handoff, work] {
+        {
+          std::lock_guard lock(handoff->mutex);
+          if (handoff->abandoned) {
+            return;
+          }
+          handoff->started = true;
+        }
+        handoff->changed.notify_all();
+        work();
+        {
+          std::lock_guard lock(handoff->mutex);
+          handoff->done = true;
+        }
+        handoff->changed.notify_all();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock lock(handoff->mutex);
+  if (!handoff->changed.wait_for(lock, timeout_, [&] { return handoff->started; })) {
+    handoff->abandoned = true;
+    return false;
+  }
+  handoff->changed.wait(lock, [&] { return handoff->done; });
+  return true;
+}
+
+QtKeychainBackend::Outcome QtKeychainBackend::runJob(Kind kind, const std::string& service,
+                                                     const std::string& account,
+                                                     const std::string& data) {
+  QKeychain::Job* job = nullptr;
+  switch (kind) {
+    case Kind::read:
+      job = new QKeychain::ReadPasswordJob(qtext(service));
+      break;
+    case Kind::write: {
+      auto* write = new QKeychain::WritePasswordJob(qtext(service));
+      write->setBinaryData(QByteArray(data.data(), static_cast<qsizetype>(data.size())));
+      job = write;
+      break;
+    }
+    case Kind::erase:
+      job = new QKeychain::DeletePasswordJob(qtext(service));
+      break;
+  }
+  job->setKey(qtext(account));
+  job->setInsecureFallback(false);  // never a plain file when the secret store fails
+  job->setAutoDelete(true);         // a job that outlives its time-out cleans up after itself
+
+  Outcome outcome;
+  std::string error = "The secret service did not answer in time.";
+  bool finished = false;
+  {
+    QEventLoop loop;
+    // The loop is the connection's context: once it is gone, a late answer is dropped.
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* done) {
+      finished = true;
+      outcome.status = statusOf(done->error());
+      error = done->errorString().toStdString();
+      if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done)) {
+        QByteArray bytes = read->binaryData();
+        outcome.data.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+      }
+      loop.quit();
+    });
+    QTimer::singleShot(timeout_, &loop, &QEventLoop::quit);
+    job->start();
+    if (!finished) {
+      loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+  }
+  if (outcome.status != success && outcome.status != itemNotFound) {
+    remember(outcome.status, error);
+  }
+  return outcome;
+}
+
+void QtKeychainBackend::remember(int32_t status, const std::string& text) {
+  if (text.empty()) {
+    return;
+  }
+  std::lock_guard lock(messagesMutex_);
+  messages_[status] = text;
+}
+
+std::optional<std::string> QtKeychainBackend::message(int32_t status) const {
+  {
+    std::lock_guard lock(messagesMutex_);
+    auto it = messages_.find(status);
+    if (it != messages_.end()) {
+      return it->second;
+    }
+  }
+  switch (status) {
+    case notAvailable:
+      return std::string("No secret service is available.");
+    case badParameter:
+      return std::string("The item's name is not valid text.");
+    case busy:
+      return std::string("The secret store is busy with another change.");
+    default:
+      return std::nullopt;
+  }
+}
+
+// Index
+
+Keychain::Result<std::vector<std::string>> QtKeychainBackend::readIndex(
+    const std::string& service) {
+  Outcome read = runJob(Kind::read, indexService(service), indexAccount);
+  if (read.status != success) {
+    return {read.status, {}};
+  }
+  // An index that does not decode lists nothing; the next change writes a new one.
+  std::vector<std::string> names;
+  QJsonDocument document = QJsonDocument::fromJson(
+      QByteArray(read.data.data(), static_cast<qsizetype>(read.data.size())));
+  const QJsonArray array = document.array();
+  for (const QJsonValue& value : array) {
+    if (value.isString()) {
+      std::string name = value.toString().toStdString();
+      if (std::find(names.begin(), names.end(), name) == names.end()) {
+        names.push_back(std::move(name));
+      }
+    }
+  }
+  return {success, names};
+}
+
+int32_t QtKeychainBackend::writeIndex(const std::string& service,
+                                      const std::vector<std::string>& accounts) {
+  QJsonArray array;
+  for (const std::string& name : accounts) {
+    array.append(qtext(name));
+  }
+  QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
+  std::string data(bytes.constData(), static_cast<size_t>(bytes.size()));
+  return runJob(Kind::write, indexService(service), indexAccount, data).status;
+}
+
+int32_t QtKeychainBackend::listInIndex(const std::string& service, const std::string& account) {
+  auto index = readIndex(service);
+  if (index.status != success && index.status != itemNotFound) {
+    return index.status;
+  }
+  if (std::find(index.value.begin(), index.value.end(), account) != index.value.end()) {
+    return success;
+  }
+  index.value.push_back(account);
+  return writeIndex(service, index.value);
+}
+
+void QtKeychainBackend::dropFromIndex(const std::string& service, const std::string& account) {
+  auto index = readIndex(service);
+  if (index.status != success) {
+    return;
+  }
+  auto it = std::find(index.value.begin(), index.value.end(), account);
+  if (it == index.value.end()) {
+    return;
+  }
+  index.value.erase(it);
+  // A failure leaves the name listed; `accounts` skips names without an item.
+  writeIndex(service, index.value);
+}
+
+// Operations, run on the application's thread
+
+Keychain::Result<std::vector<std::string>> QtKeychainBackend::accountsHere(
+    const std::string& service) {
+  auto index = readIndex(service);
+  if (index.status != success) {
+    return {index.status, {}};
+  }
+  std::vector<std::string> existing;
+  for (const std::string& name : index.value) {
+    Outcome item = runJob(Kind::read, service, name);
+    if (item.status == success) {
+      existing.push_back(name);
+    } else if (item.status != itemNotFound) {
+      return {item.status, {}};
+    }
+  }
+  if (existing.empty()) {
+    return {itemNotFound, {}};
+  }
+  return {success, existing};
+}
+
+int32_t QtKeychainBackend::updateHere(const std::string& service, const std::string& account,
+                                      const std::string& data) {
+  Outcome item = runJob(Kind::read, service, account);
+  if (item.status != success) {
+    return item.status;
+  }
+  // Keeps an item that an unreadable index had lost listed again; the item itself
+  // is replaced by the one write below whatever the index says.
+  listInIndex(service, account);
+  return runJob(Kind::write, service, account, data).status;
+}
+
+int32_t QtKeychainBackend::addHere(const std::string& service, const std::string& account,
+                                   const std::string& data) {
+  Outcome item = runJob(Kind::read, service, account);
+  if (item.status == success) {
+    return duplicateItem;
+  }
+  if (item.status != itemNotFound) {
+    return item.status;
+  }
+  int32_t listed = listInIndex(service, account);
+  if (listed != success) {
+    return listed;
+  }
+  return runJob(Kind::write, service, account, data).status;
+}
+
+int32_t QtKeychainBackend::removeHere(const std::string& service, const std::string& account) {
+  // Deleting a missing item succeeds in QtKeychain; the interface tells them apart.
+  Outcome item = runJob(Kind::read, service, account);
+  if (item.status != success) {
+    return item.status;
+  }
+  int32_t removed = runJob(Kind::erase, service, account).status;
+  if (removed == success) {
+    dropFromIndex(service, account);
+  }
+  return removed;
+}
+
+int32_t QtKeychainBackend::change(const std::function<int32_t()>& work) {
+  int32_t status = notAvailable;
+  bool ran = onAppThread([&] {
+    if (changing_) {
+      status = busy;
+      return;
+    }
+    changing_ = true;
+    status = work();
+    changing_ = false;
+  });
+  return ran ? status : notAvailable;
+}
+
+// The interface
+
+Keychain::Result<std::string> QtKeychainBackend::find(const std::string& service,
+                                                      const std::string& account) {
+  if (!isText(service) || !isText(account)) {
+    return {badParameter, {}};
+  }
+  Result<std::string> result{notAvailable, {}};
+  onAppThread([&] {
+    Outcome item = runJob(Kind::read, service, account);
+    result = {item.status, item.status == success ? std::move(item.data) : std::string()};
+  });
+  return result;
+}
+
+Keychain::Result<std::vector<std::string>> QtKeychainBackend::accounts(const std::string& service) {
+  if (!isText(service)) {
+    return {badParameter, {}};
+  }
+  Result<std::vector<std::string>> result{notAvailable, {}};
+  onAppThread([&] { result = accountsHere(service); });
+  return result;
+}
+
+int32_t QtKeychainBackend::update(const std::string& service, const std::string& account,
+                                  const std::string& data) {
+  if (!isText(service) || !isText(account)) {
+    return badParameter;
+  }
+  return change([&] { return updateHere(service, account, data); });
+}
+
+int32_t QtKeychainBackend::add(const std::string& service, const std::string& account,
+                               const std::string& data, const std::string& /*label*/,
+                               const std::string& /*description*/) {
+  if (!isText(service) || !isText(account)) {
+    return badParameter;
+  }
+  return change([&] { return addHere(service, account, data); });
+}
+
+int32_t QtKeychainBackend::remove(const std::string& service, const std::string& account) {
+  if (!isText(service) || !isText(account)) {
+    return badParameter;
+  }
+  return change([&] { return removeHere(service, account); });
+}
+
+}  // namespace oskavel
