@@ -1,5 +1,10 @@
 // The program entry: one instance per user, the services chosen for this desktop,
 // the application delegate, the event loop and an orderly shutdown on quit or signal.
+// First: the key server's reply decoders name a helper `text`, which the engine's
+// InputSink.h would make ambiguous if it came before them.
+#include "chair/KeyServer.h"
+#include "chair/OskavelController.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
@@ -16,8 +21,10 @@
 #include "app/SingleInstance.h"
 #include "app/Updater.h"
 #include "chair/KeyStore.h"
+#include "chair/MacInfo.h"
 #include "engine/MacSink.h"
 #include "engine/ScrollTarget.h"
+#include "platform/NetworkThread.h"
 #include "platform/NoEventPoster.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/EventPosters.h"
@@ -89,8 +96,14 @@ int main(int argc, char** argv) {
   AppEnvironment environment;
   environment.defaults = &defaults;
   environment.sink = sink;
-  environment.makeController = [&defaults, dataDirectory](Engine& engine) {
-    return std::make_shared<ChairShellController>(engine, defaults, dataDirectory);
+  // Key-server replies arrive on the network thread; it outlives the controller's use.
+  NetworkThread network;
+  MacInfo macInfo(defaults);
+  KeyServer keyServer(defaults, macInfo, network);
+  environment.makeController = [&defaults, dataDirectory, &keyServer](Engine& engine) {
+    OskavelControllerOptions options;
+    options.keyServer = &keyServer;
+    return std::make_shared<ChairShellController>(engine, defaults, dataDirectory, options);
   };
   environment.usage = &usage;
   environment.makeStatusItem = [&defaults, &fallbackWindow]() -> std::unique_ptr<StatusItem> {
@@ -124,5 +137,6 @@ int main(int argc, char** argv) {
   }
   const int result = QApplication::exec();
   delegate.applicationWillTerminate();
+  network.stop();
   return result;
 }
