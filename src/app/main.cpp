@@ -1,10 +1,5 @@
 // The program entry: one instance per user, the services chosen for this desktop,
 // the application delegate, the event loop and an orderly shutdown on quit or signal.
-// First: the key server's reply decoders name a helper `text`, which the engine's
-// InputSink.h would make ambiguous if it came before them.
-#include "chair/KeyServer.h"
-#include "chair/OskavelController.h"
-
 #include <QApplication>
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
@@ -20,8 +15,10 @@
 #include "app/SignalPipe.h"
 #include "app/SingleInstance.h"
 #include "app/Updater.h"
+#include "chair/KeyServer.h"
 #include "chair/KeyStore.h"
 #include "chair/MacInfo.h"
+#include "chair/OskavelController.h"
 #include "engine/MacSink.h"
 #include "engine/ScrollTarget.h"
 #include "platform/NetworkThread.h"
