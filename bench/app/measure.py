@@ -11,10 +11,10 @@ the resident memory.
 """
 import argparse
 import os
-import select
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 
 
@@ -35,6 +35,21 @@ def switches(pid):
         except FileNotFoundError:
             pass
     return voluntary, involuntary
+
+
+def per_thread(pid):
+    counts = {}
+    for tid in threads(pid):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/comm") as comm:
+                name = comm.read().strip()
+            with open(f"/proc/{pid}/task/{tid}/status") as status:
+                total = sum(int(line.split()[1]) for line in status
+                            if line.startswith(("voluntary_ctxt", "nonvoluntary_ctxt")))
+            counts[f"{name}/{tid}"] = total
+        except FileNotFoundError:
+            pass
+    return counts
 
 
 def cpu_seconds(pid):
@@ -73,20 +88,25 @@ def run(binary, demo, seconds, settle):
     start = time.monotonic()
     process = subprocess.Popen([binary] + (["--demo"] if demo else []), env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    shown = None
-    deadline = start + 30
-    while shown is None and time.monotonic() < deadline:
-        ready, _, _ = select.select([process.stderr], [], [], 0.5)
-        if ready:
-            line = process.stderr.readline()
-            if "status item shown" in line:
-                shown = time.monotonic() - start
-            elif not line:
-                break
+    seen = {}
+
+    def watch():
+        for line in process.stderr:
+            if "status item shown" in line and "at" not in seen:
+                seen["at"] = time.monotonic() - start
+                announced.set()
+        announced.set()
+
+    announced = threading.Event()
+    threading.Thread(target=watch, daemon=True).start()
+    announced.wait(30)
+    shown = seen.get("at")
     time.sleep(settle)
     cpu0, sw0, t0 = cpu_seconds(process.pid), switches(process.pid), time.monotonic()
+    threads0 = per_thread(process.pid)
     time.sleep(seconds)
     cpu1, sw1, t1 = cpu_seconds(process.pid), switches(process.pid), time.monotonic()
+    threads1 = per_thread(process.pid)
     rss = rss_kib(process.pid)
     count = len(threads(process.pid))
     process.send_signal(signal.SIGTERM)
@@ -101,6 +121,9 @@ def run(binary, demo, seconds, settle):
         "RSS MiB": round(rss / 1024, 1),
         "threads": count,
         "exit": process.returncode,
+        "busiest threads (wake-ups/s)": ", ".join(
+            f"{key.split('/')[0]} {(threads1[key] - threads0.get(key, 0)) / elapsed:.1f}"
+            for key in sorted(threads1, key=lambda k: threads0.get(k, 0) - threads1[k])[:4]),
     }
 
 

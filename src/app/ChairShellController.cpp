@@ -60,21 +60,17 @@ ChairSnapshot ChairShellController::snapshot() {
   ChairSnapshot s;
   const auto status = controller_->status();
   s.status = statusKind(status.kind);
-  if (status.serial) {
-    // The key store is read under the controller's lock, as the controller reads it.
-    controller_->withEngine([&](Engine&) { s.label = keyStore_->label(*status.serial); });
-  }
+  s.label = controller_->label(status.serial);
   s.isDemo = controller_->isDemoMode();
   s.gameClients = controller_->gameClients();
   s.gamesPlaying = controller_->gamesPlaying();
   s.demoActivity = controller_->demoActivity();
-  // The controller's key fetch has no retry to ask for yet.
-  s.canRetryKeyFetch = false;
+  s.keyFetchMessage = controller_->keyFetchMessage();
   return s;
 }
 
 void ChairShellController::retryKeyFetch() {
-  // Not offered (canRetryKeyFetch is false) until the controller has a retry.
+  controller_->retryKeyFetch();
 }
 
 void ChairShellController::setOnChange(std::function<void()> onChange) {

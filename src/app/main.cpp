@@ -1,9 +1,5 @@
 // The program entry: one instance per user, the services chosen for this desktop,
 // the application delegate, the event loop and an orderly shutdown on quit or signal.
-// First: the key server's reply decoders name a helper `text`, which the engine's
-// InputSink.h would make ambiguous if it came before them.
-#include "chair/KeyServer.h"
-
 #include <QApplication>
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
@@ -19,8 +15,10 @@
 #include "app/SignalPipe.h"
 #include "app/SingleInstance.h"
 #include "app/Updater.h"
+#include "chair/KeyServer.h"
 #include "chair/KeyStore.h"
 #include "chair/MacInfo.h"
+#include "chair/OskavelController.h"
 #include "engine/MacSink.h"
 #include "engine/ScrollTarget.h"
 #include "platform/NetworkThread.h"
@@ -70,7 +68,8 @@ int main(int argc, char** argv) {
   QSettingsDefaults defaults;
   const auto dataDirectory = KeyStore::defaultDirectory();
 
-  // Key-server requests run on the network thread, stopped after the last heartbeat.
+  // Key-server requests (the usage upload, the key fetch) run on the network thread;
+  // it is stopped after the last heartbeat and outlives the controller's use.
   NetworkThread network;
   MacInfo macInfo(defaults);
   KeyServer keyServer(defaults, macInfo, network);
@@ -107,8 +106,10 @@ int main(int argc, char** argv) {
   AppEnvironment environment;
   environment.defaults = &defaults;
   environment.sink = sink;
-  environment.makeController = [&defaults, dataDirectory](Engine& engine) {
-    return std::make_shared<ChairShellController>(engine, defaults, dataDirectory);
+  environment.makeController = [&defaults, dataDirectory, &keyServer](Engine& engine) {
+    OskavelControllerOptions options;
+    options.keyServer = &keyServer;
+    return std::make_shared<ChairShellController>(engine, defaults, dataDirectory, options);
   };
   environment.usage = &usage;
   environment.makeStatusItem = [&defaults, &fallbackWindow]() -> std::unique_ptr<StatusItem> {

@@ -23,9 +23,9 @@ struct ActivityReply {
 inline void from_json(const nlohmann::json& j, ActivityReply& r) {
   using namespace json_fields;
   r.stored = integer(field(j, "stored"));
-  r.score = optional(j, "score", number);
-  r.remind = optional(j, "remind", truth);
-  r.model = optional(j, "model", text);
+  r.score = optional(j, "score", json_fields::number);
+  r.remind = optional(j, "remind", json_fields::truth);
+  r.model = optional(j, "model", json_fields::text);
 }
 
 inline void to_json(nlohmann::json& j, const ActivityReply& r) {

@@ -14,6 +14,8 @@ void OskavelController::exchangesLinkUp() {
 }
 
 // Lock held; a Wi-Fi set-up script is queued (the identify dialogue waits for it).
-bool OskavelController::wifiScriptQueued() const { return wifi_.isRunning(); }
+bool OskavelController::wifiScriptQueued() const {
+  return wifi_.isRunning();
+}
 
 }  // namespace oskavel

@@ -20,7 +20,6 @@ namespace oskavel {
 namespace {
 
 constexpr const char* markerName = "running";
-const std::string reminderPrefix = "oskavel-reminder-";
 
 std::optional<double> procUptime() {
   std::ifstream file("/proc/uptime");
@@ -36,15 +35,6 @@ int localHour(Usage::Date date) {
   std::tm local{};
   localtime_r(&time, &local);
   return local.tm_hour;
-}
-
-// A present value that is not a bool reads as on.
-bool switchValue(const Defaults& defaults, const std::string& key) {
-  auto value = defaults.object(key);
-  if (value && std::holds_alternative<bool>(*value)) {
-    return std::get<bool>(*value);
-  }
-  return true;
 }
 
 std::function<std::unique_ptr<Usage>()>& sharedFactory() {
@@ -98,6 +88,15 @@ Usage& Usage::shared() {
     std::terminate();
   }
   return *instance;
+}
+
+bool Usage::switchOn(const Defaults& defaults, const std::string& key) {
+  // A present value that is not a bool reads as on.
+  auto value = defaults.object(key);
+  if (value && std::holds_alternative<bool>(*value)) {
+    return std::get<bool>(*value);
+  }
+  return true;
 }
 
 double Usage::since(Date then, Date now) const {
@@ -226,7 +225,7 @@ void Usage::stop() {
 }
 
 bool Usage::sharing() const {
-  return switchValue(defaults_, "shareUsage");
+  return switchOn(defaults_, "shareUsage");
 }
 
 void Usage::setSharing(bool on) {
@@ -236,140 +235,6 @@ void Usage::setSharing(bool on) {
   } else {
     log_->discardPending(environment_.now());
     log_->save();
-  }
-}
-
-bool Usage::remindersOn() const {
-  return switchValue(defaults_, "reminders");
-}
-
-void Usage::setRemindersOn(bool on) {
-  defaults_.set("reminders", on);
-}
-
-bool Usage::remindersBlocked() const {
-  return remindersOn() && notificationStatus_ == "denied";
-}
-
-ReminderPolicy::Topic Usage::topic() const {
-  const Date now = environment_.now();
-  std::vector<UsageHistory> history;
-  for (const auto& day : log_->history(14, now)) {
-    history.push_back(day.h);
-  }
-  return ReminderPolicy::topic(log_->streak(now), history);
-}
-
-void Usage::openNotificationSettings() {
-  if (environment_.showNotificationHelp) {
-    environment_.showNotificationHelp();
-  }
-}
-
-double Usage::odds(Date now) const {
-  const std::string today = log_->dayString(now);
-  if (sharing()) {
-    if (auto score = log_->score(); score && score->day >= UsageLog::add(today, -1)) {
-      return score->value;
-    }
-  }
-  const auto days = log_->history(8, now);
-  if (days.size() > 1 && days[1].h.activeMinutes >= 1) {
-    return 0.7;
-  }
-  int active = 0;
-  for (size_t i = 1; i < days.size(); ++i) {
-    active += days[i].h.activeMinutes >= 1 ? 1 : 0;
-  }
-  return active >= 3 ? 0.45 : 0.2;
-}
-
-void Usage::maybeRemind(Date now) {
-  if (!canNotify()) {
-    return;
-  }
-  // This decision goes by the status already held; the refresh serves the next one.
-  const std::string status = notificationStatus_;
-  refreshNotificationStatus();
-  if (!remindersOn()) {
-    return;
-  }
-
-  int activeDays = 0;
-  for (const auto& day : log_->history(14, now)) {
-    activeDays += day.h.activeMinutes >= 1 ? 1 : 0;
-  }
-  if (status == "notDetermined" && activeDays > 2 && !defaults_.boolValue("askedReminders")) {
-    defaults_.set("askedReminders", true);
-    environment_.notifier->requestAuthorization([self = QPointer<Usage>(this)](bool) {
-      if (self) {
-        self->refreshNotificationStatus();
-      }
-    });
-    return;
-  }
-
-  const UsageDay today = log_->today(now);
-  const bool authorized = status == "authorized" || status == "provisional";
-  const bool remind = ReminderPolicy::shouldRemind(
-      remindersOn(), authorized, environment_.hour(now), today.used(), today.remindersSent > 0,
-      log_->remindersInLast(7, now), odds(now), log_->isChairNetwork(network_));
-  if (!remind) {
-    return;
-  }
-  const auto message = ReminderPolicy::message(topic());
-  Notification notification{reminderPrefix + log_->dayString(now), message.title, message.body};
-  environment_.notifier->add(
-      notification, [self = QPointer<Usage>(this), now](std::optional<std::string> error) {
-        if (!self || error) {
-          return;  // not shown: nothing is counted, the next decision may try again
-        }
-        self->log_->reminderSent(now);
-        self->log_->save();
-      });
-}
-
-void Usage::refreshNotificationStatus() {
-  if (!canNotify()) {
-    return;
-  }
-  environment_.notifier->authorizationStatus(
-      [self = QPointer<Usage>(this)](Notifier::Authorization authorization) {
-        if (!self) {
-          return;
-        }
-        switch (authorization) {
-          case Notifier::Authorization::denied:
-            self->notificationStatus_ = "denied";
-            break;
-          case Notifier::Authorization::authorized:
-            self->notificationStatus_ = "authorized";
-            break;
-          case Notifier::Authorization::provisional:
-            self->notificationStatus_ = "provisional";
-            break;
-          case Notifier::Authorization::notDetermined:
-            self->notificationStatus_ = "notDetermined";
-            break;
-        }
-      });
-}
-
-void Usage::reminderClicked(const std::string& identifier) {
-  // Only our own reminders count as clicks.
-  if (identifier.rfind(reminderPrefix, 0) != 0) {
-    return;
-  }
-  const Date now = environment_.now();
-  log_->reminderOpened(now);
-  if (pendingEntry_ && since(launchedAt_, now) < clickCountsAsLaunch) {
-    pendingEntry_ = "notification";
-  } else {
-    log_->launched("notification", false, now);
-  }
-  log_->save();
-  if (onReminderClicked) {
-    onReminderClicked();
   }
 }
 

@@ -83,6 +83,23 @@ TEST_F(UsageHeartbeat, SavesAtMostEveryMinuteAndCreditsTheNetworkEveryFiveMinute
   EXPECT_EQ(log->today(now).networkSeconds.at("net-home"), 310) << "10 + 300 s since the check";
 }
 
+TEST_F(UsageHeartbeat, TheTimerRunsTheHeartbeatOnTheMainLoop) {
+  auto usage = make();
+  usage->start(source);
+  EXPECT_EQ(source->takes, 0) << "no heartbeat inside start";
+  // The fixture's heartbeat is an hour; a short one shows the timer drives it.
+  auto quick = [&] {
+    Usage::Environment environment;
+    environment.now = [this] { return now; };
+    environment.heartbeat = std::chrono::milliseconds(10);
+    environment.launchRecordDelay = std::chrono::milliseconds(0);
+    return std::make_unique<Usage>(log, defaults, dir.path(), environment);
+  }();
+  quick->start(source);
+  EXPECT_TRUE(spinUntil([&] { return source->takes >= 2; }));
+  EXPECT_TRUE(quick->isRunning());
+}
+
 TEST_F(UsageHeartbeat, ForgetsAControllerThatIsGone) {
   auto usage = make();
   auto gone = std::make_shared<ScriptedUsageSource>();
