@@ -273,6 +273,20 @@ TEST_F(UsageUpload, TheServersScoreDecidesTheNextReminder) {
   }
 }
 
+TEST_F(UsageUpload, TheReplyTouchesTheServiceOnlyOnTheMainThread) {
+  server.queue("v1/activity", HttpReply::json(200, R"({"stored":1})"));
+  auto usage = makeUploading();
+  log->addTime(100, 80, 0, std::nullopt, now - 24h);
+  usage->start(source);
+  advance(10);
+  usage->tick();
+  ASSERT_TRUE(server.waitForRequests(1, 20s));
+  network.stop();  // the completion has run on the network thread by now
+  EXPECT_TRUE(usage->sendingNow()) << "nothing changed before the main thread's turn";
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(usage->sendingNow());
+}
+
 TEST_F(UsageUpload, AReplyForAServiceThatIsGoneIsDropped) {
   server.queue("v1/activity", HttpReply::json(200, R"({"stored":1,"score":0.9})"));
   auto usage = makeUploading();
