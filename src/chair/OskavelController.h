@@ -293,6 +293,8 @@ class OskavelController {
   void driveKeyFetch(ChairLink& link);
   bool driveWifiSetup(ChairLink& link, bool wifiOff);
   bool wifiReply(const std::string& line, ChairLink& link, bool wifiOff);
+  // No lock held: writes the log of a run that ended, if one did.
+  void writeWifiLog(const std::optional<WifiRunner::FinishedLog>& finished);
   void identifyLine(const std::string& line, ChairLink& link, bool& changed);
   void chairAnswered(const OskavelID& id);
   bool keyFetchUnderWay() const;

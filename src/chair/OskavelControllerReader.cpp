@@ -192,8 +192,12 @@ void OskavelController::handle(const OskavelEvent& event, ChairLink& link, bool 
 }
 
 void OskavelController::endLink() {
+  std::optional<WifiRunner::FinishedLog> wifiLog;
   {
     std::lock_guard hold(lock_);
+    // A run that a reply of the last batch ended has its log written now: no pass
+    // of this link follows to do it.
+    wifiLog = wifi_.takeFinishedLog();
     portPath_.reset();
     onWifi_ = false;
     serial_.reset();
@@ -203,6 +207,7 @@ void OskavelController::endLink() {
     engine_.releaseAll();
     stepEstimator_->reset();
   }
+  writeWifiLog(wifiLog);
   notifyChange();
 }
 

@@ -29,11 +29,15 @@ bool OskavelController::driveWifiSetup(ChairLink& link, bool wifiOff) {
     // Also a log that a reply or a main-thread call finished since the last pass.
     finished = wifi_.takeFinishedLog();
   }
+  writeWifiLog(finished);
+  return changed;
+}
+
+void OskavelController::writeWifiLog(const std::optional<WifiRunner::FinishedLog>& finished) {
   if (finished) {
     auto folder = options_.wifiLogFolder.empty() ? Paths::logDirectory() : options_.wifiLogFolder;
     WifiLog::write(folder, finished->setupRun, finished->text);
   }
-  return changed;
 }
 
 // Lock held; true when the line answered the current set-up step.

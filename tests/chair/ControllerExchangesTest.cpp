@@ -2,6 +2,7 @@
 // Wi-Fi set-up wait for each other, and neither may keep the other waiting forever.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,33 @@ TEST(ControllerExchanges, AWifiSetUpStartedDuringAnUnansweredIdentifyGoesAheadAf
   EXPECT_EQ(chair.commands(), (std::vector<ChairEmulator::Command>{{">exit", true}}));
   EXPECT_EQ(std::string(link.written[2].begin(), link.written[2].end()), ">\n");
   EXPECT_EQ(controller.wifiSetupState(), WifiSetupState::running());
+}
+
+TEST(ControllerExchanges, ARunEndedByTheLastLinesBeforeTheLinkEndsStillWritesItsLog) {
+  TempDir dir;
+  MemoryDefaults defaults;
+  KeyStore keyStore{dir.path()};
+  Engine engine;
+  double clock = 20;
+  OskavelControllerOptions options;
+  options.clock = [&] { return clock; };
+  options.demo = false;
+  options.gameBridgePort = 0;
+  options.wifiLogFolder = dir.path() / "logs";
+  options.mainQueue = [](std::function<void()> block) { block(); };
+  OskavelController controller(engine, keyStore, defaults, options);
+
+  SerialLink link;
+  Access::linkUp(controller, link);
+  Access::feed(controller, link, {OskavelEvent::frame({{}, "plain"})});
+  controller.checkWifi();
+  Access::driveWifi(controller, link);  // ">" goes out
+  // The chair's answer fails the run, and the cable is pulled before another pass.
+  Access::feed(controller, link, {OskavelEvent::info("EnterCommandMode ERR=busy")});
+  Access::linkEnd(controller);
+
+  EXPECT_EQ(controller.wifiSetupState().kind, WifiSetupState::Kind::failed);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "logs" / "wifi-check.log"));
 }
 
 }  // namespace
