@@ -274,7 +274,8 @@ class OskavelController {
   void rememberPort(const std::string& path);
   void connectLink(ChairLink& link);
   void runLink(ChairLink& link);
-  void handle(const OskavelEvent& event, ChairLink& link, bool& changed);
+  // `wifiOff` is the preference, read by the caller before it took the lock.
+  void handle(const OskavelEvent& event, ChairLink& link, bool wifiOff, bool& changed);
   void endLink();
 
   // Output thread.
@@ -290,8 +291,10 @@ class OskavelController {
   void exchangesLinkUp();
   void driveIdentify(ChairLink& link);
   void driveKeyFetch(ChairLink& link);
-  bool driveWifiSetup(ChairLink& link);
-  bool wifiReply(const std::string& line, ChairLink& link);
+  bool driveWifiSetup(ChairLink& link, bool wifiOff);
+  bool wifiReply(const std::string& line, ChairLink& link, bool wifiOff);
+  // No lock held: writes the log of a run that ended, if one did.
+  void writeWifiLog(const std::optional<WifiRunner::FinishedLog>& finished);
   void identifyLine(const std::string& line, ChairLink& link, bool& changed);
   void chairAnswered(const OskavelID& id);
   bool keyFetchUnderWay() const;
@@ -307,7 +310,9 @@ class OskavelController {
                    uint64_t generation);  // network thread, takes the lock
   void failKeyFetch(const std::optional<std::string>& code, const std::string& message);
   // Lock held: what the Wi-Fi runner needs to know of the link and the chair.
-  WifiLinkFacts wifiFacts() const;
+  // The preference "wifiOff" is read by the caller before it takes the lock: the
+  // preferences have a lock of their own.
+  WifiLinkFacts wifiFacts(bool wifiOff) const;
 
   Engine& engine_;
   KeyStore& keyStore_;

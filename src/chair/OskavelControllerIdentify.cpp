@@ -84,9 +84,11 @@ void OskavelController::driveIdentify(ChairLink& link) {
   {
     std::lock_guard hold(lock_);
     firmware = std::exchange(pendingFirmware_, std::nullopt);
-    if (!link.isWireless() && !wifiScriptQueued() && parser_.keys()) {
+    // A Wi-Fi script holds back only the start of the dialogue: it waits for an
+    // unanswered dialogue to give up, so the time-out must still end it.
+    if (!link.isWireless() && parser_.keys()) {
       double time = now();
-      fresh = serial_.has_value() && time - lastFrame_ < 1.0;
+      fresh = serial_.has_value() && time - lastFrame_ < 1.0 && !wifiScriptQueued();
       expired = time > identifyDeadline_;
       k1 = parser_.keys()->k1();
       k2 = parser_.keys()->k2();

@@ -101,7 +101,8 @@ void OskavelController::runLink(ChairLink& link) {
     if (!bytes || !running_) {
       break;
     }
-    if (link.isWireless() && wifiDisabled()) {
+    bool wifiOff = wifiDisabled();
+    if (link.isWireless() && wifiOff) {
       break;
     }
     driveIdentify(link);
@@ -110,11 +111,11 @@ void OskavelController::runLink(ChairLink& link) {
     if (!link.isWireless()) {
       driveKeyFetch(link);
     }
-    bool changed = driveWifiSetup(link);
+    bool changed = driveWifiSetup(link, wifiOff);
     if (!bytes->empty()) {
       std::lock_guard hold(lock_);
       for (const OskavelEvent& event : parser_.feed(*bytes)) {
-        handle(event, link, changed);
+        handle(event, link, wifiOff, changed);
       }
     }
     reportCalibration();
@@ -125,7 +126,8 @@ void OskavelController::runLink(ChairLink& link) {
   endLink();
 }
 
-void OskavelController::handle(const OskavelEvent& event, ChairLink& link, bool& changed) {
+void OskavelController::handle(const OskavelEvent& event, ChairLink& link, bool wifiOff,
+                               bool& changed) {
   if (const OskavelFrame* frame = event.asFrame()) {
     engine_.handle(*frame);
     countSteps();
@@ -162,7 +164,7 @@ void OskavelController::handle(const OskavelEvent& event, ChairLink& link, bool&
     }
     chairAnswered(answer);
   } else if (const std::string* line = event.asInfo()) {
-    if (wifiReply(*line, link)) {
+    if (wifiReply(*line, link, wifiOff)) {
       changed = true;
       return;
     }
@@ -190,8 +192,12 @@ void OskavelController::handle(const OskavelEvent& event, ChairLink& link, bool&
 }
 
 void OskavelController::endLink() {
+  std::optional<WifiRunner::FinishedLog> wifiLog;
   {
     std::lock_guard hold(lock_);
+    // A run that a reply of the last batch ended has its log written now: no pass
+    // of this link follows to do it.
+    wifiLog = wifi_.takeFinishedLog();
     portPath_.reset();
     onWifi_ = false;
     serial_.reset();
@@ -201,6 +207,7 @@ void OskavelController::endLink() {
     engine_.releaseAll();
     stepEstimator_->reset();
   }
+  writeWifiLog(wifiLog);
   notifyChange();
 }
 

@@ -7,7 +7,7 @@
 
 namespace oskavel {
 
-WifiLinkFacts OskavelController::wifiFacts() const {
+WifiLinkFacts OskavelController::wifiFacts(bool wifiOff) const {
   WifiLinkFacts facts;
   facts.onWifi = onWifi_;
   facts.identifyWaiting = identifyPhase_ == 1 || identifyPhase_ == 2;
@@ -15,30 +15,34 @@ WifiLinkFacts OskavelController::wifiFacts() const {
   facts.format = format_;
   facts.k1 = parser_.k1();
   facts.k2 = parser_.k2();
-  facts.wifiOff = wifiDisabled();
+  facts.wifiOff = wifiOff;
   return facts;
 }
 
 // Once per pass, no lock held; true when the set-up changed what the user sees.
-bool OskavelController::driveWifiSetup(ChairLink& link) {
+bool OskavelController::driveWifiSetup(ChairLink& link, bool wifiOff) {
   bool changed = false;
   std::optional<WifiRunner::FinishedLog> finished;
   {
     std::lock_guard hold(lock_);
-    changed = wifi_.drive(link, wifiFacts(), now());
+    changed = wifi_.drive(link, wifiFacts(wifiOff), now());
     // Also a log that a reply or a main-thread call finished since the last pass.
     finished = wifi_.takeFinishedLog();
   }
+  writeWifiLog(finished);
+  return changed;
+}
+
+void OskavelController::writeWifiLog(const std::optional<WifiRunner::FinishedLog>& finished) {
   if (finished) {
     auto folder = options_.wifiLogFolder.empty() ? Paths::logDirectory() : options_.wifiLogFolder;
     WifiLog::write(folder, finished->setupRun, finished->text);
   }
-  return changed;
 }
 
 // Lock held; true when the line answered the current set-up step.
-bool OskavelController::wifiReply(const std::string& line, ChairLink& link) {
-  return wifi_.reply(line, link, wifiFacts(), now());
+bool OskavelController::wifiReply(const std::string& line, ChairLink& link, bool wifiOff) {
+  return wifi_.reply(line, link, wifiFacts(wifiOff), now());
 }
 
 std::optional<std::string> OskavelController::wifiProblem(const std::string& ssid,
@@ -47,8 +51,9 @@ std::optional<std::string> OskavelController::wifiProblem(const std::string& ssi
 }
 
 void OskavelController::setUpWifi(const WifiPlan& plan) {
+  bool wifiOff = wifiDisabled();
   std::lock_guard hold(lock_);
-  wifi_.setUp(plan, wifiFacts(), now());
+  wifi_.setUp(plan, wifiFacts(wifiOff), now());
 }
 
 void OskavelController::checkWifi() {

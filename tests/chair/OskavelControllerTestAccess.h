@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chair/ChairLink.h"
@@ -37,14 +38,31 @@ struct OskavelControllerTestAccess {
   // Handles one batch of events as the reader does; whether it changed what is shown.
   static bool feed(OskavelController& c, ChairLink& link, const std::vector<OskavelEvent>& events) {
     bool changed = false;
+    bool wifiOff = c.wifiDisabled();
     {
       std::lock_guard hold(c.lock_);
       for (const auto& event : events) {
-        c.handle(event, link, changed);
+        c.handle(event, link, wifiOff, changed);
       }
     }
     c.reportCalibration();
     return changed;
+  }
+  // Whether another thread could take the controller's lock now: with the
+  // controller's own threads not started, false means the caller holds it.
+  static bool lockIsFree(OskavelController& c) {
+    bool free = false;
+    std::thread([&] {
+      if (c.lock_.try_lock()) {
+        free = true;
+        c.lock_.unlock();
+      }
+    }).join();
+    return free;
+  }
+  static void driveIdentify(OskavelController& c, ChairLink& link) { c.driveIdentify(link); }
+  static bool driveWifi(OskavelController& c, ChairLink& link) {
+    return c.driveWifiSetup(link, c.wifiDisabled());
   }
   static std::vector<OskavelEvent> parse(OskavelController& c, const Bytes& bytes) {
     std::lock_guard hold(c.lock_);
