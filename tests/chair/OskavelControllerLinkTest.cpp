@@ -1,10 +1,12 @@
 // The controller end to end: the chair emulator on a pseudo-terminal or over UDP,
 // the real engine and a recording sink.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -123,10 +125,20 @@ TEST(ControllerLink, ItsThreadsAreNamedAndGoneAfterIt) {
   EXPECT_EQ(names.count("oskavel-output"), 1u);
   EXPECT_EQ(names.count("oskavel.gamebri"), 1u);
   rig.destroy();
+  // The two std::threads are joined; the bridge's QThread has finished its loop, but
+  // the system thread under it may take a moment more to go.
+  auto ours = [] {
+    auto left = threadNames();
+    return left.count("oskavel-reader") + left.count("oskavel-output") +
+           left.count("oskavel.gamebri");
+  };
   names = threadNames();
-  EXPECT_EQ(names.count("oskavel-reader") + names.count("oskavel-output") +
-                names.count("oskavel.gamebri"),
-            0u);
+  EXPECT_EQ(names.count("oskavel-reader") + names.count("oskavel-output"), 0u);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (ours() != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(ours(), 0u);
 }
 
 TEST(ControllerLink, StatusGoesFromWaitingToNeedsKeysWithoutStoredKeys) {
