@@ -25,7 +25,8 @@ class NetworkThread {
   NetworkThread(const NetworkThread&) = delete;
   NetworkThread& operator=(const NetworkThread&) = delete;
 
-  // The process's network thread, started on first use.
+  // The process's network thread, started on first use. The application stops it
+  // (stop()) before its QCoreApplication goes; tests make their own.
   static NetworkThread& shared();
 
   // Runs `work` on the network thread with its manager. Returns false, and drops

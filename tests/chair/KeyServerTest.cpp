@@ -331,6 +331,7 @@ TEST(KeyServerBase, OnlyHttpsOrLoopbackHttpBasesAreUsed) {
       {"http://localhost:9000/", true},
   };
   ensureCoreApplication();
+  NetworkThread network;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored.value_or("(absent)"));
     MemoryDefaults defaults;
@@ -338,7 +339,6 @@ TEST(KeyServerBase, OnlyHttpsOrLoopbackHttpBasesAreUsed) {
       defaults.set("keyServerURL", *c.stored);
     }
     MacInfo info(defaults);
-    NetworkThread& network = NetworkThread::shared();
     KeyServer client(defaults, info, network);
     EXPECT_EQ(client.baseURL(), c.used ? *c.stored : KeyServer::builtInURL());
   }
