@@ -13,6 +13,7 @@
 #include "app/Alert.h"
 #include "app/EnginePreferences.h"
 #include "app/HotKey.h"
+#include "app/ShellActivity.h"
 #include "app/ShellController.h"
 #include "app/StatusItem.h"
 #include "app/StatusMenu.h"
@@ -39,6 +40,11 @@ struct AppEnvironment {
   // delegate's engine.
   std::function<std::shared_ptr<ShellController>(Engine&)> makeController;
   Usage* usage = nullptr;
+  // Activity tracking; none: the heartbeat records nothing beyond the usage log.
+  ShellActivity* activity = nullptr;
+  // Starts the account client and the simulator hook (none: left out).
+  std::function<void()> startAccount;
+  std::function<void()> startSimulator;
   std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
   // None: the desktop cannot grab keys; recentering stays in the menu.
   GlobalHotKey* hotKeyBackend = nullptr;
@@ -126,6 +132,7 @@ class AppDelegate : public QObject {
 
  private:
   void copyLegacyPreferences();
+  void wireStepEstimation(ShellActivity& activity);
   void showMark(double dx, double dy);
   void askForAccessibility();
 

@@ -141,6 +141,9 @@ TEST_F(AppRun, DemoRunsAnswersTheGameBridgeAndQuitsCleanlyOnSigterm) {
   EXPECT_EQ(day["launches"], nlohmann::json({{"manual", 1}}));
   EXPECT_GT(day["connectedSeconds"].get<double>(), 0) << "the demo's seconds were saved";
   EXPECT_FALSE(day["crashed"].get<bool>());
+  const auto sessions =
+      nlohmann::json::parse(readFile(dataDir() / "sessions.json"), nullptr, false);
+  EXPECT_FALSE(sessions.is_discarded()) << "the activity hub saved its log at shutdown";
 
   // A run ended by SIGTERM is not a crash for the next one.
   auto next = launch();
