@@ -143,7 +143,9 @@ TEST_F(AppRun, DemoRunsAnswersTheGameBridgeAndQuitsCleanlyOnSigterm) {
   EXPECT_FALSE(day["crashed"].get<bool>());
   const auto sessions =
       nlohmann::json::parse(readFile(dataDir() / "sessions.json"), nullptr, false);
-  EXPECT_FALSE(sessions.is_discarded()) << "the activity hub saved its log at shutdown";
+  ASSERT_TRUE(sessions.is_object()) << "the activity hub saved its log at shutdown";
+  ASSERT_TRUE(sessions["sessions"].is_array());
+  EXPECT_FALSE(sessions["sessions"].empty()) << "the demo's seconds reached the activity log";
 
   // A run ended by SIGTERM is not a crash for the next one.
   auto next = launch();
