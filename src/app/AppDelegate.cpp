@@ -20,6 +20,8 @@ const char* const AppDelegate::legacyKeys[18] = {
     "edgeTurnRight", "edgeTurnLeft",      "edgeRampTurn",
 };
 
+const char* const AppDelegate::authCallbackPrefix = "oskavel://auth-callback";
+
 AppDelegate::AppDelegate(AppEnvironment environment)
     : env_(std::move(environment)),
       defaults_(*env_.defaults),
@@ -189,6 +191,18 @@ void AppDelegate::reopen() {
   if (statusItem_) {
     statusItem_->openMenu();
   }
+}
+
+void AppDelegate::handleRequest(const QStringList& arguments) {
+  for (const QString& argument : arguments) {
+    if (argument.startsWith(QLatin1String(authCallbackPrefix))) {
+      if (env_.handleAuthCallback) {
+        env_.handleAuthCallback(argument);
+      }
+      return;
+    }
+  }
+  reopen();
 }
 
 bool AppDelegate::showInDock() const {

@@ -143,6 +143,9 @@ int main(int argc, char** argv) {
   environment.usage = &usage;
   environment.activity = &activity;
   environment.startAccount = [] { OskavelAccount::shared().start(); };
+  environment.handleAuthCallback = [](const QString& url) {
+    OskavelAccount::shared().handleCallback(QUrl(url));
+  };
   environment.makeStatusItem = [&defaults, &fallbackWindow]() -> std::unique_ptr<StatusItem> {
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
       return std::make_unique<TrayStatusItem>();
@@ -176,14 +179,7 @@ int main(int argc, char** argv) {
   AppDelegate delegate(environment);
   shell = &delegate;
   instance.onRequest = [&delegate](const QStringList& arguments) {
-    // The browser hands the sign-in's redirect to a second launch, which passes it on.
-    for (const QString& argument : arguments) {
-      if (argument.startsWith(QLatin1String(OskavelAccount::callbackURL))) {
-        OskavelAccount::shared().handleCallback(QUrl(argument));
-        return;
-      }
-    }
-    delegate.reopen();
+    delegate.handleRequest(arguments);
   };
   SignalPipe signalPipe([](int) { QCoreApplication::quit(); });
 

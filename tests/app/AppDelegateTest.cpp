@@ -48,6 +48,9 @@ class AppDelegateTest : public ::testing::Test {
       usageRunningAtAccount = usage->isRunning();
     };
     environment.startSimulator = [this] { trace.push_back("simulator.start"); };
+    environment.handleAuthCallback = [this](const QString& url) {
+      callbacks.push_back(url.toStdString());
+    };
     environment.makeStatusItem = [this] {
       auto made = std::make_unique<FakeStatusItem>(trace);
       item = made.get();
@@ -102,6 +105,7 @@ class AppDelegateTest : public ::testing::Test {
   bool usageRunningAtStart = true;
   bool usageRunningAtAccount = false;
   FakeShellActivity activity{trace};
+  std::vector<std::string> callbacks;
 };
 
 TEST_F(AppDelegateTest, StartUpWiresTheServicesInOrder) {
@@ -355,6 +359,21 @@ TEST_F(AppDelegateTest, AReminderClickOpensTheStatusMenu) {
   EXPECT_EQ(item->opened, 1);
   app->reopen();
   EXPECT_EQ(item->opened, 2);
+}
+
+TEST_F(AppDelegateTest, ALaterLaunchHandsASignInRedirectToTheAccountElseOpensTheMenu) {
+  defaults.set("welcomed", true);
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  const std::string redirect = "oskavel://auth-callback?code=abc&state=xyz";
+  app->handleRequest({QStringLiteral("--verbose"), QString::fromStdString(redirect)});
+  EXPECT_EQ(callbacks, std::vector<std::string>{redirect});
+  EXPECT_EQ(item->opened, 0) << "a redirect opens no menu";
+
+  app->handleRequest({QStringLiteral("show-menu")});
+  app->handleRequest({QStringLiteral("oskavel://elsewhere")});
+  EXPECT_EQ(item->opened, 2);
+  EXPECT_EQ(callbacks.size(), 1u);
 }
 
 }  // namespace
