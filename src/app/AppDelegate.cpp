@@ -20,6 +20,8 @@ const char* const AppDelegate::legacyKeys[18] = {
     "edgeTurnRight", "edgeTurnLeft",      "edgeRampTurn",
 };
 
+const char* const AppDelegate::authCallbackPrefix = "oskavel://auth-callback";
+
 AppDelegate::AppDelegate(AppEnvironment environment)
     : env_(std::move(environment)),
       defaults_(*env_.defaults),
@@ -86,7 +88,23 @@ void AppDelegate::applicationDidFinishLaunching() {
         self->reopen();
       }
     };
+    if (env_.activity) {
+      // Every heartbeat, also an idle one, reaches the activity hub.
+      env_.usage->recordActivity = [activity = env_.activity](const ActivityFigures& figures) {
+        activity->record(figures);
+      };
+    }
     env_.usage->start(controller_);
+  }
+  if (env_.startAccount) {
+    env_.startAccount();
+  }
+  if (env_.activity) {
+    wireStepEstimation(*env_.activity);
+    env_.activity->start(controller_->stepEstimatorID());
+  }
+  if (env_.startSimulator) {
+    env_.startSimulator();
   }
 
   timer_ = new QTimer(this);
@@ -115,10 +133,34 @@ void AppDelegate::applicationWillTerminate() {
   if (env_.usage) {
     env_.usage->stop();
   }
+  // After the last heartbeat has recorded into it.
+  if (env_.activity) {
+    env_.activity->stop();
+  }
   if (controller_) {
     controller_->withEngine([](Engine& engine) { engine.releaseAll(); });
     controller_->stop();
   }
+}
+
+void AppDelegate::wireStepEstimation(ShellActivity& activity) {
+  controller_->setStrideLength(activity.stride());
+  controller_->setTravelScale(activity.travelScale());
+  // The hub keeps only a weak hold on the controller: it may be gone at shutdown.
+  std::weak_ptr<ShellController> weak = controller_;
+  activity.setOnTravelScale([weak](double scale) {
+    if (auto controller = weak.lock()) {
+      controller->setTravelScale(scale);
+    }
+  });
+  activity.setOnStride([weak](double meters) {
+    if (auto controller = weak.lock()) {
+      controller->setStrideLength(meters);
+    }
+  });
+  controller_->setOnCalibrated([&activity](double rawMeters, double seconds) {
+    activity.applyCalibration(rawMeters, seconds);
+  });
 }
 
 void AppDelegate::copyLegacyPreferences() {
@@ -149,6 +191,18 @@ void AppDelegate::reopen() {
   if (statusItem_) {
     statusItem_->openMenu();
   }
+}
+
+void AppDelegate::handleRequest(const QStringList& arguments) {
+  for (const QString& argument : arguments) {
+    if (argument.startsWith(QLatin1String(authCallbackPrefix))) {
+      if (env_.handleAuthCallback) {
+        env_.handleAuthCallback(argument);
+      }
+      return;
+    }
+  }
+  reopen();
 }
 
 bool AppDelegate::showInDock() const {

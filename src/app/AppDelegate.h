@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include "app/Alert.h"
 #include "app/EnginePreferences.h"
 #include "app/HotKey.h"
+#include "app/ShellActivity.h"
 #include "app/ShellController.h"
 #include "app/StatusItem.h"
 #include "app/StatusMenu.h"
@@ -39,6 +41,13 @@ struct AppEnvironment {
   // delegate's engine.
   std::function<std::shared_ptr<ShellController>(Engine&)> makeController;
   Usage* usage = nullptr;
+  // Activity tracking; none: the heartbeat records nothing beyond the usage log.
+  ShellActivity* activity = nullptr;
+  // Starts the account client and the simulator hook (none: left out).
+  std::function<void()> startAccount;
+  std::function<void()> startSimulator;
+  // The browser's sign-in redirect, handed on by a later launch (none: ignored).
+  std::function<void(const QString& url)> handleAuthCallback;
   std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
   // None: the desktop cannot grab keys; recentering stays in the menu.
   GlobalHotKey* hotKeyBackend = nullptr;
@@ -69,6 +78,8 @@ class AppDelegate : public QObject {
  public:
   static const char* const legacySuites[2];
   static const char* const legacyKeys[18];
+  // Where the browser sends the account's sign-in back to.
+  static const char* const authCallbackPrefix;
 
   explicit AppDelegate(AppEnvironment environment);
   ~AppDelegate() override;
@@ -77,6 +88,9 @@ class AppDelegate : public QObject {
   void applicationWillTerminate();
   // A later launch or a reminder click: opens the status menu.
   void reopen();
+  // What a later launch handed over: a sign-in redirect goes to the account, anything
+  // else opens the status menu.
+  void handleRequest(const QStringList& arguments);
 
   bool showInDock() const;
   void setShowInDock(bool show);
@@ -126,6 +140,7 @@ class AppDelegate : public QObject {
 
  private:
   void copyLegacyPreferences();
+  void wireStepEstimation(ShellActivity& activity);
   void showMark(double dx, double dy);
   void askForAccessibility();
 

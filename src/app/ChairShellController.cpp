@@ -77,6 +77,18 @@ void ChairShellController::setOnChange(std::function<void()> onChange) {
   controller_->onChange = std::move(onChange);
 }
 
+void ChairShellController::setStrideLength(double meters) {
+  controller_->setStrideLength(meters);
+}
+
+void ChairShellController::setTravelScale(double scale) {
+  controller_->setTravelScale(scale);
+}
+
+void ChairShellController::setOnCalibrated(std::function<void(double, double)> onCalibrated) {
+  controller_->onCalibrated = std::move(onCalibrated);
+}
+
 UsageFigures ChairShellController::takeUsage() {
   const auto usage = controller_->takeUsage();
   return {usage.live, usage.moving, usage.game, usage.steps, usage.meters, usage.serial};

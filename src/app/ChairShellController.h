@@ -30,6 +30,9 @@ class ChairShellController final : public ShellController {
   ChairSnapshot snapshot() override;
   void retryKeyFetch() override;
   void setOnChange(std::function<void()> onChange) override;
+  void setStrideLength(double meters) override;
+  void setTravelScale(double scale) override;
+  void setOnCalibrated(std::function<void(double, double)> onCalibrated) override;
   UsageFigures takeUsage() override;
   std::string stepEstimatorID() override;
 

@@ -43,6 +43,11 @@ class ShellController : public UsageSource {
   virtual void retryKeyFetch() = 0;
   // Called from any thread after every change of the chair's state; set before start.
   virtual void setOnChange(std::function<void()> onChange) = 0;
+  // The user's step scaling for the step estimator.
+  virtual void setStrideLength(double meters) = 0;
+  virtual void setTravelScale(double scale) = 0;
+  // Called on the main thread when a calibration walk ends: raw metres, seconds.
+  virtual void setOnCalibrated(std::function<void(double, double)> onCalibrated) = 0;
 };
 
 }  // namespace oskavel

@@ -8,6 +8,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "account/AccountConfig.h"
+#include "account/OskavelAccount.h"
+#include "activity/Activity.h"
+#include "activity/SessionLog.h"
+#include "activity/SimulatorReceiver.h"
+#include "app/ActivityShellHub.h"
 #include "app/AppDelegate.h"
 #include "app/ChairShellController.h"
 #include "app/QtStatusItems.h"
@@ -19,15 +25,18 @@
 #include "chair/KeyStore.h"
 #include "chair/MacInfo.h"
 #include "chair/OskavelController.h"
+#include "chair/StepEstimator.h"
 #include "engine/MacSink.h"
 #include "engine/ScrollTarget.h"
 #include "platform/NetworkThread.h"
 #include "platform/NoEventPoster.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/DesktopWebAuthSession.h"
 #include "platform/linux/EventPosters.h"
 #include "platform/linux/FreedesktopNotifier.h"
 #include "platform/linux/ProcNetworkState.h"
 #include "platform/linux/QSettingsDefaults.h"
+#include "platform/linux/QtKeychainBackend.h"
 #include "platform/linux/X11GlobalHotKey.h"
 #include "usage/NetworkFingerprint.h"
 #include "usage/Usage.h"
@@ -90,6 +99,26 @@ int main(int argc, char** argv) {
   });
   Usage& usage = Usage::shared();
 
+  // Activity tracking: the session log, the phone server and the step scaling.
+  Activity::SharedSetup activitySetup;
+  activitySetup.defaults = &defaults;
+  activitySetup.steps = {StepEstimators::defaultStride, StepEstimators::defaultScale,
+                         StepEstimators::calibrationCadence};
+  activitySetup.installID = [&macInfo] { return macInfo.installID(); };
+  Activity::configureShared(activitySetup);
+  ActivityShellHub activity(Activity::shared());
+
+  // The account client signs in through the browser and keeps its session in the
+  // user's secret store; it uploads the activity log's recent days.
+  QtKeychainBackend keychain;
+  DesktopWebAuthSession browser;
+  OskavelAccount::installShared([&keychain, &browser, &defaults] {
+    OskavelAccount::Options options;
+    options.baseURL = AccountConfig::baseURL(&defaults);
+    return std::make_unique<OskavelAccount>(
+        keychain, browser, [](int count) { return Activity::shared().log().days(count); }, options);
+  });
+
   const EventPosterChoice poster = choosePoster();
   auto accessibility = std::make_shared<AtspiAccessibility>();
   auto sink =
@@ -112,6 +141,11 @@ int main(int argc, char** argv) {
     return std::make_shared<ChairShellController>(engine, defaults, dataDirectory, options);
   };
   environment.usage = &usage;
+  environment.activity = &activity;
+  environment.startAccount = [] { OskavelAccount::shared().start(); };
+  environment.handleAuthCallback = [](const QString& url) {
+    OskavelAccount::shared().handleCallback(QUrl(url));
+  };
   environment.makeStatusItem = [&defaults, &fallbackWindow]() -> std::unique_ptr<StatusItem> {
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
       return std::make_unique<TrayStatusItem>();
@@ -131,8 +165,22 @@ int main(int argc, char** argv) {
     }
   };
 
+  // The simulator hook tells apart a running chair, and has the account upload at once.
+  AppDelegate* shell = nullptr;
+  SimulatorReceiver::Hooks simulatorHooks;
+  simulatorHooks.chairIsRunning = [&shell] {
+    return shell && shell->controller() &&
+           shell->controller()->snapshot().status == MenuSnapshot::Status::running;
+  };
+  simulatorHooks.refreshAccount = [] { OskavelAccount::shared().refresh(true); };
+  SimulatorReceiver::configureShared(&defaults, simulatorHooks);
+  environment.startSimulator = [] { SimulatorReceiver::shared().start(); };
+
   AppDelegate delegate(environment);
-  instance.onRequest = [&delegate](const QStringList&) { delegate.reopen(); };
+  shell = &delegate;
+  instance.onRequest = [&delegate](const QStringList& arguments) {
+    delegate.handleRequest(arguments);
+  };
   SignalPipe signalPipe([](int) { QCoreApplication::quit(); });
 
   delegate.applicationDidFinishLaunching();

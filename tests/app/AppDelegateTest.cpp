@@ -42,6 +42,15 @@ class AppDelegateTest : public ::testing::Test {
       return controller;
     };
     environment.usage = usage.get();
+    environment.activity = &activity;
+    environment.startAccount = [this] {
+      trace.push_back("account.start");
+      usageRunningAtAccount = usage->isRunning();
+    };
+    environment.startSimulator = [this] { trace.push_back("simulator.start"); };
+    environment.handleAuthCallback = [this](const QString& url) {
+      callbacks.push_back(url.toStdString());
+    };
     environment.makeStatusItem = [this] {
       auto made = std::make_unique<FakeStatusItem>(trace);
       item = made.get();
@@ -94,6 +103,9 @@ class AppDelegateTest : public ::testing::Test {
   int quits = 0;
   std::optional<Mode> modeAtStart;
   bool usageRunningAtStart = true;
+  bool usageRunningAtAccount = false;
+  FakeShellActivity activity{trace};
+  std::vector<std::string> callbacks;
 };
 
 TEST_F(AppDelegateTest, StartUpWiresTheServicesInOrder) {
@@ -102,9 +114,15 @@ TEST_F(AppDelegateTest, StartUpWiresTheServicesInOrder) {
   auto app = make();
   app->applicationDidFinishLaunching();
 
-  EXPECT_EQ(trace, (std::vector<std::string>{"makeController", "statusItem", "controller.start"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"makeController", "statusItem", "controller.start",
+                                             "account.start", "controller.setStrideLength",
+                                             "controller.setTravelScale",
+                                             "activity.start legTravel-1", "simulator.start"}));
   EXPECT_EQ(modeAtStart, Mode::mouse) << "preferences reach the engine before the controller runs";
   EXPECT_FALSE(usageRunningAtStart) << "the usage service starts after the controller";
+  EXPECT_TRUE(usageRunningAtAccount) << "the usage service starts before the account";
+  EXPECT_EQ(controller->strideLength, activity.strideMeters);
+  EXPECT_EQ(controller->travelScale, activity.scale);
   EXPECT_TRUE(usage->isRunning());
   EXPECT_EQ(app->engine().sink.lock(), sink);
   EXPECT_EQ(item->menu, app->menu());
@@ -138,11 +156,58 @@ TEST_F(AppDelegateTest, QuitSavesUsageReleasesHeldKeysThenStopsTheController) {
   controller->next.live = 4;
 
   app->applicationWillTerminate();
-  EXPECT_EQ(trace, (std::vector<std::string>{"controller.takeUsage", "controller.stop"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"controller.takeUsage", "activity.record",
+                                             "activity.stop", "controller.stop"}))
+      << "the last heartbeat reaches the hub before it saves and stops";
   EXPECT_EQ(sink->callsOf<KeyCall>(), (std::vector<KeyCall>{{GameKey::w, false}}));
   EXPECT_TRUE(engine.wasdHeld().empty());
   EXPECT_FALSE(std::filesystem::exists(usage->markerPath()));
   EXPECT_EQ(usage->log()->today().connectedSeconds, 4) << "the last seconds reach the log";
+}
+
+TEST_F(AppDelegateTest, EveryHeartbeatReachesTheActivityHubAlsoWhenIdle) {
+  defaults.set("welcomed", true);
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  controller->next = {12.5, 7, 3, 21, 14.5, std::string("OSK-0042")};
+  usage->tick();
+  usage->tick();
+
+  ASSERT_EQ(activity.records.size(), 2u);
+  const ActivityFigures& busy = activity.records[0];
+  EXPECT_EQ(busy.connected, 12.5);
+  EXPECT_EQ(busy.active, 7);
+  EXPECT_EQ(busy.game, 3);
+  EXPECT_EQ(busy.steps, 21);
+  EXPECT_EQ(busy.meters, 14.5);
+  EXPECT_EQ(busy.serial, std::optional<std::string>("OSK-0042"));
+  EXPECT_EQ(busy.estimator, "legTravel-1");
+  const ActivityFigures& idle = activity.records[1];
+  EXPECT_EQ(idle.connected, 0);
+  EXPECT_EQ(idle.steps, 0);
+  EXPECT_FALSE(idle.serial);
+  EXPECT_EQ(idle.estimator, "legTravel-1");
+}
+
+TEST_F(AppDelegateTest, StepScalingFlowsBetweenTheHubAndTheController) {
+  defaults.set("welcomed", true);
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  ASSERT_TRUE(activity.onStride && activity.onTravelScale && controller->onCalibrated);
+
+  activity.onStride(0.9);
+  activity.onTravelScale(1.6);
+  EXPECT_EQ(controller->strideLength, 0.9);
+  EXPECT_EQ(controller->travelScale, 1.6);
+
+  controller->onCalibrated(42.0, 60.0);
+  EXPECT_EQ(activity.calibrations, (std::vector<std::pair<double, double>>{{42.0, 60.0}}));
+
+  // Once the controller is gone the hub's changes go nowhere, and nothing breaks.
+  auto onStride = activity.onStride;
+  app.reset();
+  controller.reset();
+  onStride(1.1);
 }
 
 TEST_F(AppDelegateTest, HotKeyRecentersOnceAndATakenChordLeavesTheMenuEntry) {
@@ -294,6 +359,21 @@ TEST_F(AppDelegateTest, AReminderClickOpensTheStatusMenu) {
   EXPECT_EQ(item->opened, 1);
   app->reopen();
   EXPECT_EQ(item->opened, 2);
+}
+
+TEST_F(AppDelegateTest, ALaterLaunchHandsASignInRedirectToTheAccountElseOpensTheMenu) {
+  defaults.set("welcomed", true);
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  const std::string redirect = "oskavel://auth-callback?code=abc&state=xyz";
+  app->handleRequest({QStringLiteral("--verbose"), QString::fromStdString(redirect)});
+  EXPECT_EQ(callbacks, std::vector<std::string>{redirect});
+  EXPECT_EQ(item->opened, 0) << "a redirect opens no menu";
+
+  app->handleRequest({QStringLiteral("show-menu")});
+  app->handleRequest({QStringLiteral("oskavel://elsewhere")});
+  EXPECT_EQ(item->opened, 2);
+  EXPECT_EQ(callbacks.size(), 1u);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <QMenu>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/ShellActivity.h"
 #include "app/ShellController.h"
 #include "app/StatusItem.h"
 #include "engine/Engine.h"
@@ -39,8 +42,22 @@ class FakeShellController : public ShellController {
     return figures;
   }
   std::string stepEstimatorID() override { return "legTravel-1"; }
+  void setStrideLength(double meters) override {
+    trace_.push_back("controller.setStrideLength");
+    strideLength = meters;
+  }
+  void setTravelScale(double scale) override {
+    trace_.push_back("controller.setTravelScale");
+    travelScale = scale;
+  }
+  void setOnCalibrated(std::function<void(double, double)> callback) override {
+    onCalibrated = std::move(callback);
+  }
 
   ChairSnapshot chair;
+  std::optional<double> strideLength;
+  std::optional<double> travelScale;
+  std::function<void(double, double)> onCalibrated;
   UsageFigures next;
   std::function<void()> onChange;
   std::function<void()> onStart;
@@ -49,6 +66,43 @@ class FakeShellController : public ShellController {
 
  private:
   Engine& engine_;
+  std::vector<std::string>& trace_;
+};
+
+// An activity hub that keeps what it is given; its start, stop and records are noted
+// in `trace`.
+class FakeShellActivity : public ShellActivity {
+ public:
+  explicit FakeShellActivity(std::vector<std::string>& trace) : trace_(trace) {}
+
+  void record(const ActivityFigures& figures) override {
+    trace_.push_back("activity.record");
+    records.push_back(figures);
+  }
+  double stride() override { return strideMeters; }
+  double travelScale() override { return scale; }
+  void setOnStride(std::function<void(double)> callback) override {
+    onStride = std::move(callback);
+  }
+  void setOnTravelScale(std::function<void(double)> callback) override {
+    onTravelScale = std::move(callback);
+  }
+  void applyCalibration(double rawMeters, double seconds) override {
+    calibrations.emplace_back(rawMeters, seconds);
+  }
+  void start(const std::string& estimator) override {
+    trace_.push_back("activity.start " + estimator);
+  }
+  void stop() override { trace_.push_back("activity.stop"); }
+
+  double strideMeters = 0.82;
+  double scale = 1.25;
+  std::vector<ActivityFigures> records;
+  std::vector<std::pair<double, double>> calibrations;
+  std::function<void(double)> onStride;
+  std::function<void(double)> onTravelScale;
+
+ private:
   std::vector<std::string>& trace_;
 };
 

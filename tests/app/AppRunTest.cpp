@@ -141,6 +141,11 @@ TEST_F(AppRun, DemoRunsAnswersTheGameBridgeAndQuitsCleanlyOnSigterm) {
   EXPECT_EQ(day["launches"], nlohmann::json({{"manual", 1}}));
   EXPECT_GT(day["connectedSeconds"].get<double>(), 0) << "the demo's seconds were saved";
   EXPECT_FALSE(day["crashed"].get<bool>());
+  const auto sessions =
+      nlohmann::json::parse(readFile(dataDir() / "sessions.json"), nullptr, false);
+  ASSERT_TRUE(sessions.is_object()) << "the activity hub saved its log at shutdown";
+  ASSERT_TRUE(sessions["sessions"].is_array());
+  EXPECT_FALSE(sessions["sessions"].empty()) << "the demo's seconds reached the activity log";
 
   // A run ended by SIGTERM is not a crash for the next one.
   auto next = launch();
