@@ -164,6 +164,9 @@ class OskavelAccount : public QObject {
   void clearLocal();
   void endGeneration();
   void setBusy(bool busy);
+  // For a user's action: marks the client busy and clears the message now; the reply
+  // it returns ends the wait, shows a failure's text and reports success to `completion`.
+  ReplyCompletion busyUntilAnswered(std::function<void(bool)> completion);
   void setSession(std::optional<AuthSession> session);
   void tokenRequest(const std::string& grant, Json body);
 

@@ -223,34 +223,29 @@ void OskavelAccount::resendCode(const std::string& email) {
 
 void OskavelAccount::sendPasswordReset(const std::string& email,
                                        std::function<void(bool)> completion) {
-  setBusy(true);
-  setMessage(std::nullopt);
   request("auth/v1/recover", "POST", Json{{"email", email}}, false, {}, false,
-          [this, completion](const AccountResult<Json>& result) {
-            setBusy(false);
-            if (!result) {
-              setMessage(QString::fromStdString(friendly(result.error())));
-            }
-            if (completion) {
-              completion(result.ok());
-            }
-          });
+          busyUntilAnswered(std::move(completion)));
 }
 
 void OskavelAccount::setPassword(const std::string& password,
                                  std::function<void(bool)> completion) {
+  request("auth/v1/user", "PUT", Json{{"password", password}}, true, {}, false,
+          busyUntilAnswered(std::move(completion)));
+}
+
+OskavelAccount::ReplyCompletion OskavelAccount::busyUntilAnswered(
+    std::function<void(bool)> completion) {
   setBusy(true);
   setMessage(std::nullopt);
-  request("auth/v1/user", "PUT", Json{{"password", password}}, true, {}, false,
-          [this, completion](const AccountResult<Json>& result) {
-            setBusy(false);
-            if (!result) {
-              setMessage(QString::fromStdString(friendly(result.error())));
-            }
-            if (completion) {
-              completion(result.ok());
-            }
-          });
+  return [this, completion = std::move(completion)](const AccountResult<Json>& result) {
+    setBusy(false);
+    if (!result) {
+      setMessage(QString::fromStdString(friendly(result.error())));
+    }
+    if (completion) {
+      completion(result.ok());
+    }
+  };
 }
 
 }  // namespace oskavel

@@ -20,15 +20,6 @@ namespace {
 
 using Access = OskavelControllerTestAccess;
 
-class SerialLink : public ChairLink {
- public:
-  std::string path() const override { return "/dev/ttyACM4"; }
-  bool isWireless() const override { return false; }
-  std::optional<Bytes> read(int32_t) override { return Bytes{}; }
-  void write(const Bytes& bytes) override { written.push_back(bytes); }
-  std::vector<Bytes> written;
-};
-
 TEST(ControllerExchanges, AWifiSetUpStartedDuringAnUnansweredIdentifyGoesAheadAfterItsTimeOut) {
   TempDir dir;
   MemoryDefaults defaults;
@@ -44,7 +35,7 @@ TEST(ControllerExchanges, AWifiSetUpStartedDuringAnUnansweredIdentifyGoesAheadAf
   options.mainQueue = [](std::function<void()> block) { block(); };
   OskavelController controller(engine, keyStore, defaults, options);
 
-  SerialLink link;
+  RecordingSerialLink link{"/dev/ttyACM4"};
   Access::linkUp(controller, link);
   Access::feed(controller, link,
                {OskavelEvent::id({"CHAIR-1", Bytes(16, 1), Bytes(16, 2)}),
@@ -85,7 +76,7 @@ TEST(ControllerExchanges, ARunEndedByTheLastLinesBeforeTheLinkEndsStillWritesIts
   options.mainQueue = [](std::function<void()> block) { block(); };
   OskavelController controller(engine, keyStore, defaults, options);
 
-  SerialLink link;
+  RecordingSerialLink link{"/dev/ttyACM4"};
   Access::linkUp(controller, link);
   Access::feed(controller, link, {OskavelEvent::frame({{}, "plain"})});
   controller.checkWifi();

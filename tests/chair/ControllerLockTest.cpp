@@ -30,15 +30,6 @@ class WatchedDefaults : public MemoryDefaults {
   mutable std::vector<std::string> readsUnderLock;
 };
 
-class SerialLink : public ChairLink {
- public:
-  std::string path() const override { return "/dev/ttyACM3"; }
-  bool isWireless() const override { return false; }
-  std::optional<Bytes> read(int32_t) override { return Bytes{}; }
-  void write(const Bytes& bytes) override { written.push_back(bytes); }
-  std::vector<Bytes> written;
-};
-
 TEST(ControllerLock, TheWifiSetUpReadsThePreferencesWithoutTheLock) {
   TempDir dir;
   WatchedDefaults defaults;
@@ -55,7 +46,7 @@ TEST(ControllerLock, TheWifiSetUpReadsThePreferencesWithoutTheLock) {
   OskavelController controller(engine, keyStore, defaults, options);
   defaults.watched = &controller;
 
-  SerialLink link;
+  RecordingSerialLink link{"/dev/ttyACM3"};
   Access::linkUp(controller, link);
   Access::feed(controller, link, {OskavelEvent::frame({{}, "plain"})});
   controller.setUpWifi(WifiPlan{"Home", "hunter22", "192.168.1.23", 3000});

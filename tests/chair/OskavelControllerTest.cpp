@@ -24,15 +24,6 @@ using Access = OskavelControllerTestAccess;
 using Status = OskavelController::Status;
 using test::KeyCall;
 
-class FakeLink : public ChairLink {
- public:
-  std::string path() const override { return "/dev/ttyACM7"; }
-  bool isWireless() const override { return false; }
-  std::optional<Bytes> read(int32_t) override { return Bytes{}; }
-  void write(const Bytes& bytes) override { written.push_back(bytes); }
-  std::vector<Bytes> written;
-};
-
 class ControllerPasses : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,7 +77,7 @@ class ControllerPasses : public ::testing::Test {
   double clock = 100;
   std::vector<std::function<void()>> mainQueue;
   std::vector<std::pair<double, double>> calibrated;
-  FakeLink link;
+  RecordingSerialLink link{"/dev/ttyACM7"};
   std::unique_ptr<OskavelController> controller;
 };
 

@@ -20,6 +20,20 @@ inline void PrintTo(const OskavelController::Status& status, std::ostream* out) 
        << status.format << "\")";
 }
 
+// A USB link that never has data and keeps every write, for passes driven by hand.
+class RecordingSerialLink : public ChairLink {
+ public:
+  explicit RecordingSerialLink(std::string path = "/dev/ttyACM0") : path_(std::move(path)) {}
+  std::string path() const override { return path_; }
+  bool isWireless() const override { return false; }
+  std::optional<Bytes> read(int32_t) override { return Bytes{}; }
+  void write(const Bytes& bytes) override { written.push_back(bytes); }
+  std::vector<Bytes> written;
+
+ private:
+  std::string path_;
+};
+
 // Reaches the controller's passes without its threads, for tests on a clock they set.
 struct OskavelControllerTestAccess {
   using OutputState = OskavelController::OutputState;
