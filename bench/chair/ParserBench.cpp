@@ -3,8 +3,8 @@
 // frames a second; decoding should stay far above a million strong frames a second.
 #include <benchmark/benchmark.h>
 
-#include "chair/Hex.h"
-#include "chair/OskavelParser.h"
+#include "chair/protocol/Hex.h"
+#include "chair/protocol/OskavelParser.h"
 #include "support/chair/ChairRecords.h"
 
 namespace oskavel {

@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "chair/KeyStore.h"
-#include "chair/OskavelController.h"
-#include "chair/PeriodicDeadline.h"
-#include "engine/Engine.h"
+#include "chair/controller/OskavelController.h"
+#include "chair/keys/KeyStore.h"
+#include "chair/link/PeriodicDeadline.h"
+#include "engine/core/Engine.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "support/chair/ChairEmulator.h"
 #include "support/chair/ChairPty.h"

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/MacSink.h"
-#include "engine/ScrollTarget.h"
+#include "engine/desktop/MacSink.h"
+#include "engine/desktop/ScrollTarget.h"
 #include "platform/fake/ScriptedAccessibility.h"
 #include "platform/linux/UinputPoster.h"
 #include "platform/linux/XTestPoster.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/DemoScript.h"
-#include "engine/Engine.h"
+#include "engine/core/DemoScript.h"
+#include "engine/core/Engine.h"
 
 namespace oskavel {
 namespace {

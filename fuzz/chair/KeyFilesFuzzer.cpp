@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chair/KeyStore.h"
+#include "chair/keys/KeyStore.h"
 #include "platform/DataFile.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "chair/KeyStore.h"
+#include "chair/keys/KeyStore.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "chair/Hex.h"
-#include "chair/OskavelParser.h"
+#include "chair/protocol/Hex.h"
+#include "chair/protocol/OskavelParser.h"
 
 using oskavel::OskavelKeys;
 using oskavel::OskavelParser;

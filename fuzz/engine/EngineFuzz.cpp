@@ -11,7 +11,7 @@
 #include <memory>
 #include <set>
 
-#include "engine/Engine.h"
+#include "engine/core/Engine.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/GameCommand.h"
-#include "engine/GameOrigin.h"
+#include "engine/gamebridge/GameCommand.h"
+#include "engine/gamebridge/GameOrigin.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "chair/KeyServerReply.h"
+#include "chair/keyserver/KeyServerReply.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) {

@@ -7,8 +7,8 @@
 #include "activity/Activity.h"
 #include "activity/SessionLog.h"
 #include "activity/SyncServer.h"
-#include "chair/KeyStore.h"
-#include "chair/StepEstimator.h"
+#include "chair/keys/KeyStore.h"
+#include "chair/protocol/StepEstimator.h"
 #include "platform/linux/AvahiServiceAdvertiser.h"
 
 namespace oskavel {

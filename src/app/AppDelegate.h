@@ -19,7 +19,7 @@
 #include "app/StatusItem.h"
 #include "app/StatusMenu.h"
 #include "app/TrayIconState.h"
-#include "engine/Engine.h"
+#include "engine/core/Engine.h"
 
 #include <QMenu>
 class QTimer;

@@ -1,8 +1,8 @@
 #include "app/ChairShellController.h"
 
-#include "chair/KeyStore.h"
-#include "chair/OskavelController.h"
-#include "engine/Engine.h"
+#include "chair/controller/OskavelController.h"
+#include "chair/keys/KeyStore.h"
+#include "engine/core/Engine.h"
 
 namespace oskavel {
 

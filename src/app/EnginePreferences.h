@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "engine/Engine.h"
-#include "engine/Mode.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Mode.h"
 #include "platform/Defaults.h"
 #include "settings/EdgeValues.h"
 

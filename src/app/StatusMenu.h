@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Mode.h"
+#include "engine/core/Mode.h"
 
 namespace oskavel {
 

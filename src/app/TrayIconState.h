@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/Engine.h"
-#include "engine/Mode.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Mode.h"
 
 namespace oskavel {
 

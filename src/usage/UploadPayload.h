@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "chair/ActivityPayload.h"
+#include "chair/keyserver/ActivityPayload.h"
 #include "usage/UsageRecords.h"
 
 namespace oskavel {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/UsageCounter.h"
+#include "engine/desktop/UsageCounter.h"
 #include "usage/UsageLog.h"
 
 namespace oskavel {

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-#include "chair/KeyServer.h"
-#include "chair/MacInfo.h"
+#include "chair/keyserver/KeyServer.h"
+#include "chair/keyserver/MacInfo.h"
 #include "usage/UploadPayload.h"
 #include "usage/Usage.h"
 

@@ -1,5 +1,5 @@
 #include "activity/Activity.h"
-#include "chair/StepEstimator.h"
+#include "chair/protocol/StepEstimator.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "activity/SessionLog.h"
 #include "activity/SimulatorReceiver.h"
 #include "activity/SyncWire.h"
-#include "chair/StepEstimator.h"
+#include "chair/protocol/StepEstimator.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "platform/linux/DBusNotificationBus.h"
 #include "support/activity/QtTestLoop.h"

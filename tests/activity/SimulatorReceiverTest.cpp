@@ -7,7 +7,7 @@
 #include "activity/Activity.h"
 #include "activity/SessionLog.h"
 #include "activity/SyncWire.h"
-#include "chair/StepEstimator.h"
+#include "chair/protocol/StepEstimator.h"
 #include "platform/fake/InProcessNotificationBus.h"
 #include "platform/fake/MemoryDefaults.h"
 

@@ -10,7 +10,7 @@
 #include "app/ShellActivity.h"
 #include "app/ShellController.h"
 #include "app/StatusItem.h"
-#include "engine/Engine.h"
+#include "engine/core/Engine.h"
 
 namespace oskavel::test {
 

@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 
-#include "chair/OskavelController.h"
-#include "engine/Engine.h"
+#include "chair/controller/OskavelController.h"
+#include "engine/core/Engine.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "support/common/TempDir.h"
 #include "support/engine/RecordingSink.h"

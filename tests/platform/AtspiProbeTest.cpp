@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/ScrollTarget.h"
+#include "engine/desktop/ScrollTarget.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "support/dbus/PrivateBus.h"
 #include "support/xvfb/XvfbServer.h"

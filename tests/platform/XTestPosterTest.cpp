@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/MacSink.h"
+#include "engine/desktop/MacSink.h"
 #include "platform/linux/EventPosters.h"
 #include "platform/linux/LibevdevUinput.h"
 #include "support/xvfb/XvfbServer.h"

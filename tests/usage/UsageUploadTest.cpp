@@ -1,7 +1,7 @@
 // The statistics upload end to end: the usage service's heartbeat, the key-server
 // client on its network thread and a local key server on 127.0.0.1.
-#include "chair/KeyServer.h"
-#include "chair/MacInfo.h"
+#include "chair/keyserver/KeyServer.h"
+#include "chair/keyserver/MacInfo.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "chair/Bytes.h"
-#include "chair/OskavelKeys.h"
+#include "chair/protocol/Bytes.h"
+#include "chair/protocol/OskavelKeys.h"
 
 namespace oskavel {
 

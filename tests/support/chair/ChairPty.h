@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "chair/Bytes.h"
+#include "chair/protocol/Bytes.h"
 #include "support/chair/ChairEmulator.h"
 
 namespace oskavel {

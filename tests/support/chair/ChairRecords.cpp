@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chair/AES128.h"
+#include "chair/protocol/AES128.h"
 
 namespace oskavel {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "chair/Bytes.h"
+#include "chair/protocol/Bytes.h"
 
 namespace oskavel {
 

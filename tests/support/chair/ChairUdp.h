@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "chair/Bytes.h"
+#include "chair/protocol/Bytes.h"
 
 namespace oskavel {
 

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "chair/Hex.h"
-#include "chair/OskavelEvent.h"
+#include "chair/protocol/Hex.h"
+#include "chair/protocol/OskavelEvent.h"
 
 namespace oskavel {
 

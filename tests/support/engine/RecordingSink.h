@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/InputSink.h"
+#include "engine/core/InputSink.h"
 
 namespace oskavel::test {
 

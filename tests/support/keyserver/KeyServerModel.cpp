@@ -4,10 +4,10 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "chair/AES128.h"
-#include "chair/Hex.h"
-#include "chair/OskavelParser.h"
-#include "chair/TextCase.h"
+#include "chair/protocol/AES128.h"
+#include "chair/protocol/Hex.h"
+#include "chair/protocol/OskavelParser.h"
+#include "chair/protocol/TextCase.h"
 
 namespace oskavel {
 

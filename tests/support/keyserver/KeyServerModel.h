@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "chair/Bytes.h"
+#include "chair/protocol/Bytes.h"
 #include "support/keyserver/LocalKeyServer.h"
 
 namespace oskavel {

@@ -1,0 +1,184 @@
+#include "chair/controller/OskavelController.h"
+
+#include <pthread.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+#include "chair/keys/KeyStore.h"
+#include "chair/link/PeriodicDeadline.h"
+#include "chair/link/SerialPort.h"
+#include "engine/core/Engine.h"
+#include "engine/gamebridge/GameBridge.h"
+#include "platform/Defaults.h"
+
+namespace oskavel {
+
+namespace {
+
+constexpr double distantPast = -std::numeric_limits<double>::infinity();
+
+// Posts to the Qt application's thread when there is one; otherwise runs at once.
+void defaultMainQueue(std::function<void()> block) {
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    QMetaObject::invokeMethod(app, std::move(block), Qt::QueuedConnection);
+    return;
+  }
+  block();
+}
+
+std::vector<std::string> processArguments() {
+  std::ifstream file("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::string> arguments;
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find('\0', start);
+    if (end == std::string::npos) {
+      end = all.size();
+    }
+    arguments.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return arguments;
+}
+
+}  // namespace
+
+OskavelController::OskavelController(Engine& engine, KeyStore& keyStore, Defaults& defaults,
+                                     OskavelControllerOptions options)
+    : engine_(engine),
+      keyStore_(keyStore),
+      defaults_(defaults),
+      options_(std::move(options)),
+      clock_(options_.clock ? options_.clock : std::function<double()>(monotonicSeconds)),
+      demo_(options_.demo.value_or(isDemo())),
+      stepEstimator_(StepEstimators::current()),
+      lastFrame_(distantPast),
+      stepClock_(clock_()),
+      gameBridge_(std::make_unique<GameBridge>(options_.gameBridgePort)) {
+  if (!options_.mainQueue) {
+    options_.mainQueue = defaultMainQueue;
+  }
+}
+
+OskavelController::~OskavelController() {
+  // No key-server reply reaches the controller from here on.
+  replyGate_->close();
+  stop();
+  if (reader_.joinable()) {
+    reader_.join();
+  }
+  if (output_.joinable()) {
+    output_.join();
+  }
+  gameBridge_.reset();
+  alive_.reset();
+}
+
+void OskavelController::start() {
+  gameBridge_->onRecenter = [this] {
+    std::lock_guard hold(lock_);
+    engine_.recenter();
+  };
+  gameBridge_->onClientsChanged = [this](int) { notifyChange(); };
+  gameBridge_->start();
+  // Named before start returns, so that nobody ever sees them unnamed.
+  reader_ = std::thread([this] {
+    if (demo_) {
+      demoLoop();
+    } else {
+      readLoop();
+    }
+  });
+  ::pthread_setname_np(reader_.native_handle(), "oskavel-reader");
+  output_ = std::thread([this] { tickLoop(); });
+  ::pthread_setname_np(output_.native_handle(), "oskavel-output");
+}
+
+void OskavelController::stop() {
+  running_ = false;
+  wake_.raise();
+  gameBridge_->stop();
+}
+
+void OskavelController::notifyChange() {
+  if (onChange) {
+    onChange();
+  }
+}
+
+void OskavelController::withEngine(const std::function<void(Engine&)>& body) {
+  std::lock_guard hold(lock_);
+  body(engine_);
+}
+
+OskavelController::Status OskavelController::status() {
+  std::lock_guard hold(lock_);
+  if (!portPath_) {
+    return Status::searching();
+  }
+  if (now() - lastFrame_ < 1.0) {
+    return Status::running(serial_, format_);
+  }
+  if (macFailCount_ > 20 || noKeyCount_ > 20) {
+    if (keyFetchUnderWay()) {
+      return Status::fetchingKeys(serial_);
+    }
+    return macFailCount_ > 20 ? Status::wrongKeys(serial_) : Status::needsKeys(serial_);
+  }
+  return Status::waiting(*portPath_);
+}
+
+std::optional<std::string> OskavelController::connectedSerial() {
+  std::lock_guard hold(lock_);
+  return serial_;
+}
+
+std::optional<std::string> OskavelController::demoActivity() {
+  if (!demo_) {
+    return std::nullopt;
+  }
+  std::lock_guard hold(lock_);
+  return demoStep_;
+}
+
+int OskavelController::gameClients() const {
+  return gameBridge_->clientCount();
+}
+int OskavelController::gamesPlaying() const {
+  return gameBridge_->playingCount();
+}
+uint16_t OskavelController::gameBridgePort() const {
+  return gameBridge_->listeningPort();
+}
+
+bool OskavelController::wifiDisabled() const {
+  return defaults_.boolValue("wifiOff");
+}
+
+std::vector<std::string> OskavelController::serialCandidates() const {
+  return options_.serialCandidates ? options_.serialCandidates() : SerialPort::candidates();
+}
+
+bool OskavelController::demoRequested(const std::vector<std::string>& arguments,
+                                      const char* environment) {
+  for (const auto& argument : arguments) {
+    if (argument == "--demo") {
+      return true;
+    }
+  }
+  return environment != nullptr && std::string_view(environment) != "" &&
+         std::string_view(environment) != "0";
+}
+
+bool OskavelController::isDemo() {
+  static const bool demo = demoRequested(processArguments(), std::getenv("VARNEL_DEMO"));
+  return demo;
+}
+
+}  // namespace oskavel

@@ -1,0 +1,376 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chair/controller/ReplyGate.h"
+#include "chair/keys/KeyStore.h"
+#include "chair/keyserver/KeyServer.h"
+#include "chair/keyserver/KeyServerRecords.h"
+#include "chair/link/ChairLink.h"
+#include "chair/link/UDPLink.h"
+#include "chair/link/WakeSignal.h"
+#include "chair/protocol/OskavelParser.h"
+#include "chair/protocol/StepEstimator.h"
+#include "chair/wifi/WifiRunner.h"
+#include "engine/gamebridge/GameBridge.h"
+
+namespace oskavel {
+
+class Defaults;
+class Engine;
+class KeyStore;
+class SerialPort;
+struct OskavelControllerTestAccess;
+
+// What the controller needs from its surroundings; the defaults are the real ones.
+struct OskavelControllerOptions {
+  // The serial paths to try, in order (SerialPort::candidates when empty).
+  std::function<std::vector<std::string>()> serialCandidates;
+  uint16_t udpPort = UDPLink::defaultPort;
+  uint16_t gameBridgePort = GameBridge::port;  // 0 takes any free port
+  std::optional<bool> demo;                    // overrides isDemo() when set
+  // Seconds on a steady clock (CLOCK_MONOTONIC when empty).
+  std::function<double()> clock;
+  // Runs a block later on the main thread (the Qt application's thread when one
+  // exists, otherwise at once on the calling thread, with no lock held).
+  std::function<void(std::function<void()>)> mainQueue;
+  // The key server for fetching a chair's keys; none: keys come only by import.
+  // It must outlive the controller.
+  KeyServer* keyServer = nullptr;
+  // Where the Wi-Fi set-up writes its logs (Paths::logDirectory() when empty).
+  std::filesystem::path wifiLogFolder;
+};
+
+// The device hub: finds the chair on USB or Wi-Fi, reads and decodes its stream on
+// the reader thread, drives the engine at 120 Hz on the output thread, feeds games
+// through the game bridge, and gathers the usage figures. One lock guards its
+// state and the engine.
+class OskavelController {
+ public:
+  // The chair's connection state.
+  struct Status {
+    enum class Kind { waiting, needsKeys, wrongKeys, fetchingKeys, running, searching };
+    Kind kind = Kind::searching;
+    std::string port;                   // waiting
+    std::optional<std::string> serial;  // needsKeys, wrongKeys, fetchingKeys, running
+    std::string format;                 // running
+
+    static Status waiting(std::string port) { return {Kind::waiting, std::move(port), {}, {}}; }
+    static Status needsKeys(std::optional<std::string> s) { return {Kind::needsKeys, {}, s, {}}; }
+    static Status wrongKeys(std::optional<std::string> s) { return {Kind::wrongKeys, {}, s, {}}; }
+    static Status fetchingKeys(std::optional<std::string> s) {
+      return {Kind::fetchingKeys, {}, s, {}};
+    }
+    static Status running(std::optional<std::string> s, std::string format) {
+      return {Kind::running, {}, s, std::move(format)};
+    }
+    static Status searching() { return {}; }
+    bool operator==(const Status&) const = default;
+  };
+
+  struct Usage {
+    double live = 0, moving = 0, game = 0;
+    int64_t steps = 0;
+    double meters = 0;
+    std::optional<std::string> serial;
+  };
+
+  struct Calibration {
+    double remaining = 0, rawMeters = 0;
+  };
+
+  static constexpr double calibrationSeconds = 60;
+
+  // Starts no thread and opens nothing. The engine, key store and preferences
+  // must outlive the controller.
+  OskavelController(Engine& engine, KeyStore& keyStore, Defaults& defaults,
+                    OskavelControllerOptions options = {});
+  // Stops, wakes and joins both threads, and stops the game bridge: no callback
+  // runs and no key stays held after it returns.
+  ~OskavelController();
+  OskavelController(const OskavelController&) = delete;
+  OskavelController& operator=(const OskavelController&) = delete;
+
+  void start();
+  // Ends both loops (each wakes from any wait at once) and stops the game bridge;
+  // returns without waiting.
+  void stop();
+
+  // The only way for code outside to reach the engine.
+  void withEngine(const std::function<void(Engine&)>& body);
+
+  Status status();
+  std::optional<std::string> connectedSerial();
+  std::optional<std::string> demoActivity();
+  int gameClients() const;
+  int gamesPlaying() const;
+  StepEstimator& stepEstimator() { return *stepEstimator_; }
+  bool isDemoMode() const { return demo_; }
+  bool wifiDisabled() const;
+  // The game bridge's port (for tests that take a free one).
+  uint16_t gameBridgePort() const;
+
+  // "--demo" among the process's arguments, or VARNEL_DEMO set to neither empty
+  // nor "0"; worked out once.
+  static bool isDemo();
+  static bool demoRequested(const std::vector<std::string>& arguments, const char* environment);
+
+  // Usage counters since the last call, which zeroes them.
+  Usage takeUsage();
+  void startCalibration();
+  void cancelCalibration();
+  std::optional<Calibration> calibration();
+  void setStrideLength(double meters);
+  void setTravelScale(double scale);
+
+  // --- Key fetch and key import ---
+
+  // Where the fetch of the connected chair's keys stands. Times are on the
+  // controller's clock.
+  struct FetchState {
+    enum class Kind { awaitingChair, failed, idle, requestingChallenge, requestingKeys, done };
+    Kind kind = Kind::idle;
+    KeyChallenge challenge;  // awaitingChair
+    int sends = 0;           // awaitingChair: key checks written so far
+    double deadline = 0;     // awaitingChair: the chair's answer is due by then
+    double retryAt = 0;      // failed: a new attempt may start from then
+
+    static FetchState of(Kind kind) {
+      FetchState state;
+      state.kind = kind;
+      return state;
+    }
+    static FetchState awaiting(KeyChallenge challenge, int sends, double deadline) {
+      return {Kind::awaitingChair, std::move(challenge), sends, deadline, 0};
+    }
+    static FetchState failedUntil(double retryAt) { return {Kind::failed, {}, 0, 0, retryAt}; }
+    bool operator==(const FetchState&) const = default;
+  };
+
+  struct ImportResult {
+    enum class Kind { verified, savedUnverified, mismatch, failed, noSerial };
+    Kind kind = Kind::noSerial;
+    std::string serial;                  // verified, savedUnverified, mismatch
+    std::optional<bool> key1OK, key2OK;  // mismatch: none when not checked
+    std::string message;                 // failed
+
+    static ImportResult verified(std::string serial) {
+      return {Kind::verified, serial, {}, {}, {}};
+    }
+    static ImportResult savedUnverified(std::string serial) {
+      return {Kind::savedUnverified, serial, {}, {}, {}};
+    }
+    static ImportResult mismatch(std::string serial, std::optional<bool> key1OK,
+                                 std::optional<bool> key2OK) {
+      return {Kind::mismatch, serial, key1OK, key2OK, {}};
+    }
+    static ImportResult failed(std::string message) { return {Kind::failed, {}, {}, {}, message}; }
+    static ImportResult noSerial() { return {}; }
+    bool operator==(const ImportResult&) const = default;
+  };
+
+  // Checks a pair against the connected chair where it can and saves it. Takes the
+  // lock itself; never call it with the lock held.
+  ImportResult importKeys(const KeyStore::Parsed& parsed, bool listed = true);
+  // The user's "get the keys again": unless a fetch is under way, starts afresh.
+  void retryKeyFetch();
+  // The text of the last failure while the fetch stands failed.
+  std::optional<std::string> keyFetchMessage();
+  FetchState fetchState();
+
+  // --- Identify and saved chairs ---
+
+  struct SavedChair {
+    std::string serial;
+    std::optional<std::string> name;
+    std::string label;
+    bool connected = false;
+    std::optional<std::string> firmware;
+    bool operator==(const SavedChair&) const = default;
+  };
+
+  std::optional<std::string> firmwareVersion();
+  // Reads the firmware again on the next pass that allows it.
+  void refreshFirmwareVersion();
+  // Every chair the key store lists, in its order.
+  std::vector<SavedChair> savedChairs();
+  // The chair's name, or "Oskavel" without a serial.
+  std::string label(const std::optional<std::string>& serial);
+  // Passes on the key store's errors (a name another chair has, a failed write).
+  void renameChair(const std::string& serial, const std::optional<std::string>& name);
+  void forgetChair(const std::string& serial);
+
+  // The version in a line holding "Firmware", none when there is none.
+  static std::optional<std::string> parseFirmware(const std::string& line);
+  // "firmwareBySerial", keyed by upper-case serial; written only when it changes.
+  static void saveFirmware(Defaults& defaults, const std::string& version,
+                           const std::string& serial);
+  static std::optional<std::string> savedFirmware(const Defaults& defaults,
+                                                  const std::string& serial);
+
+  // Set before start; called with no lock held, from the reader thread, the game
+  // bridge's thread or the network thread (key-fetch replies).
+  // The chair's Wi-Fi set-up (OskavelControllerWifi.cpp), called on the main thread.
+  // None of these calls onChange.
+  static std::optional<std::string> wifiProblem(const std::string& ssid,
+                                                const std::string& password);
+  // Starts a set-up unless a run is in progress; a plan that fails `wifiProblem`
+  // (or holds a control character) is refused with that message as the state.
+  void setUpWifi(const WifiPlan& plan);
+  void checkWifi();
+  void turnOffWifi();
+  WifiSetupState wifiSetupState();
+  std::optional<WifiChairStatus> wifiChairStatus();
+  // The last UDP data heard: its sender and when (on the controller's clock).
+  std::optional<std::pair<std::string, double>> wifiLastSeen();
+  std::optional<std::string> wifiSenderAddress();
+  bool isOnWifi();
+  bool canSetUpWifi();
+  std::string wifiTranscript();
+
+  // Set before start; called with no lock held, from the reader thread or the
+  // game bridge's thread.
+  std::function<void()> onChange;
+  // Called on the main thread when a calibration window ends: raw metres, seconds.
+  std::function<void(double, double)> onCalibrated;
+
+ private:
+  friend struct OskavelControllerTestAccess;
+
+  struct Probe {
+    bool frames = false, entered = false, any = false;
+  };
+  struct OutputState {
+    double start = 0, previous = 0;
+    int64_t clientPasses = 0;
+    bool previousTicked = false;
+  };
+  struct WifiSeen {
+    std::string from;
+    double at = 0;
+  };
+
+  double now() const { return clock_(); }
+  void notifyChange();
+  std::vector<std::string> serialCandidates() const;
+
+  // Reader thread.
+  void readLoop();
+  void demoLoop();
+  std::unique_ptr<ChairLink> search();
+  Probe listen(ChairLink& port, OskavelParser& parser, double seconds);
+  bool revive(ChairLink& port, OskavelParser& parser);
+  std::unique_ptr<ChairLink> openWifi(const std::set<std::string>& knownUSB);
+  void rememberPort(const std::string& path);
+  void connectLink(ChairLink& link);
+  void runLink(ChairLink& link);
+  // `wifiOff` is the preference, read by the caller before it took the lock.
+  void handle(const OskavelEvent& event, ChairLink& link, bool wifiOff, bool& changed);
+  void endLink();
+
+  // Output thread.
+  void tickLoop();
+  // One pass at `time`, given the bridge's counts read before the lock is taken;
+  // the frame to broadcast, if any, once the lock is released.
+  std::optional<std::string> outputPass(OutputState& state, double time, int clients, int playing);
+  void countSteps();
+  void reportCalibration();
+
+  // The exchanges with the chair that ride on the reader loop (identify, key
+  // fetch, Wi-Fi set-up). Their state machines plug in here.
+  void exchangesLinkUp();
+  void driveIdentify(ChairLink& link);
+  void driveKeyFetch(ChairLink& link);
+  bool driveWifiSetup(ChairLink& link, bool wifiOff);
+  bool wifiReply(const std::string& line, ChairLink& link, bool wifiOff);
+  // No lock held: writes the log of a run that ended, if one did.
+  void writeWifiLog(const std::optional<WifiRunner::FinishedLog>& finished);
+  void identifyLine(const std::string& line, ChairLink& link, bool& changed);
+  void chairAnswered(const OskavelID& id);
+  bool keyFetchUnderWay() const;
+  bool wifiScriptQueued() const;
+
+  // Key fetch (lock held unless said otherwise).
+  void keyFetchLinkUp();
+  // Returns the request to the server, made by the caller once the lock is released.
+  std::function<void()> startKeyFetch(const std::string& serial);
+  void challengeArrived(KeyServer::Result<KeyChallenge> result, const std::string& serial,
+                        uint64_t generation);  // network thread, takes the lock
+  void keysArrived(KeyServer::Result<KeyServerKeys> result,
+                   uint64_t generation);  // network thread, takes the lock
+  void failKeyFetch(const std::optional<std::string>& code, const std::string& message);
+  // Lock held: what the Wi-Fi runner needs to know of the link and the chair.
+  // The preference "wifiOff" is read by the caller before it takes the lock: the
+  // preferences have a lock of their own.
+  WifiLinkFacts wifiFacts(bool wifiOff) const;
+
+  Engine& engine_;
+  KeyStore& keyStore_;
+  Defaults& defaults_;
+  OskavelControllerOptions options_;
+  std::function<double()> clock_;
+  bool demo_;
+
+  std::mutex lock_;
+  OskavelParser parser_;
+  std::unique_ptr<StepEstimator> stepEstimator_;
+
+  // Link and chair.
+  std::optional<std::string> portPath_;
+  bool onWifi_ = false;
+  std::optional<std::string> wifiSender_;
+  std::optional<std::string> serial_;
+  std::optional<OskavelID> lastID_;
+  double lastFrame_;
+  std::string format_;
+  int noKeyCount_ = 0;
+  int macFailCount_ = 0;
+  std::optional<WifiSeen> wifiSeen_;
+  // Firmware and identify.
+  std::optional<std::string> fwVersion_;
+  int identifyPhase_ = 0;
+  double identifyDeadline_ = 0;
+  // A version read from the chair, stored in the preferences by the next pass.
+  std::optional<std::pair<std::string, std::string>> pendingFirmware_;  // serial, version
+  // Key fetch.
+  FetchState fetchState_;
+  uint64_t fetchGeneration_ = 0;
+  int fetchFailures_ = 0;
+  std::optional<std::string> fetchMessage_;
+  std::optional<Bytes> pendingWrite_;     // the first key check, written by the reader
+  std::function<void()> pendingRequest_;  // a keys request, sent by the reader's next pass
+  std::shared_ptr<ReplyGate> replyGate_ = std::make_shared<ReplyGate>();
+  // Demo.
+  std::string demoStep_;
+  // The chair's Wi-Fi set-up.
+  WifiRunner wifi_;
+  // Usage, steps and calibration.
+  double usageLive_ = 0, usageMoving_ = 0, usageGame_ = 0;
+  int64_t usageSteps_ = 0;
+  double usageMeters_ = 0;
+  double stepClock_;
+  std::optional<double> calibrationEnd_;
+  double calibrationRaw_ = 0;
+  std::optional<double> calibrationDone_;  // raw metres of a window that just ended
+
+  std::atomic<bool> running_ = true;
+  WakeSignal wake_;
+  // The main thread's queued blocks check this before touching the controller.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  std::thread reader_;
+  std::thread output_;
+  // Last, so that it goes first: its teardown may still call back into the above.
+  std::unique_ptr<GameBridge> gameBridge_;
+};
+
+}  // namespace oskavel

@@ -1,0 +1,249 @@
+// The reader thread: one link at a time, read in slices, parsed, handled under the
+// lock; or the demo loop.
+#include <limits>
+
+#include "chair/controller/OskavelController.h"
+#include "chair/keys/KeyStore.h"
+#include "chair/link/UDPLink.h"
+#include "chair/protocol/TextCase.h"
+#include "engine/core/DemoScript.h"
+#include "engine/core/Engine.h"
+#include "platform/Defaults.h"
+
+namespace oskavel {
+
+namespace {
+
+constexpr int maxIDRequests = 10;
+constexpr double idRequestSpacing = 1.5;
+constexpr double searchPause = 1.0;
+constexpr double demoPause = 0.01;
+constexpr int keyTroubleReport = 21;
+
+}  // namespace
+
+void OskavelController::readLoop() {
+  while (running_) {
+    std::unique_ptr<ChairLink> link = search();
+    if (!link) {
+      wake_.waitFor(searchPause);
+      continue;
+    }
+    runLink(*link);
+  }
+}
+
+void OskavelController::connectLink(ChairLink& link) {
+  {
+    std::lock_guard hold(lock_);
+    portPath_ = link.path();
+    onWifi_ = link.isWireless();
+    auto* udp = dynamic_cast<UDPLink*>(&link);
+    wifiSender_ = udp != nullptr ? udp->sender() : std::nullopt;
+    exchangesLinkUp();
+    serial_.reset();
+    lastID_.reset();
+    noKeyCount_ = 0;
+    macFailCount_ = 0;
+    // A new link starts with a clean parser: no bytes or strong frame of the last
+    // chair may be taken for this one.
+    parser_.reset();
+    parser_.setKeys(keyStore_.keys(std::nullopt));
+    fwVersion_.reset();
+    identifyPhase_ = 0;
+    engine_.recenter();
+  }
+  notifyChange();
+}
+
+void OskavelController::runLink(ChairLink& link) {
+  connectLink(link);
+  double lastIDRequest = -std::numeric_limits<double>::infinity();
+  int idRequests = 0;
+  std::unique_ptr<UDPLink> passive;
+  auto openPassive = [&] {
+    passive.reset();
+    if (!link.isWireless() && !wifiDisabled()) {
+      auto known = serialCandidates();
+      UDPLink::Environment environment;
+      environment.serialCandidates = [this] { return serialCandidates(); };
+      environment.wakeFd = wake_.fd();
+      passive = UDPLink::open(options_.udpPort, std::set<std::string>(known.begin(), known.end()),
+                              std::numeric_limits<double>::max(), environment);
+    }
+  };
+  openPassive();
+
+  while (running_) {
+    if (passive) {
+      auto heard = passive->read(0);
+      if (!heard) {
+        openPassive();  // a new serial device appeared; listen on with it known
+      } else if (!heard->empty()) {
+        std::lock_guard hold(lock_);
+        wifiSeen_ = WifiSeen{passive->sender().value_or("?"), now()};
+      }
+    }
+
+    bool serialKnown;
+    {
+      std::lock_guard hold(lock_);
+      serialKnown = serial_.has_value();
+    }
+    if (!serialKnown && !link.isWireless() && idRequests < maxIDRequests &&
+        now() - lastIDRequest > idRequestSpacing) {
+      link.write(OskavelParser::idRequest());
+      lastIDRequest = now();
+      ++idRequests;
+    }
+
+    auto bytes = link.read(100);
+    if (!bytes || !running_) {
+      break;
+    }
+    bool wifiOff = wifiDisabled();
+    if (link.isWireless() && wifiOff) {
+      break;
+    }
+    driveIdentify(link);
+    // Writes over Wi-Fi do nothing, so a key check there could only fail and keep
+    // asking the server: the key fetch runs on USB links only.
+    if (!link.isWireless()) {
+      driveKeyFetch(link);
+    }
+    bool changed = driveWifiSetup(link, wifiOff);
+    if (!bytes->empty()) {
+      std::lock_guard hold(lock_);
+      for (const OskavelEvent& event : parser_.feed(*bytes)) {
+        handle(event, link, wifiOff, changed);
+      }
+    }
+    reportCalibration();
+    if (changed) {
+      notifyChange();
+    }
+  }
+  endLink();
+}
+
+void OskavelController::handle(const OskavelEvent& event, ChairLink& link, bool wifiOff,
+                               bool& changed) {
+  if (const OskavelFrame* frame = event.asFrame()) {
+    engine_.handle(*frame);
+    countSteps();
+    double time = now();
+    changed = changed || time - lastFrame_ > 1.0;
+    lastFrame_ = time;
+    format_ = frame->format;
+    noKeyCount_ = 0;
+    macFailCount_ = 0;
+    if (onWifi_) {
+      wifiSeen_ = WifiSeen{wifiSender_.value_or("?"), lastFrame_};
+      if (!serial_ && parser_.lastStrongFrame()) {
+        if (auto match = keyStore_.match(*parser_.lastStrongFrame())) {
+          serial_ = match->first;
+          try {
+            keyStore_.markSeen(match->first);
+          } catch (...) {
+          }
+          changed = true;
+        }
+      }
+    }
+  } else if (const OskavelID* id = event.asID()) {
+    const OskavelID& answer = *id;
+    changed = changed || serial_ != answer.serial;
+    serial_ = answer.serial;
+    lastID_ = answer;
+    parser_.setKeys(keyStore_.keys(answer.serial));
+    if (parser_.keys()) {
+      try {
+        keyStore_.markSeen(answer.serial);
+      } catch (...) {
+      }
+    }
+    chairAnswered(answer);
+  } else if (const std::string* line = event.asInfo()) {
+    if (wifiReply(*line, link, wifiOff)) {
+      changed = true;
+      return;
+    }
+    identifyLine(*line, link, changed);
+  } else {
+    bool macFailed = event.isMacFailed();
+    // Another stored pair that fits the chair's newest strong frame is tried first.
+    if (parser_.lastStrongFrame()) {
+      auto match = keyStore_.match(*parser_.lastStrongFrame());
+      if (match && (!parser_.keys() || *parser_.keys() != match->second) &&
+          (!serial_ || TextCase::upper(*serial_) == match->first)) {
+        parser_.setKeys(match->second);
+        if (onWifi_ && !serial_) {
+          serial_ = match->first;
+        }
+        return;
+      }
+    }
+    int& count = macFailed ? macFailCount_ : noKeyCount_;
+    ++count;
+    if (count == keyTroubleReport) {
+      changed = true;
+    }
+  }
+}
+
+void OskavelController::endLink() {
+  std::optional<WifiRunner::FinishedLog> wifiLog;
+  {
+    std::lock_guard hold(lock_);
+    // A run that a reply of the last batch ended has its log written now: no pass
+    // of this link follows to do it.
+    wifiLog = wifi_.takeFinishedLog();
+    portPath_.reset();
+    onWifi_ = false;
+    serial_.reset();
+    // The chair is gone now, not half a second from now: otherwise the output loop
+    // would go on ticking the last pose and press the keys just released again.
+    lastFrame_ = -std::numeric_limits<double>::infinity();
+    engine_.releaseAll();
+    stepEstimator_->reset();
+  }
+  writeWifiLog(wifiLog);
+  notifyChange();
+}
+
+void OskavelController::demoLoop() {
+  {
+    std::lock_guard hold(lock_);
+    portPath_ = "demo";
+    serial_ = "DEMO";
+    fwVersion_ = "demo";
+    identifyPhase_ = 3;  // no identify exchange
+    engine_.recenter();
+  }
+  notifyChange();
+  double start = now();
+  while (running_) {
+    auto pose = DemoScript::pose(now() - start);
+    bool changed;
+    {
+      std::lock_guard hold(lock_);
+      engine_.handle(OskavelFrame{pose.angles, "demo"});
+      countSteps();
+      double time = now();
+      changed = time - lastFrame_ > 1.0;
+      lastFrame_ = time;
+      format_ = "demo";
+      if (pose.step != demoStep_) {
+        demoStep_ = pose.step;
+        changed = true;
+      }
+    }
+    reportCalibration();
+    if (changed) {
+      notifyChange();
+    }
+    wake_.waitFor(demoPause);
+  }
+}
+
+}  // namespace oskavel

@@ -1,0 +1,188 @@
+// Finding the chair: serial candidates first (probe, remember, revive), then Wi-Fi.
+#include <algorithm>
+
+#include "chair/controller/OskavelController.h"
+#include "chair/keys/KeyStore.h"
+#include "chair/link/SerialPort.h"
+#include "chair/link/UDPLink.h"
+#include "platform/Defaults.h"
+
+namespace oskavel {
+
+namespace {
+
+constexpr double probeSeconds = 1.5;
+constexpr double wifiProbeSeconds = 1.0;
+constexpr double exitSpacing = 0.02;
+constexpr size_t rememberedPorts = 8;
+
+bool holdsFrames(const std::vector<OskavelEvent>& events) {
+  return std::any_of(events.begin(), events.end(), [](const OskavelEvent& event) {
+    return event.asFrame() != nullptr || event.isEncryptedNoKey() || event.isMacFailed();
+  });
+}
+
+bool holdsEnterCommandMode(const std::vector<OskavelEvent>& events) {
+  return std::any_of(events.begin(), events.end(), [](const OskavelEvent& event) {
+    const std::string* line = event.asInfo();
+    return line != nullptr && line->find("EnterCommandMode") != std::string::npos;
+  });
+}
+
+}  // namespace
+
+std::unique_ptr<ChairLink> OskavelController::search() {
+  std::vector<std::string> candidates = serialCandidates();
+  for (const auto& path : candidates) {
+    if (!running_) {
+      return nullptr;
+    }
+    std::unique_ptr<SerialPort> port = SerialPort::open(path, wake_.fd());
+    if (!port) {
+      continue;
+    }
+    OskavelParser probe;
+    port->write(OskavelParser::idRequest());
+    Probe heard = listen(*port, probe, probeSeconds);
+    auto remembered = defaults_.stringList("oskavelPorts").value_or(std::vector<std::string>{});
+    bool isRemembered = std::find(remembered.begin(), remembered.end(), path) != remembered.end();
+    if (heard.frames) {
+      if (!isRemembered) {
+        rememberPort(path);
+      }
+      return port;
+    }
+    if (!running_) {
+      return nullptr;
+    }
+    if (isRemembered) {
+      if (revive(*port, probe) || heard.any) {
+        return port;
+      }
+    } else if (candidates.size() == 1) {
+      if (heard.any) {
+        revive(*port, probe);
+        return port;
+      }
+    } else if (heard.any) {
+      return port;
+    }
+  }
+  if (!running_) {
+    return nullptr;
+  }
+  return openWifi(std::set<std::string>(candidates.begin(), candidates.end()));
+}
+
+void OskavelController::rememberPort(const std::string& path) {
+  auto ports = defaults_.stringList("oskavelPorts").value_or(std::vector<std::string>{});
+  if (std::find(ports.begin(), ports.end(), path) != ports.end()) {
+    return;
+  }
+  ports.push_back(path);
+  if (ports.size() > rememberedPorts) {
+    ports.erase(ports.begin(), ports.end() - rememberedPorts);
+  }
+  defaults_.set("oskavelPorts", ports);
+}
+
+OskavelController::Probe OskavelController::listen(ChairLink& port, OskavelParser& parser,
+                                                   double seconds) {
+  Probe heard;
+  double deadline = now() + seconds;
+  // A stop ends the probe at once: the wait then wakes every read.
+  while (running_) {
+    auto bytes = port.read(100);
+    if (!bytes) {
+      heard.frames = false;
+      return heard;
+    }
+    if (!bytes->empty()) {
+      auto events = parser.feed(*bytes);
+      if (!events.empty()) {
+        heard.frames = holdsFrames(events);
+        heard.entered = heard.entered || holdsEnterCommandMode(events);
+        heard.any = true;
+        if (heard.frames || now() >= deadline) {
+          return heard;
+        }
+        continue;
+      }
+    }
+    if (now() >= deadline) {
+      heard.frames = false;
+      return heard;
+    }
+  }
+  heard.frames = false;
+  return heard;
+}
+
+bool OskavelController::revive(ChairLink& port, OskavelParser& parser) {
+  std::vector<OskavelKeys> pairs;
+  {
+    std::lock_guard hold(lock_);
+    for (const auto& [serial, keys] : keyStore_.all()) {
+      pairs.push_back(keys);
+    }
+  }
+  auto sendExit = [&] {
+    if (pairs.empty()) {
+      port.write({'>', 'e', 'x', 'i', 't', '\n'});
+      return;
+    }
+    for (const auto& keys : pairs) {
+      auto k1 = keys.k1();
+      auto k2 = keys.k2();
+      if (!k1 || !k2) {
+        continue;
+      }
+      port.write(OskavelParser::encodeCommand(">exit", *k1, *k2));
+      wake_.waitFor(exitSpacing);
+    }
+  };
+  sendExit();
+  Probe heard = listen(port, parser, probeSeconds);
+  if (heard.frames) {
+    return true;
+  }
+  if (!heard.entered || !running_) {
+    return false;
+  }
+  sendExit();
+  if (listen(port, parser, probeSeconds).frames) {
+    return true;
+  }
+  if (!running_) {
+    return false;
+  }
+  port.write({'#'});
+  return listen(port, parser, probeSeconds).frames;
+}
+
+std::unique_ptr<ChairLink> OskavelController::openWifi(const std::set<std::string>& knownUSB) {
+  if (wifiDisabled()) {
+    return nullptr;
+  }
+  UDPLink::Environment environment;
+  environment.serialCandidates = [this] { return serialCandidates(); };
+  environment.wakeFd = wake_.fd();
+  auto link = UDPLink::open(options_.udpPort, knownUSB, 10.0, environment);
+  if (!link) {
+    return nullptr;
+  }
+  OskavelParser probe;
+  double deadline = now() + wifiProbeSeconds;
+  while (running_ && now() < deadline) {
+    auto bytes = link->read(100);
+    if (!bytes) {
+      return nullptr;
+    }
+    if (!bytes->empty() && !probe.feed(*bytes).empty()) {
+      return link;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace oskavel

@@ -1,0 +1,150 @@
+#include "chair/link/SerialPort.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <system_error>
+
+namespace oskavel {
+
+namespace {
+
+constexpr int writeBudgetMs = 100;
+
+}  // namespace
+
+SerialPort::SerialPort(std::string path, int fd, int wakeFd)
+    : path_(std::move(path)), fd_(fd), wakeFd_(wakeFd) {}
+
+SerialPort::~SerialPort() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+}
+
+std::unique_ptr<SerialPort> SerialPort::open(const std::string& path, int wakeFd) {
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return nullptr;
+  }
+  termios attributes{};
+  if (::tcgetattr(fd, &attributes) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  ::cfmakeraw(&attributes);
+  ::cfsetispeed(&attributes, B115200);
+  ::cfsetospeed(&attributes, B115200);
+  attributes.c_cflag |= CLOCAL | CREAD;
+  if (::tcsetattr(fd, TCSANOW, &attributes) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<SerialPort>(new SerialPort(path, fd, wakeFd));
+}
+
+std::optional<std::vector<uint8_t>> SerialPort::read(int32_t timeoutMs) {
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  nfds_t count = wakeFd_ >= 0 ? 2 : 1;
+  int ready = ::poll(fds, count, std::max(timeoutMs, 0));
+  if (ready < 0) {
+    if (errno == EINTR) {
+      return std::vector<uint8_t>{};
+    }
+    return std::nullopt;
+  }
+  if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+    return std::nullopt;
+  }
+  if (!(fds[0].revents & POLLIN)) {
+    return std::vector<uint8_t>{};
+  }
+  std::vector<uint8_t> bytes(maxRead);
+  ssize_t n = ::read(fd_, bytes.data(), bytes.size());
+  if (n > 0) {
+    bytes.resize(static_cast<size_t>(n));
+    return bytes;
+  }
+  if (n == 0) {
+    return std::nullopt;
+  }
+  if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+    return std::vector<uint8_t>{};
+  }
+  return std::nullopt;
+}
+
+void SerialPort::write(const std::vector<uint8_t>& bytes) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(writeBudgetMs);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      return;  // The device is gone or broken; the next read ends the link.
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      return;
+    }
+    pollfd p{fd_, POLLOUT, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+      return;
+    }
+    if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+      return;
+    }
+  }
+}
+
+std::vector<std::string> SerialPort::candidates() {
+  std::optional<std::string> override;
+  if (const char* value = std::getenv("VARNEL_PORT")) {
+    override = value;
+  }
+  return candidates(override, "/dev");
+}
+
+std::vector<std::string> SerialPort::candidates(const std::optional<std::string>& override,
+                                                const std::filesystem::path& deviceFolder) {
+  if (override) {
+    return {*override};
+  }
+  std::vector<std::string> names;
+  std::error_code error;
+  std::filesystem::directory_iterator it(deviceFolder, error);
+  if (error) {
+    return {};
+  }
+  for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
+    if (error) {
+      return {};
+    }
+    std::string name = it->path().filename().string();
+    if (name.starts_with("ttyACM")) {
+      names.push_back(std::move(name));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> paths;
+  paths.reserve(names.size());
+  for (const auto& name : names) {
+    paths.push_back((deviceFolder / name).string());
+  }
+  return paths;
+}
+
+}  // namespace oskavel

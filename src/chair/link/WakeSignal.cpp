@@ -1,0 +1,62 @@
+#include "chair/link/WakeSignal.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <thread>
+
+namespace oskavel {
+
+WakeSignal::WakeSignal() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+WakeSignal::~WakeSignal() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+}
+
+void WakeSignal::raise() {
+  if (fd_ < 0) {
+    return;
+  }
+  // The counter only grows, and nobody reads it, so the descriptor stays readable.
+  uint64_t one = 1;
+  while (::write(fd_, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
+bool WakeSignal::isRaised() const {
+  return waitFor(0);
+}
+
+bool WakeSignal::waitFor(double seconds) const {
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                      std::chrono::duration<double>(std::max(seconds, 0.0)));
+  if (fd_ < 0) {
+    std::this_thread::sleep_until(deadline);
+    return false;
+  }
+  while (true) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd p{fd_, POLLIN, 0};
+    int n = ::poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+    if (n > 0) {
+      return true;
+    }
+    if (n == 0 && left.count() <= 0) {
+      return false;
+    }
+    if (n < 0 && errno != EINTR) {
+      return false;
+    }
+  }
+}
+
+}  // namespace oskavel

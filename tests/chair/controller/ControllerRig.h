@@ -1,0 +1,89 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "chair/controller/OskavelController.h"
+#include "chair/keys/KeyStore.h"
+#include "engine/core/Engine.h"
+#include "platform/fake/MemoryDefaults.h"
+#include "support/chair/ChairEmulator.h"
+#include "support/chair/ChairPty.h"
+#include "support/chair/ChairUdp.h"
+#include "support/common/TempDir.h"
+#include "support/engine/RecordingSink.h"
+
+namespace oskavel {
+
+// A controller on a real engine with a recording sink, a key store in a temporary
+// folder and in-memory preferences, and a chair emulator on a pseudo-terminal
+// (reached through a symlink, so that the cable can be pulled and plugged again)
+// or sending UDP to the controller's port.
+//
+// Time: the controller's clock and the chair's run together at `speed` times real
+// time, so that tests of long waits stay short. The test thread drives the chair:
+// every wait pumps it.
+class ControllerRig {
+ public:
+  enum class Cable { serial, wifi, none };
+
+  explicit ControllerRig(ChairEmulator::Config chair = strongChair(), Cable cable = Cable::serial,
+                         double speed = 1.0);
+  ~ControllerRig();
+
+  static ChairEmulator::Config strongChair();
+  static ChairEmulator::Config chairOf(const std::string& format);
+  static OskavelKeys chairKeys();
+  static const std::string& chairSerial();
+
+  // Builds the controller (options adjusted by `tune`) and starts it.
+  void start(const std::function<void(OskavelControllerOptions&)>& tune = {});
+  // The controller is stopped and destroyed (its destructor joins both threads).
+  void destroy();
+
+  // Pumps the chair until `done` holds; false after `limit` of real time.
+  bool waitUntil(const std::function<bool()>& done,
+                 std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // Pumps the chair for `seconds` of the rig's clock.
+  void runFor(double seconds);
+  // Moves the chair's pose there in steps small enough not to look like a jump.
+  void leanTo(const std::array<double, 7>& pose, double stepDegrees = 2.0);
+
+  void unplug();
+  void replug();
+
+  double now() const;
+  OskavelController::Status status() { return controller->status(); }
+  bool statusIs(OskavelController::Status::Kind kind) { return status().kind == kind; }
+
+  TempDir dir;
+  MemoryDefaults defaults;
+  std::unique_ptr<KeyStore> keyStore;
+  Engine engine;
+  std::shared_ptr<test::RecordingSink> sink = std::make_shared<test::RecordingSink>();
+  ChairEmulator chair;
+  std::filesystem::path port;  // the symlink the controller opens
+  uint16_t udpPort = 0;
+  std::unique_ptr<OskavelController> controller;
+  std::atomic<int> changes = 0;
+
+ private:
+  void pump();
+
+  Cable cable_;
+  double speed_;
+  std::array<double, 7> pose_{};
+  std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
+  std::unique_ptr<ChairPty> pty_;
+  std::unique_ptr<ChairUdp> udp_;
+};
+
+// A UDP port that was free a moment ago.
+uint16_t freeUdpPort();
+
+}  // namespace oskavel

@@ -1,0 +1,385 @@
+// The controller's state, event handling and output passes on a clock the test sets.
+#include "chair/controller/OskavelController.h"
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "OskavelControllerTestAccess.h"
+#include "chair/keys/KeyStore.h"
+#include "chair/protocol/ParserFixtures.h"
+#include "engine/core/Engine.h"
+#include "platform/fake/MemoryDefaults.h"
+#include "support/common/TempDir.h"
+#include "support/engine/RecordingSink.h"
+
+namespace oskavel {
+namespace {
+
+using Access = OskavelControllerTestAccess;
+using Status = OskavelController::Status;
+using test::KeyCall;
+
+class ControllerPasses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine.sink = sink;
+    OskavelControllerOptions options;
+    options.clock = [this] { return clock; };
+    options.demo = false;
+    options.gameBridgePort = 0;
+    options.mainQueue = [this](std::function<void()> block) { mainQueue.push_back(block); };
+    controller = std::make_unique<OskavelController>(engine, keyStore, defaults, options);
+    controller->onCalibrated = [this](double raw, double seconds) {
+      calibrated.push_back({raw, seconds});
+    };
+  }
+
+  bool frame(const std::array<double, 7>& v, const std::string& format = "plain") {
+    return Access::feed(*controller, link, {OskavelEvent::frame({v, format})});
+  }
+  // Frames 10 ms apart until the engine has its neutral pose.
+  void sitStill() {
+    for (int i = 0; i < 15; ++i) {
+      clock += 0.01;
+      frame({});
+    }
+  }
+  // Both shells forward in steps a jump detector lets through, one output pass per frame.
+  void leanForward(Access::OutputState& state, double degrees = 20) {
+    for (double p = 2; p <= degrees; p += 2) {
+      clock += 0.01;
+      frame({p, 0, 0, p, 0, 0, 0});
+      Access::pass(*controller, state, clock);
+    }
+  }
+  void linkUp() {
+    Access::linkUp(*controller, link);
+    sitStill();
+  }
+  int keyCalls(GameKey key, bool down) {
+    int n = 0;
+    for (const auto& call : sink->callsOf<KeyCall>()) {
+      n += call.key == key && call.down == down ? 1 : 0;
+    }
+    return n;
+  }
+
+  TempDir dir;
+  MemoryDefaults defaults;
+  KeyStore keyStore{dir.path()};
+  Engine engine;
+  std::shared_ptr<test::RecordingSink> sink = std::make_shared<test::RecordingSink>();
+  double clock = 100;
+  std::vector<std::function<void()>> mainQueue;
+  std::vector<std::pair<double, double>> calibrated;
+  RecordingSerialLink link{"/dev/ttyACM7"};
+  std::unique_ptr<OskavelController> controller;
+};
+
+TEST_F(ControllerPasses, StatusFollowsTheLinkAndTheAgeOfTheNewestFrame) {
+  EXPECT_EQ(controller->status(), Status::searching());
+  EXPECT_EQ(controller->connectedSerial(), std::nullopt);
+  Access::linkUp(*controller, link);
+  EXPECT_EQ(controller->status(), Status::waiting("/dev/ttyACM7"));
+  EXPECT_TRUE(frame({}, "ecb"));  // the first frame after more than 1 s is a change
+  clock += 0.99;
+  EXPECT_EQ(controller->status(), Status::running(std::nullopt, "ecb"));
+  clock += 0.01;
+  EXPECT_EQ(controller->status(), Status::waiting("/dev/ttyACM7"));
+  EXPECT_FALSE(frame({}));  // a frame within the second is not
+  Access::linkEnd(*controller);
+  EXPECT_EQ(controller->status(), Status::searching());
+}
+
+TEST_F(ControllerPasses, TheTwentyFirstUndecryptableFrameIsTheChange) {
+  Access::linkUp(*controller, link);
+  for (int i = 1; i <= 22; ++i) {
+    bool changed = Access::feed(*controller, link, {OskavelEvent::encryptedNoKey()});
+    EXPECT_EQ(changed, i == 21) << i;
+    EXPECT_EQ(controller->status().kind, i <= 20 ? Status::Kind::waiting : Status::Kind::needsKeys)
+        << i;
+  }
+  // A good frame clears the trouble.
+  frame({});
+  EXPECT_EQ(controller->status().kind, Status::Kind::running);
+}
+
+TEST_F(ControllerPasses, MacFailuresWeighMoreThanMissingKeys) {
+  Access::linkUp(*controller, link);
+  std::vector<OskavelEvent> events(30, OskavelEvent::encryptedNoKey());
+  events.insert(events.end(), 21, OskavelEvent::macFailed());
+  Access::feed(*controller, link, events);
+  EXPECT_EQ(controller->status(), Status::wrongKeys(std::nullopt));
+}
+
+TEST_F(ControllerPasses, AnIdentityAnswerNamesTheChairAndPicksItsKeys) {
+  keyStore.save(testkeys::pair, "SERIAL-A", true);
+  keyStore.save({std::string(32, '1'), std::string(32, '2')}, "SERIAL-B", true);
+  Access::linkUp(*controller, link);
+  EXPECT_EQ(Access::parserKeys(*controller), std::nullopt);  // two stored: none chosen
+  OskavelID id{"serial-a", Bytes(16, 1), Bytes(16, 2)};
+  EXPECT_TRUE(Access::feed(*controller, link, {OskavelEvent::id(id)}));
+  EXPECT_FALSE(Access::feed(*controller, link, {OskavelEvent::id(id)}));
+  EXPECT_EQ(controller->connectedSerial(), "serial-a");
+  EXPECT_EQ(Access::parserKeys(*controller), testkeys::pair);
+}
+
+TEST_F(ControllerPasses, AStoredPairThatFitsTheNewestStrongFrameIsTakenWithoutCounting) {
+  OskavelKeys other{std::string(32, 'c'), std::string(32, 'd')};
+  keyStore.save(other, "OTHER", true);
+  keyStore.save(testkeys::pair, "MINE", true);
+  Access::linkUp(*controller, link);
+  Bytes pose = ChairRecords::strongPose({}, testkeys::k1, testkeys::k2, testkeys::iv);
+  // No keys yet: the frame is kept as the newest strong frame and reported undecryptable.
+  auto events = Access::parse(*controller, pose);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_TRUE(events[0].isEncryptedNoKey());
+  EXPECT_FALSE(Access::feed(*controller, link, events));
+  EXPECT_EQ(Access::parserKeys(*controller), testkeys::pair);
+  auto next = Access::parse(*controller, pose);
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_NE(next[0].asFrame(), nullptr);
+  EXPECT_EQ(controller->status().kind, Status::Kind::waiting);  // nothing was counted
+}
+
+TEST_F(ControllerPasses, ANewLinkStartsWithACleanParser) {
+  Access::linkUp(*controller, link);
+  Bytes pose = ChairRecords::strongPose({}, testkeys::k1, testkeys::k2, testkeys::iv);
+  Access::parse(*controller, pose);
+  Access::parse(*controller, Bytes(pose.begin(), pose.begin() + 20));  // cut mid-frame
+  ASSERT_GT(Access::parserBuffered(*controller), 0u);
+  ASSERT_TRUE(Access::parserHoldsStrongFrame(*controller));
+  Access::linkEnd(*controller);
+  Access::linkUp(*controller, link);
+  EXPECT_EQ(Access::parserBuffered(*controller), 0u);
+  EXPECT_FALSE(Access::parserHoldsStrongFrame(*controller));
+}
+
+TEST_F(ControllerPasses, AQuietChairCountsNothingAndReleasesOnce) {
+  engine.setMode(Mode::wasd);
+  auto state = Access::outputState(clock);
+  linkUp();
+  leanForward(state);
+  ASSERT_EQ(keyCalls(GameKey::w, true), 1);
+  auto live = controller->takeUsage().live;
+  EXPECT_GT(live, 0);
+  sink->clear();
+  clock += 0.5;
+  for (int i = 0; i < 5; ++i) {
+    clock += 0.01;
+    Access::pass(*controller, state, clock);
+  }
+  EXPECT_EQ(keyCalls(GameKey::w, false), 1);
+  EXPECT_EQ(sink->outputCalls().size(), 1u);
+  EXPECT_EQ(controller->takeUsage().live, 0);
+}
+
+TEST_F(ControllerPasses, AfterTheLinkEndsNothingIsPressedAgain) {
+  engine.setMode(Mode::wasd);
+  auto state = Access::outputState(clock);
+  linkUp();
+  leanForward(state);
+  ASSERT_EQ(keyCalls(GameKey::w, true), 1);
+  Access::linkEnd(*controller);
+  EXPECT_EQ(keyCalls(GameKey::w, false), 1);
+  controller->takeUsage();
+  for (int i = 0; i < 10; ++i) {
+    clock += 0.01;
+    Access::pass(*controller, state, clock);
+  }
+  EXPECT_EQ(keyCalls(GameKey::w, true), 1);
+  EXPECT_EQ(keyCalls(GameKey::w, false), 1);
+  EXPECT_EQ(controller->takeUsage().live, 0);
+}
+
+TEST_F(ControllerPasses, AStallTicksTheEngineWithAtMostFiftyMilliseconds) {
+  linkUp();
+  auto state = Access::outputState(clock);
+  controller->takeUsage();
+  clock += 0.4;  // the chair is still live, but the pass is late
+  Access::pass(*controller, state, clock);
+  EXPECT_DOUBLE_EQ(controller->takeUsage().live, 0.05);
+  clock += 0.004;
+  Access::pass(*controller, state, clock);
+  EXPECT_NEAR(controller->takeUsage().live, 0.004, 1e-9);
+}
+
+TEST_F(ControllerPasses, MovingSecondsOnlyWhileAnAxisIsAboveTheFloor) {
+  auto state = Access::outputState(clock);
+  linkUp();
+  controller->takeUsage();
+  for (int i = 0; i < 10; ++i) {
+    clock += 0.01;
+    frame({});
+    Access::pass(*controller, state, clock);
+  }
+  auto still = controller->takeUsage();
+  EXPECT_GT(still.live, 0);
+  EXPECT_EQ(still.moving, 0);
+  leanForward(state);
+  auto moving = controller->takeUsage();
+  EXPECT_GT(moving.moving, 0);
+  EXPECT_LE(moving.moving, moving.live);
+}
+
+TEST_F(ControllerPasses, APlayingGameTakesTheChairWithOneRelease) {
+  engine.setMode(Mode::wasd);
+  auto state = Access::outputState(clock);
+  linkUp();
+  leanForward(state);
+  ASSERT_EQ(keyCalls(GameKey::w, true), 1);
+  controller->takeUsage();
+  sink->clear();
+  for (int i = 0; i < 10; ++i) {
+    clock += 0.01;
+    frame({20, 0, 0, 20, 0, 0, 0});
+    auto payload = Access::pass(*controller, state, clock, 1, 1);
+    if (payload) {
+      auto json = nlohmann::json::parse(*payload);
+      EXPECT_EQ(json["wasd"], nlohmann::json::array({"w"}));
+    }
+  }
+  // The held key was lifted once for the hand-over; nothing more reached the desktop.
+  EXPECT_EQ(sink->outputCalls(), (std::vector<test::SinkCall>{KeyCall{GameKey::w, false}}));
+  auto usage = controller->takeUsage();
+  EXPECT_GT(usage.game, 0);
+  EXPECT_EQ(usage.moving, 0);
+  bool gameMode = false;
+  controller->withEngine([&](Engine& e) { gameMode = e.gameMode(); });
+  EXPECT_TRUE(gameMode);
+  // The game pauses: the desktop gets the chair back.
+  for (int i = 0; i < 3; ++i) {
+    clock += 0.01;
+    frame({20, 0, 0, 20, 0, 0, 0});
+    Access::pass(*controller, state, clock, 1, 0);
+  }
+  EXPECT_EQ(keyCalls(GameKey::w, true), 1);
+}
+
+TEST_F(ControllerPasses, GamesGetAFrameOnEverySecondPass) {
+  auto state = Access::outputState(clock);
+  linkUp();
+  std::vector<bool> sent;
+  for (int i = 0; i < 6; ++i) {
+    clock += 0.01;
+    sent.push_back(Access::pass(*controller, state, clock, i < 4 ? 1 : 0, 0).has_value());
+  }
+  EXPECT_EQ(sent, (std::vector<bool>{false, true, false, true, false, false}));
+}
+
+TEST_F(ControllerPasses, TheGameFrameListsWasdKeysOnlyInWasdMode) {
+  struct Case {
+    Mode mode;
+    std::optional<nlohmann::json> wasd;
+  } cases[] = {{Mode::wasd, nlohmann::json::array({"w"})}, {Mode::mouse, std::nullopt}};
+  for (const auto& c : cases) {
+    engine.setMode(c.mode);
+    auto state = Access::outputState(clock);
+    linkUp();
+    std::optional<std::string> last;
+    for (double p = 2; p <= 20; p += 2) {
+      clock += 0.01;
+      frame({p, 0, 0, p, 0, 0, 0});
+      if (auto payload = Access::pass(*controller, state, clock, 1, 1)) {
+        last = payload;
+      }
+    }
+    ASSERT_TRUE(last.has_value());
+    auto json = nlohmann::json::parse(*last);
+    EXPECT_EQ(json["type"], "axes");
+    EXPECT_EQ(json["connected"], true);
+    EXPECT_TRUE(json["axes"].contains("pitch"));
+    EXPECT_GT(json["t"].get<double>(), 0);
+    if (c.wasd) {
+      EXPECT_EQ(json["wasd"], *c.wasd);
+    } else {
+      EXPECT_FALSE(json.contains("wasd"));
+    }
+    Access::linkEnd(*controller);
+  }
+}
+
+TEST_F(ControllerPasses, TakingUsageDrainsTheCounters) {
+  auto state = Access::outputState(clock);
+  linkUp();
+  leanForward(state);
+  auto first = controller->takeUsage();
+  EXPECT_GT(first.live, 0);
+  auto second = controller->takeUsage();
+  EXPECT_EQ(second.live, 0);
+  EXPECT_EQ(second.moving, 0);
+  EXPECT_EQ(second.game, 0);
+  EXPECT_EQ(second.steps, 0);
+  EXPECT_EQ(second.meters, 0);
+}
+
+TEST_F(ControllerPasses, ACalibrationWindowReportsOnceOnTheMainQueue) {
+  linkUp();
+  controller->startCalibration();
+  ASSERT_TRUE(controller->calibration().has_value());
+  EXPECT_DOUBLE_EQ(controller->calibration()->remaining, 60);
+  // A minute of knees going up and down.
+  for (int i = 0; i < 6100; ++i) {
+    clock += 0.01;
+    double swing = 12 * std::sin(i * 0.1);
+    frame({swing, 0, 0, -swing, 0, 0, 0});
+  }
+  ASSERT_EQ(mainQueue.size(), 1u);
+  EXPECT_TRUE(calibrated.empty());
+  EXPECT_FALSE(controller->calibration().has_value());
+  mainQueue.front()();
+  ASSERT_EQ(calibrated.size(), 1u);
+  EXPECT_GT(calibrated[0].first, 0);
+  EXPECT_EQ(calibrated[0].second, 60);
+}
+
+TEST_F(ControllerPasses, ACancelledCalibrationReportsNothing) {
+  linkUp();
+  controller->startCalibration();
+  clock += 30;
+  EXPECT_NEAR(controller->calibration()->remaining, 30, 1e-9);
+  controller->cancelCalibration();
+  EXPECT_FALSE(controller->calibration().has_value());
+  clock += 31;
+  frame({});
+  EXPECT_TRUE(mainQueue.empty());
+}
+
+TEST_F(ControllerPasses, AnOpenWindowWithoutFramesShowsNoTimeLeft) {
+  controller->startCalibration();
+  clock += 61;
+  EXPECT_EQ(controller->calibration()->remaining, 0);
+  EXPECT_TRUE(mainQueue.empty());
+}
+
+TEST_F(ControllerPasses, StrideAndTravelScaleReachTheStepEstimator) {
+  controller->setStrideLength(0.82);
+  controller->setTravelScale(3.5);
+  EXPECT_EQ(controller->stepEstimator().strideLength(), 0.82);
+  EXPECT_EQ(controller->stepEstimator().travelScale(), 3.5);
+}
+
+TEST(ControllerDemo, DemoModeIsAskedForByArgumentOrEnvironment) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* environment;
+    bool demo;
+  } cases[] = {
+      {{"oskavel"}, nullptr, false},      {{"oskavel"}, "", false},
+      {{"oskavel"}, "0", false},          {{"oskavel"}, "1", true},
+      {{"oskavel"}, "yes", true},         {{"oskavel", "--demo"}, nullptr, true},
+      {{"oskavel", "--demo"}, "0", true}, {{"oskavel", "--demonstrate"}, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OskavelController::demoRequested(c.arguments, c.environment), c.demo)
+        << (c.environment ? c.environment : "(unset)");
+  }
+}
+
+}  // namespace
+}  // namespace oskavel
