@@ -10,7 +10,6 @@
 #include "activity/SessionLog.h"
 #include "platform/DataFile.h"
 #include "platform/fake/RecordingAdvertiser.h"
-#include "support/activity/QtTestLoop.h"
 #include "support/activity/SyncTestClient.h"
 #include "support/common/TempDir.h"
 #include "support/qt/SpinUntil.h"
@@ -52,8 +51,6 @@ std::string wrong(const std::string& code) {
 
 class SyncServerTest : public ::testing::Test {
  protected:
-  void SetUp() override { ensureQtApplication(); }
-
   void TearDown() override {
     server.reset();
     processPendingEvents();
