@@ -73,6 +73,9 @@ std::optional<SessionLog::Stored> SessionLog::decode(std::string_view bytes) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
+  if (stored.seq > maxLoadedSeq) {
+    return std::nullopt;  // it could not grow: phones would stop seeing changes
+  }
   return stored;
 }
 

@@ -59,17 +59,30 @@ void syncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::optional<std::string> DataFile::read(const std::filesystem::path& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<std::string> DataFile::read(const std::filesystem::path& path, size_t limit) {
+  // Non-blocking, so a FIFO put in the file's place cannot hold the caller in open().
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) {
     if (errno == ENOENT) {
       return std::nullopt;
     }
     fail("cannot open", path);
   }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) {
+    fail("cannot read", path);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    errno = EINVAL;
+    fail("not a regular file:", path);
+  }
   std::string bytes;
   char buffer[65536];
   for (;;) {
+    if (bytes.size() > limit) {
+      errno = EFBIG;
+      fail("too large:", path);
+    }
     ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,9 +13,14 @@ namespace oskavel {
 // Whole-file reads and writes for the data files. A write never leaves a moment
 // with a half-written file or wider permissions than asked for.
 struct DataFile {
+  // Far above any history this program writes (400 days of sessions take 20 MB).
+  static constexpr size_t maxReadBytes = size_t{256} << 20;
+
   // The file's bytes; none when it does not exist. Throws std::system_error when it
-  // exists but cannot be read.
-  static std::optional<std::string> read(const std::filesystem::path& path);
+  // exists but cannot be read, is not a regular file (a device, a FIFO, a folder) or
+  // holds more than `limit` bytes. Never blocks on a special file.
+  static std::optional<std::string> read(const std::filesystem::path& path,
+                                         size_t limit = maxReadBytes);
 
   // Writes `bytes` to a temporary file in the same folder, created with `mode` from
   // the start, flushes it to disk and renames it over `path`. Creates missing

@@ -75,5 +75,28 @@ TEST(DataFile, MoveAsideKeepsBytesAndModeUnderNewName) {
   EXPECT_EQ(DataFile::moveAside(path), std::nullopt);
 }
 
+// Only regular files are data files: anything else put in a file's place is refused at
+// once, never read without end and never waited on.
+TEST(DataFile, ReadRefusesWhatIsNotARegularFileOfSaneSize) {
+  TempDir dir;
+  const auto fifo = dir.path() / "fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto device = dir.path() / "zero.json";
+  std::filesystem::create_symlink("/dev/zero", device);
+  const auto folder = dir.path() / "folder.json";
+  std::filesystem::create_directory(folder);
+  const auto big = dir.path() / "big.json";
+  DataFile::writeAtomically(big, std::string(4097, 'x'));
+  const auto linked = dir.path() / "linked.json";
+  std::filesystem::create_symlink(big, linked);
+
+  for (const auto& path : {fifo, device, folder}) {
+    EXPECT_THROW(DataFile::read(path), std::system_error) << path;
+  }
+  EXPECT_THROW(DataFile::read(big, 4096), std::system_error);
+  EXPECT_EQ(DataFile::read(big, 4097)->size(), 4097u);
+  EXPECT_EQ(DataFile::read(linked, 4097)->size(), 4097u) << "a link to a regular file reads";
+}
+
 }  // namespace
 }  // namespace oskavel
