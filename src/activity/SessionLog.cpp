@@ -297,7 +297,7 @@ void SessionLog::write(const Snapshot& snapshot) {
         }
         setAsideFirst_ = false;
       }
-      DataFile::writeAtomically(*url_, *bytes, 0644);
+      DataFile::writeAtomically(*url_, *bytes, 0600);
       written = true;
     } catch (const std::exception&) {
       written = false;

@@ -37,6 +37,15 @@ struct DataFile {
   // Creates the folder and any missing folders above it with mode 0700 (an existing
   // folder keeps its mode). Throws std::system_error on failure.
   static void createDirectories(const std::filesystem::path& folder);
+
+  // Made ready at start-up, while no other copy of the program can be saving: an
+  // existing folder is narrowed to 0700, and the temporary files that saves cut short
+  // left behind are removed (regular files of writeAtomically's naming only). Returns
+  // how many were removed; a folder that does not exist is left alone.
+  static int tidyFolder(const std::filesystem::path& folder);
+
+  // Whether `name` is one of writeAtomically's temporary file names.
+  static bool isTemporaryName(const std::string& name);
 };
 
 }  // namespace oskavel

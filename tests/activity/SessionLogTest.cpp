@@ -289,6 +289,9 @@ TEST(SessionLogTest, SaveWritesOnlyAfterAChangeAndLoadsBack) {
     log.save();
     EXPECT_TRUE(log.flush());
     ASSERT_TRUE(std::filesystem::exists(path));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "nothing but this program reads it";
     std::filesystem::remove(path);
     log.save();
     EXPECT_TRUE(log.flush());

@@ -86,6 +86,7 @@ TEST(KeyStoreLoad, UpgradeWithoutSeenFileMarksTheOnlyChairSeen) {
   secrets->pairs = {{"ONE", pairNumber(1)}};
   KeyStore store(dir.path(), secrets);
   EXPECT_EQ(store.serials(), std::vector<std::string>{"ONE"});
+  EXPECT_EQ(fileMode(dir.path() / "seen.json"), 0600u);
   EXPECT_EQ(readJSON(dir.path() / "seen.json"), nlohmann::json({"ONE"}));
   EXPECT_EQ(store.name("ONE"), "Oskavel 1");
 }
