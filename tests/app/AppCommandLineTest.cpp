@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include "app/FreshHome.h"
 #include "app/GraphicalSession.h"
 #include "app/SingleInstance.h"
 #include "app/Updater.h"
@@ -34,24 +35,8 @@ class AppCommandLine : public ::testing::Test {
     }
   }
 
-  void SetUp() override {
-    std::filesystem::create_directories(runtimeDir());
-    std::filesystem::permissions(runtimeDir(), std::filesystem::perms::owner_all);
-  }
-
   // A fresh home and nothing else: no display, no session bus.
-  QProcessEnvironment bareEnvironment() const {
-    QProcessEnvironment env;
-    const QString home = QString::fromStdString(dir.path().string());
-    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/state"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtimeDir().string()));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), qEnvironmentVariable("ASAN_OPTIONS"));
-    return env;
-  }
+  QProcessEnvironment bareEnvironment() const { return freshHomeEnvironment(dir.path()); }
 
   Outcome run(const QStringList& arguments, const QProcessEnvironment& env) {
     QProcess process;
@@ -126,6 +111,8 @@ TEST_F(AppCommandLine, WithoutADisplayItSaysSoInOneLineAndExitsWithOne) {
 }
 
 TEST_F(AppCommandLine, ALaterLaunchHandsItsAddressToTheRunningOskavel) {
+  QProcessEnvironment env = bareEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   // The running Oskavel, as a later launch finds it: the user's socket in the
   // runtime folder.
   SingleInstance running(QString::fromStdString(runtimeDir().string()) +
@@ -135,8 +122,6 @@ TEST_F(AppCommandLine, ALaterLaunchHandsItsAddressToTheRunningOskavel) {
   running.onRequest = [&](const QStringList& request) { received.push_back(request); };
   ASSERT_TRUE(running.claim({}));
 
-  QProcessEnvironment env = bareEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   const QString address = QStringLiteral("oskavel://auth-callback?code=abc&state=xyz");
   const Outcome handedOver = run({address}, env);
   EXPECT_FALSE(handedOver.crashed);
