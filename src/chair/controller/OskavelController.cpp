@@ -4,9 +4,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "chair/keys/KeyStore.h"
@@ -31,22 +28,6 @@ void defaultMainQueue(std::function<void()> block) {
   block();
 }
 
-std::vector<std::string> processArguments() {
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::vector<std::string> arguments;
-  size_t start = 0;
-  while (start < all.size()) {
-    size_t end = all.find('\0', start);
-    if (end == std::string::npos) {
-      end = all.size();
-    }
-    arguments.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-  return arguments;
-}
-
 }  // namespace
 
 OskavelController::OskavelController(Engine& engine, KeyStore& keyStore, Defaults& defaults,
@@ -56,7 +37,7 @@ OskavelController::OskavelController(Engine& engine, KeyStore& keyStore, Default
       defaults_(defaults),
       options_(std::move(options)),
       clock_(options_.clock ? options_.clock : std::function<double()>(monotonicSeconds)),
-      demo_(options_.demo.value_or(isDemo())),
+      demo_(options_.demo),
       stepEstimator_(StepEstimators::current()),
       lastFrame_(distantPast),
       stepClock_(clock_()),
@@ -163,22 +144,6 @@ bool OskavelController::wifiDisabled() const {
 
 std::vector<std::string> OskavelController::serialCandidates() const {
   return options_.serialCandidates ? options_.serialCandidates() : SerialPort::candidates();
-}
-
-bool OskavelController::demoRequested(const std::vector<std::string>& arguments,
-                                      const char* environment) {
-  for (const auto& argument : arguments) {
-    if (argument == "--demo") {
-      return true;
-    }
-  }
-  return environment != nullptr && std::string_view(environment) != "" &&
-         std::string_view(environment) != "0";
-}
-
-bool OskavelController::isDemo() {
-  static const bool demo = demoRequested(processArguments(), std::getenv("VARNEL_DEMO"));
-  return demo;
 }
 
 }  // namespace oskavel
