@@ -182,40 +182,19 @@ TEST_F(ControllerPasses, ANewLinkStartsWithACleanParser) {
   EXPECT_EQ(controller->importKeys({"MINE", otherPair}), Import::savedUnverified("MINE"));
 }
 
-TEST_F(ControllerPasses, AQuietChairCountsNothingAndReleasesOnce) {
-  engine.setMode(Mode::wasd);
+// What becomes of held keys when the chair goes quiet, when its link ends and when a
+// game takes over is shown with every other such path in
+// tests/app/ReleaseHeldKeysTest.cpp.
+TEST_F(ControllerPasses, AQuietChairCountsNoLiveSeconds) {
   auto state = Access::outputState(clock);
   linkUp();
   leanForward(state);
-  ASSERT_EQ(keyCalls(GameKey::w, true), 1);
-  auto live = controller->takeUsage().live;
-  EXPECT_GT(live, 0);
-  sink->clear();
+  EXPECT_GT(controller->takeUsage().live, 0);
   clock += 0.5;
   for (int i = 0; i < 5; ++i) {
     clock += 0.01;
     Access::pass(*controller, state, clock);
   }
-  EXPECT_EQ(keyCalls(GameKey::w, false), 1);
-  EXPECT_EQ(sink->outputCalls().size(), 1u);
-  EXPECT_EQ(controller->takeUsage().live, 0);
-}
-
-TEST_F(ControllerPasses, AfterTheLinkEndsNothingIsPressedAgain) {
-  engine.setMode(Mode::wasd);
-  auto state = Access::outputState(clock);
-  linkUp();
-  leanForward(state);
-  ASSERT_EQ(keyCalls(GameKey::w, true), 1);
-  Access::linkEnd(*controller);
-  EXPECT_EQ(keyCalls(GameKey::w, false), 1);
-  controller->takeUsage();
-  for (int i = 0; i < 10; ++i) {
-    clock += 0.01;
-    Access::pass(*controller, state, clock);
-  }
-  EXPECT_EQ(keyCalls(GameKey::w, true), 1);
-  EXPECT_EQ(keyCalls(GameKey::w, false), 1);
   EXPECT_EQ(controller->takeUsage().live, 0);
 }
 
@@ -249,7 +228,7 @@ TEST_F(ControllerPasses, MovingSecondsOnlyWhileAnAxisIsAboveTheFloor) {
   EXPECT_LE(moving.moving, moving.live);
 }
 
-TEST_F(ControllerPasses, APlayingGameTakesTheChairWithOneRelease) {
+TEST_F(ControllerPasses, APlayingGameTakesTheChairUntilItPauses) {
   engine.setMode(Mode::wasd);
   auto state = Access::outputState(clock);
   linkUp();
@@ -266,8 +245,7 @@ TEST_F(ControllerPasses, APlayingGameTakesTheChairWithOneRelease) {
       EXPECT_EQ(json["wasd"], nlohmann::json::array({"w"}));
     }
   }
-  // The held key was lifted once for the hand-over; nothing more reached the desktop.
-  EXPECT_EQ(sink->outputCalls(), (std::vector<test::SinkCall>{KeyCall{GameKey::w, false}}));
+  EXPECT_EQ(keyCalls(GameKey::w, true), 0) << "the desktop gets no key";
   auto usage = controller->takeUsage();
   EXPECT_GT(usage.game, 0);
   EXPECT_EQ(usage.moving, 0);
