@@ -224,6 +224,7 @@ class OskavelController {
     bool frames = false, entered = false, any = false;
   };
   struct OutputState {
+    explicit OutputState(double begin) : start(begin), previous(begin) {}
     double start = 0, previous = 0;
     int64_t clientPasses = 0;
     bool previousTicked = false;

@@ -39,11 +39,7 @@ class RecordingSerialLink : public ChairLink {
 struct OskavelControllerTestAccess {
   using OutputState = OskavelController::OutputState;
 
-  static OutputState outputState(double start) {
-    OutputState state;
-    state.start = state.previous = start;
-    return state;
-  }
+  static OutputState outputState(double start) { return OutputState(start); }
   // One pass of the output loop.
   static std::optional<std::string> pass(OskavelController& c, OutputState& state, double time,
                                          int clients = 0, int playing = 0) {
