@@ -17,8 +17,6 @@ namespace oskavel {
 
 namespace {
 
-constexpr double distantPast = -std::numeric_limits<double>::infinity();
-
 // Posts to the Qt application's thread when there is one; otherwise runs at once.
 void defaultMainQueue(std::function<void()> block) {
   if (QCoreApplication* app = QCoreApplication::instance()) {
@@ -103,14 +101,14 @@ OskavelController::Status OskavelController::status() {
   if (!portPath_) {
     return Status::searching();
   }
-  if (now() - lastFrame_ < 1.0) {
+  if (framesFlowing()) {
     return Status::running(serial_, format_);
   }
-  if (macFailCount_ > 20 || noKeyCount_ > 20) {
-    if (keyFetchUnderWay()) {
+  if (keyTrouble_.shown()) {
+    if (keyFetch_.underWay()) {
       return Status::fetchingKeys(serial_);
     }
-    return macFailCount_ > 20 ? Status::wrongKeys(serial_) : Status::needsKeys(serial_);
+    return keyTrouble_.wrongKeys() ? Status::wrongKeys(serial_) : Status::needsKeys(serial_);
   }
   return Status::waiting(*portPath_);
 }
