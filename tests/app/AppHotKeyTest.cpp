@@ -87,8 +87,7 @@ TEST_F(AppHotKeyTest, CtrlAltRRecentersOnce) {
   // Ctrl+Alt+T on the same connection marks the end of the press: its report is
   // posted to the main loop after anything the press set off.
   constexpr uint32_t markID = 1000;
-  constexpr uint32_t keyT = 17;
-  ASSERT_TRUE(backend->registerHotKey(markID, keyT, HotKey::recenterModifiers));
+  ASSERT_TRUE(backend->registerHotKey(markID, KEY_T, HotKey::recenterModifiers));
   int marks = 0;
   backend->onPressed = [&marks, forward = backend->onPressed](uint32_t id) {
     if (id != markID) {

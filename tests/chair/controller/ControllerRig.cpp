@@ -74,7 +74,8 @@ ControllerRig::~ControllerRig() {
   destroy();
 }
 
-void ControllerRig::start(const std::function<void(OskavelControllerOptions&)>& tune) {
+OskavelControllerOptions ControllerRig::options(
+    const std::function<void(OskavelControllerOptions&)>& tune) {
   OskavelControllerOptions options;
   std::string path = port.string();
   options.serialCandidates = [this, path] {
@@ -88,7 +89,11 @@ void ControllerRig::start(const std::function<void(OskavelControllerOptions&)>& 
   if (tune) {
     tune(options);
   }
-  controller = std::make_unique<OskavelController>(engine, *keyStore, defaults, options);
+  return options;
+}
+
+void ControllerRig::start(const std::function<void(OskavelControllerOptions&)>& tune) {
+  controller = std::make_unique<OskavelController>(engine, *keyStore, defaults, options(tune));
   controller->onChange = [this] { ++changes; };
   controller->start();
 }
