@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "app/Alert.h"
 #include "app/HotKey.h"
@@ -28,6 +29,7 @@ namespace oskavel {
 
 class Defaults;
 class GlobalHotKey;
+class SaveHealth;
 class InputSink;
 class Usage;
 
@@ -65,6 +67,9 @@ struct AppEnvironment {
   std::function<void()> quit;
   // Whether the fallback window shows in the taskbar follows "showInDock".
   std::function<void(bool)> onShowInDockChanged;
+  // The activity and usage logs: the menu says while their saves fail, and an alert
+  // says where a history that could not be read was kept.
+  std::vector<SaveHealth*> savedLogs;
   std::chrono::milliseconds welcomeDelay{500};
   std::chrono::milliseconds statusInterval{1000};
   std::chrono::milliseconds animationInterval{33};
@@ -143,6 +148,7 @@ class AppDelegate : public QObject {
   void wireStepEstimation(ShellActivity& activity);
   void showMark(double dx, double dy);
   void askForAccessibility();
+  void tellOfHistoryKeptAside();
 
   AppEnvironment env_;
   Defaults& defaults_;

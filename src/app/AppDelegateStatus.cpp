@@ -8,6 +8,7 @@
 #include "app/OskavelMark.h"
 #include "app/StatusMenuQt.h"
 #include "platform/Defaults.h"
+#include "platform/SaveHealth.h"
 #include "usage/Usage.h"
 
 namespace oskavel {
@@ -35,6 +36,11 @@ MenuSnapshot AppDelegate::menuSnapshot() {
   s.mode = EnginePreferences::mode(defaults_);
   if (env_.usage && env_.usage->remindersBlocked()) {
     s.reminderPitch = ReminderPolicy::pitch(env_.usage->topic());
+  }
+  for (SaveHealth* log : env_.savedLogs) {
+    if (auto problem = log->problem(); problem && !s.saveProblem) {
+      s.saveProblem = std::move(problem);
+    }
   }
   return s;
 }
@@ -113,6 +119,23 @@ void AppDelegate::timerFired() {
   refreshIcon();
   if (openMenu_) {
     StatusMenuQt::update(*openMenu_, StatusMenu::build(menuSnapshot()));
+  }
+  tellOfHistoryKeptAside();
+}
+
+// A history file that could not be read is set aside by its log's first save; the
+// user hears once where it is, so nothing seems silently lost.
+void AppDelegate::tellOfHistoryKeptAside() {
+  for (SaveHealth* log : env_.savedLogs) {
+    if (auto aside = log->takeKeptAside()) {
+      Alert alert;
+      alert.messageText = QStringLiteral("Oskavel couldn't read your activity history.");
+      alert.informativeText =
+          QStringLiteral("It was kept as %1.").arg(QString::fromStdString(aside->string()));
+      alert.style = Alert::Style::warning;
+      // After the timer's turn: the alert runs an event loop of its own.
+      QTimer::singleShot(0, this, [this, alert] { env_.runAlert(alert); });
+    }
   }
 }
 

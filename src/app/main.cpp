@@ -35,11 +35,13 @@
 #include "chair/wifi/MacNetwork.h"
 #include "engine/desktop/MacSink.h"
 #include "engine/desktop/ScrollTarget.h"
+#include "platform/DataFile.h"
 #include "platform/Defaults.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/Keychain.h"
 #include "platform/NetworkThread.h"
 #include "platform/NotificationBus.h"
+#include "platform/Paths.h"
 #include "platform/WebAuthSession.h"
 #include "platform/WifiInfo.h"
 #include "usage/NetworkFingerprint.h"
@@ -189,6 +191,8 @@ AppEnvironment delegateEnvironment(Services& services, bool demo) {
   environment.accessibilityProblem = services.poster.problem;
   environment.runAlert = [](const Alert& alert) { return Updater::runInFront(alert); };
   environment.quit = [] { QCoreApplication::quit(); };
+  environment.savedLogs = {&Activity::shared().log().saveHealth(),
+                           &Usage::shared().log()->saveHealth()};
   environment.onShowInDockChanged = [&fallbackWindow = services.fallbackWindow](bool show) {
     if (fallbackWindow) {
       fallbackWindow->setShowInTaskbar(show);
@@ -197,8 +201,16 @@ AppEnvironment delegateEnvironment(Services& services, bool demo) {
   return environment;
 }
 
+// Only this instance saves into them from here on: narrow their modes and clear the
+// temporary files of saves that a crash or a power cut left behind.
+void tidyDataFolders(const Services& services) {
+  DataFile::tidyFolder(services.dataDirectory);
+  DataFile::tidyFolder(Paths::logDirectory());
+}
+
 int runApplication(SingleInstance& instance, bool demo) {
   Services services;
+  tidyDataFolders(services);
   startNetwork(services);
   installUsage(services);
   installActivity(services);
@@ -253,6 +265,8 @@ QStringList commandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything else: a SIGTERM during start-up still ends in the normal shutdown.
+  SignalPipe::holdTerminationSignals();
   const AppArguments arguments = AppArguments::parse(commandLine(argc, argv));
   if (auto status = answerWithoutRunning(arguments)) {
     return *status;

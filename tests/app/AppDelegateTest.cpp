@@ -5,9 +5,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <system_error>
 
 #include "app/AppFakes.h"
 #include "app/StatusMenuQt.h"
+#include "platform/SaveHealth.h"
 #include "platform/fake/ManualHotKey.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "platform/fake/RecordingNotifier.h"
@@ -60,6 +62,7 @@ class AppDelegateTest : public ::testing::Test {
     environment.accessibilityProblem = "/dev/uinput: permission denied";
     environment.runAlert = [this](const Alert& alert) {
       alerts.push_back(alert.messageText.toStdString());
+      alertDetails.push_back(alert.informativeText.toStdString());
       return Alert::firstButton;
     };
     environment.clock = [this] { return clock; };
@@ -76,6 +79,7 @@ class AppDelegateTest : public ::testing::Test {
     };
     environment.quit = [this] { ++quits; };
     environment.welcomeDelay = std::chrono::milliseconds(0);
+    environment.savedLogs = {&sessionsHealth, &usage->log()->saveHealth()};
     return std::make_unique<AppDelegate>(environment);
   }
 
@@ -96,6 +100,8 @@ class AppDelegateTest : public ::testing::Test {
   ChairSnapshot chair;
   std::vector<std::string> trace;
   std::vector<std::string> alerts;
+  std::vector<std::string> alertDetails;
+  SaveHealth sessionsHealth{"sessions.json"};
   std::map<std::string, std::map<std::string, PrefValue>> suites;
   bool trusted = true;
   double clock = 100;
@@ -307,6 +313,34 @@ TEST_F(AppDelegateTest, ChoosingAModeStoresItAndTheOpenMenuIsPatchedOrRefilled) 
   EXPECT_EQ(quits, 1);
   app->perform(MenuAction::retryKeyFetch);
   EXPECT_EQ(controller->retries, 1);
+}
+
+TEST_F(AppDelegateTest, FailingSavesShowInTheMenuAndAHistoryKeptAsideIsToldOnce) {
+  defaults.set("welcomed", true);
+  trusted = true;
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  spin();
+  const std::string line = "\u26A0 Oskavel can't save your activity: No space left on device";
+  auto shown = [&] {
+    const auto items = StatusMenu::build(app->menuSnapshot());
+    return std::count_if(items.begin(), items.end(),
+                         [&](const MenuItem& entry) { return entry.title == line; });
+  };
+  usage->log()->saveHealth().setConsole([](const std::string&) {});
+  usage->log()->saveHealth().failed(std::system_error(ENOSPC, std::generic_category(), "save"));
+  EXPECT_EQ(shown(), 1);
+  usage->log()->saveHealth().succeeded();
+  EXPECT_EQ(shown(), 0) << "gone after a good save";
+
+  alerts.clear();
+  sessionsHealth.keptAside("/data/sessions.json.unreadable-20261226T120000Z");
+  app->timerFired();
+  spin();
+  app->timerFired();
+  spin();
+  EXPECT_EQ(alerts, std::vector<std::string>{"Oskavel couldn't read your activity history."});
+  EXPECT_EQ(alertDetails.back(), "It was kept as /data/sessions.json.unreadable-20261226T120000Z.");
 }
 
 TEST_F(AppDelegateTest, IconLooksFollowTheChairAndEachPictureIsHandedOverOnce) {
