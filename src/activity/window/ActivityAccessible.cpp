@@ -60,63 +60,80 @@ class GoalAccessible : public QAccessibleWidget, public QAccessibleValueInterfac
   GoalBar* bar() const { return static_cast<GoalBar*>(widget()); }
 };
 
-// One bar: named by its day, valued by its figure.
+// One bar: named by its day, valued by its figure. It outlives neither its chart's
+// interface nor, usefully, its chart: once the chart is gone it reports invalid.
 class BarAccessible : public QAccessibleInterface {
  public:
   BarAccessible(Bars* chart, size_t index) : chart_(chart), index_(index) {}
 
-  bool isValid() const override { return chart_ && index_ < chart_->days().size(); }
+  bool isValid() const override { return live() != nullptr; }
   QObject* object() const override { return nullptr; }
   QWindow* window() const override {
-    return chart_ && chart_->window() ? chart_->window()->windowHandle() : nullptr;
+    const Bars* chart = chart_.data();
+    return chart && chart->window() ? chart->window()->windowHandle() : nullptr;
   }
   QAccessibleInterface* focusChild() const override { return nullptr; }
   QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   QAccessibleInterface* parent() const override {
-    return chart_ ? QAccessible::queryAccessibleInterface(chart_.data()) : nullptr;
+    Bars* chart = chart_.data();
+    return chart ? QAccessible::queryAccessibleInterface(chart) : nullptr;
   }
   QAccessibleInterface* child(int) const override { return nullptr; }
   int childCount() const override { return 0; }
   int indexOfChild(const QAccessibleInterface*) const override { return -1; }
   QString text(QAccessible::Text t) const override {
-    if (!isValid()) {
+    const Bars* chart = live();
+    if (!chart) {
       return {};
     }
     switch (t) {
       case QAccessible::Name:
-        return chart_->dayText(index_);
+        return chart->dayText(index_);
       case QAccessible::Value:
-        return chart_->valueText(index_);
+        return chart->valueText(index_);
       case QAccessible::Description:
-        return chart_->dayText(index_) + QStringLiteral(": ") + chart_->valueText(index_);
+        return chart->dayText(index_) + QStringLiteral(": ") + chart->valueText(index_);
       default:
         return {};
     }
   }
   void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
-    if (!isValid()) {
+    const Bars* chart = live();
+    if (!chart) {
       return {};
     }
-    const QRect local = chart_->columnRect(index_).toAlignedRect();
-    return QRect(chart_->mapToGlobal(local.topLeft()), local.size());
+    const QRect local = chart->columnRect(index_).toAlignedRect();
+    return QRect(chart->mapToGlobal(local.topLeft()), local.size());
   }
   QAccessible::Role role() const override { return QAccessible::ListItem; }
   QAccessible::State state() const override {
     QAccessible::State s;
     s.selectable = true;
     s.focusable = true;
-    if (!isValid()) {
+    const Bars* chart = live();
+    if (!chart) {
       s.invalid = true;
       return s;
     }
-    const bool chosen = chart_->hover() && *chart_->hover() == chart_->days()[index_].day;
+    const auto& hover = chart->hover();
+    const bool chosen = hover && *hover == chart->days()[index_].day;
     s.selected = chosen;
-    s.focused = chosen && chart_->hasFocus();
+    s.focused = chosen && chart->hasFocus();
     return s;
   }
 
  private:
+  // The chart while it exists and still has this bar.
+  const Bars* live() const {
+    const Bars* chart = chart_.data();
+    if (chart == nullptr) {
+      return nullptr;
+    }
+    const auto& days = chart->days();
+    return index_ < days.size() ? chart : nullptr;
+  }
+
   QPointer<Bars> chart_;
   size_t index_;
 };
