@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <memory>
-#include <random>
 
+#include "RealisticSessions.h"
 #include "activity/Activity.h"
 #include "activity/SessionLog.h"
 #include "activity/window/ActivityModel.h"
@@ -49,33 +49,9 @@ struct Sources {
             {StepEstimators::defaultStride, StepEstimators::defaultScale,
              StepEstimators::calibrationCadence},
             [](std::function<void()> work) { work(); }) {
-    std::mt19937 random(42);
-    std::uniform_real_distribution<double> share(0.2, 0.9);
-    std::uniform_int_distribution<int> stepsInMinute(0, 90);
-    const int sessionMinutes[] = {180, 150, 150};
-    const double sessionOffsets[] = {8 * 3600, 13 * 3600, 16.5 * 3600};
     const double first = std::floor(Date::now().secondsSince1970 / 86400 - days) * 86400;
-    for (int day = 0; day < days; ++day) {
-      for (int s = 0; s < 3; ++s) {
-        const double start = first + day * 86400.0 + sessionOffsets[s];
-        ChairSession session;
-        session.id = "0b5e8c7a-2f4d-4c1e-9a3b-" + std::to_string(100000000000 + day * 3 + s);
-        session.serial = "OSK-4F21A9";
-        session.start = Date{start};
-        session.end = Date{start + sessionMinutes[s] * 60.0 - 3.7};
-        session.estimator = "leg-travel/3";
-        for (int m = 0; m < sessionMinutes[s]; ++m) {
-          ChairMinute minute(static_cast<int64_t>(start / 60) + m);
-          minute.connected = 60;
-          minute.active = std::round(60 * share(random) * 10) / 10;
-          minute.game = m % 7 == 0 ? 12.5 : 0;
-          minute.steps = stepsInMinute(random);
-          minute.meters = minute.steps * 0.7 + 0.013;
-          minute.rev = 6;
-          session.minutes.push_back(minute);
-        }
-        log.insert(std::move(session));
-      }
+    for (ChairSession& session : realisticSessions(days, first)) {
+      log.insert(std::move(session));
     }
     for (int back = 0; back < 60; ++back) {
       usage.addTime(600, 400, 60, std::string("OSK-4F21A9"),
