@@ -13,7 +13,9 @@
 #include "activity/Activity.h"
 #include "activity/SessionLog.h"
 #include "activity/SimulatorReceiver.h"
+#include "activity/SyncServer.h"
 #include "app/ActivityShellHub.h"
+#include "app/ActivityShellWindow.h"
 #include "app/AppDelegate.h"
 #include "app/ChairShellController.h"
 #include "app/QtStatusItems.h"
@@ -135,13 +137,25 @@ int main(int argc, char** argv) {
   AppEnvironment environment;
   environment.defaults = &defaults;
   environment.sink = sink;
-  environment.makeController = [&defaults, dataDirectory, &keyServer](Engine& engine) {
+  ChairShellController* chair = nullptr;
+  environment.makeController = [&defaults, dataDirectory, &keyServer, &chair](Engine& engine) {
     OskavelControllerOptions options;
     options.keyServer = &keyServer;
-    return std::make_shared<ChairShellController>(engine, defaults, dataDirectory, options);
+    auto controller =
+        std::make_shared<ChairShellController>(engine, defaults, dataDirectory, options);
+    chair = controller.get();
+    return controller;
   };
   environment.usage = &usage;
   environment.activity = &activity;
+  environment.makeActivityWindow = [&usage, &chair]() -> std::unique_ptr<ShellWindow> {
+    ActivityModel::Sources sources;
+    sources.activity = &Activity::shared();
+    sources.phones = Activity::shared().syncServer();
+    sources.usage = usage.log().get();
+    return std::make_unique<ActivityShellWindow>(sources, chair ? &chair->controller() : nullptr,
+                                                 [] { OskavelAccount::shared().refresh(false); });
+  };
   environment.startAccount = [] { OskavelAccount::shared().start(); };
   environment.handleAuthCallback = [](const QString& url) {
     OskavelAccount::shared().handleCallback(QUrl(url));
