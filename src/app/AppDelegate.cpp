@@ -99,8 +99,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   if (env_.activity) {
     // The phones' changes reach the Activity window, open or closed, once it exists.
     env_.activity->setOnSyncChange([self = QPointer<AppDelegate>(this)] {
-      if (self && self->activityWindow_) {
-        self->activityWindow_->refresh();
+      if (AppDelegate* delegate = self.data()) {
+        delegate->refreshActivity();
       }
     });
   }

@@ -122,6 +122,8 @@ class AppDelegate : public QObject {
   void openReminderSettings();
   // Makes the Activity window on first use and brings it to the front.
   void showActivity();
+  // Fresh content in the Activity window, when there is one.
+  void refreshActivity();
   void quit();
 
   // The status timer's duty, also run after every change of the controller.

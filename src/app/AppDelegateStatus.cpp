@@ -100,6 +100,12 @@ void AppDelegate::showActivity() {
   }
 }
 
+void AppDelegate::refreshActivity() {
+  if (ShellWindow* window = activityWindow_.get()) {
+    window->refresh();
+  }
+}
+
 void AppDelegate::recenter() {
   if (controller_) {
     controller_->withEngine([](Engine& engine) { engine.recenter(); });
