@@ -16,6 +16,7 @@
 #include "app/HotKey.h"
 #include "app/ShellActivity.h"
 #include "app/ShellController.h"
+#include "app/ShellWindow.h"
 #include "app/StatusItem.h"
 #include "app/StatusMenu.h"
 #include "app/TrayIconState.h"
@@ -45,6 +46,9 @@ struct AppEnvironment {
   Usage* usage = nullptr;
   // Activity tracking; none: the heartbeat records nothing beyond the usage log.
   ShellActivity* activity = nullptr;
+  // Makes the Activity window on the menu's first "Activity…" (none: the item is
+  // disabled). Called once the controller exists.
+  std::function<std::unique_ptr<ShellWindow>()> makeActivityWindow;
   // Starts the account client and the simulator hook (none: left out).
   std::function<void()> startAccount;
   std::function<void()> startSimulator;
@@ -121,6 +125,10 @@ class AppDelegate : public QObject {
   void showHelp();
   void openAccessibilitySettings();
   void openReminderSettings();
+  // Makes the Activity window on first use and brings it to the front.
+  void showActivity();
+  // Fresh content in the Activity window, when there is one.
+  void refreshActivity();
   void quit();
 
   // The status timer's duty, also run after every change of the controller.
@@ -134,6 +142,7 @@ class AppDelegate : public QObject {
   StatusItem* statusItem() { return statusItem_.get(); }
   QMenu* menu() { return menu_.get(); }
   QMenu* openMenu() { return openMenu_; }
+  ShellWindow* activityWindow() { return activityWindow_.get(); }
   const std::shared_ptr<HotKey>& recenterHotKey() const { return recenterHotKey_; }
   bool animationRunning() const;
   const TrayIconLook& look() const { return look_; }
@@ -157,6 +166,7 @@ class AppDelegate : public QObject {
   std::shared_ptr<ShellController> controller_;
   std::unique_ptr<StatusItem> statusItem_;
   std::unique_ptr<QMenu> menu_;
+  std::unique_ptr<ShellWindow> activityWindow_;
   QPointer<QMenu> openMenu_;
   QTimer* timer_ = nullptr;
   QTimer* animTimer_ = nullptr;

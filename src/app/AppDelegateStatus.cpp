@@ -34,6 +34,7 @@ MenuSnapshot AppDelegate::menuSnapshot() {
   s.wifiHostStored = host && !host->empty();
   s.accessibilityTrusted = env_.accessibilityTrusted();
   s.mode = EnginePreferences::mode(defaults_);
+  s.canShowActivity = static_cast<bool>(env_.makeActivityWindow);
   if (env_.usage && env_.usage->remindersBlocked()) {
     s.reminderPitch = ReminderPolicy::pitch(env_.usage->topic());
   }
@@ -80,6 +81,9 @@ void AppDelegate::perform(MenuAction action, const std::string& represented) {
     case MenuAction::openReminderSettings:
       openReminderSettings();
       break;
+    case MenuAction::showActivity:
+      showActivity();
+      break;
     case MenuAction::quit:
       quit();
       break;
@@ -87,10 +91,24 @@ void AppDelegate::perform(MenuAction action, const std::string& represented) {
     case MenuAction::importKeys:
     case MenuAction::showWifiSettings:
     case MenuAction::installAvailableUpdate:
-    case MenuAction::showActivity:
     case MenuAction::showSettings:
       // Their windows are not part of this build; the menu shows them disabled.
       break;
+  }
+}
+
+void AppDelegate::showActivity() {
+  if (!activityWindow_ && env_.makeActivityWindow) {
+    activityWindow_ = env_.makeActivityWindow();
+  }
+  if (activityWindow_) {
+    activityWindow_->present();
+  }
+}
+
+void AppDelegate::refreshActivity() {
+  if (ShellWindow* window = activityWindow_.get()) {
+    window->refresh();
   }
 }
 

@@ -17,6 +17,7 @@
 #include "activity/SimulatorReceiver.h"
 #include "activity/SyncServer.h"
 #include "app/ActivityShellHub.h"
+#include "app/ActivityShellWindow.h"
 #include "app/AppArguments.h"
 #include "app/AppDelegate.h"
 #include "app/ChairShellController.h"
@@ -68,6 +69,7 @@ struct Services {
   std::unique_ptr<NotificationBus> simulatorBus;
   std::unique_ptr<GlobalHotKey> hotKeys;
   WindowStatusItem* fallbackWindow = nullptr;
+  ChairShellController* chair = nullptr;  // made by the delegate, which owns it
   AppDelegate* shell = nullptr;
 };
 
@@ -162,6 +164,18 @@ std::unique_ptr<StatusItem> makeStatusItem(Services& services) {
   return window;
 }
 
+// The Activity window over the activity hub, its phone server, the usage history and
+// the chair's controller; the delegate makes it on the menu's first "Activity…".
+std::unique_ptr<ShellWindow> makeActivityWindow(Services& services) {
+  ActivityModel::Sources sources;
+  sources.activity = &Activity::shared();
+  sources.phones = Activity::shared().syncServer();
+  sources.usage = Usage::shared().log().get();
+  return std::make_unique<ActivityShellWindow>(
+      sources, services.chair ? &services.chair->controller() : nullptr,
+      [] { OskavelAccount::shared().refresh(false); });
+}
+
 // What the delegate starts, in its order: the controller on its engine, the status
 // item, the usage heartbeat, the account, activity tracking, the simulator hook and
 // the recenter hot key.
@@ -173,8 +187,10 @@ AppEnvironment delegateEnvironment(Services& services, bool demo) {
     OskavelControllerOptions options;
     options.keyServer = services.keyServer.get();
     options.demo = demo;
-    return std::make_shared<ChairShellController>(engine, *services.defaults,
-                                                  services.dataDirectory, options);
+    auto chair = std::make_shared<ChairShellController>(engine, *services.defaults,
+                                                        services.dataDirectory, options);
+    services.chair = chair.get();
+    return chair;
   };
   environment.makeStatusItem = [&services] { return makeStatusItem(services); };
   environment.usage = &Usage::shared();
@@ -183,6 +199,7 @@ AppEnvironment delegateEnvironment(Services& services, bool demo) {
     OskavelAccount::shared().handleCallback(QUrl(url));
   };
   environment.activity = services.activity.get();
+  environment.makeActivityWindow = [&services] { return makeActivityWindow(services); };
   environment.startSimulator = [] { SimulatorReceiver::shared().start(); };
   environment.hotKeyBackend = services.hotKeys.get();
   environment.accessibilityTrusted = [poster = services.poster.poster] {

@@ -44,6 +44,7 @@ class AppDelegateTest : public ::testing::Test {
     };
     environment.usage = usage.get();
     environment.activity = &activity;
+    environment.makeActivityWindow = makeActivityWindow;
     environment.startAccount = [this] {
       trace.push_back("account.start");
       usageRunningAtAccount = usage->isRunning();
@@ -110,8 +111,18 @@ class AppDelegateTest : public ::testing::Test {
   bool usageRunningAtStart = true;
   bool usageRunningAtAccount = false;
   FakeShellActivity activity{trace};
+  std::function<std::unique_ptr<ShellWindow>()> makeActivityWindow;
   std::vector<std::string> callbacks;
 };
+
+QAction* menuItem(QMenu& menu, const QString& title) {
+  for (QAction* action : menu.actions()) {
+    if (action->text() == title) {
+      return action;
+    }
+  }
+  return nullptr;
+}
 
 TEST_F(AppDelegateTest, StartUpWiresTheServicesInOrder) {
   defaults.set("welcomed", true);
@@ -341,6 +352,47 @@ TEST_F(AppDelegateTest, FailingSavesShowInTheMenuAndAHistoryKeptAsideIsToldOnce)
   spin();
   EXPECT_EQ(alerts, std::vector<std::string>{"Oskavel couldn't read your activity history."});
   EXPECT_EQ(alertDetails.back(), "It was kept as /data/sessions.json.unreadable-20261226T120000Z.");
+}
+
+TEST_F(AppDelegateTest, ActivityIsMadeOnFirstUseAndPhoneChangesRefreshIt) {
+  defaults.set("welcomed", true);
+  {
+    auto without = make();
+    without->applicationDidFinishLaunching();
+    without->menuNeedsUpdate(*without->menu());
+    QAction* entry = menuItem(*without->menu(), QStringLiteral("Activity\u2026"));
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(entry->isEnabled()) << "no window to open";
+    without->applicationWillTerminate();
+  }
+
+  int made = 0;
+  FakeShellWindow* window = nullptr;
+  makeActivityWindow = [&]() -> std::unique_ptr<ShellWindow> {
+    ++made;
+    auto fresh = std::make_unique<FakeShellWindow>();
+    window = fresh.get();
+    return fresh;
+  };
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  ASSERT_TRUE(activity.onSyncChange) << "the sync server's changes are wired at start-up";
+  activity.onSyncChange();  // before the window exists: nothing to refresh
+  EXPECT_EQ(made, 0);
+
+  app->menuNeedsUpdate(*app->menu());
+  QAction* entry = menuItem(*app->menu(), QStringLiteral("Activity\u2026"));
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(StatusMenuQt::actionOf(*entry), MenuAction::showActivity);
+  ASSERT_TRUE(entry->isEnabled());
+  entry->trigger();
+  entry->trigger();
+  EXPECT_EQ(made, 1) << "one window for the life of the process";
+  ASSERT_EQ(app->activityWindow(), window);
+  EXPECT_EQ(window->presented, 2);
+  activity.onSyncChange();
+  EXPECT_EQ(window->refreshed, 1);
+  app->applicationWillTerminate();
 }
 
 TEST_F(AppDelegateTest, IconLooksFollowTheChairAndEachPictureIsHandedOverOnce) {
