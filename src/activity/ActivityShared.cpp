@@ -26,7 +26,7 @@ struct SharedActivity {
         hub(log, server, *setup.defaults,
             {StepEstimators::defaultStride, StepEstimators::defaultScale,
              StepEstimators::calibrationCadence},
-            qtMainQueue()),
+            qtMainQueue(WithoutApplication::drop)),
         server(log, hub, serverOptions(setup)) {
     hub.syncServer_ = &server;
   }

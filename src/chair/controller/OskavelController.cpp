@@ -2,8 +2,6 @@
 
 #include <pthread.h>
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -15,21 +13,13 @@
 #include "engine/core/Engine.h"
 #include "engine/gamebridge/GameBridge.h"
 #include "platform/Defaults.h"
+#include "platform/MainQueue.h"
 
 namespace oskavel {
 
 namespace {
 
 constexpr double distantPast = -std::numeric_limits<double>::infinity();
-
-// Posts to the Qt application's thread when there is one; otherwise runs at once.
-void defaultMainQueue(std::function<void()> block) {
-  if (QCoreApplication* app = QCoreApplication::instance()) {
-    QMetaObject::invokeMethod(app, std::move(block), Qt::QueuedConnection);
-    return;
-  }
-  block();
-}
 
 std::vector<std::string> processArguments() {
   std::ifstream file("/proc/self/cmdline", std::ios::binary);
@@ -62,7 +52,8 @@ OskavelController::OskavelController(Engine& engine, KeyStore& keyStore, Default
       stepClock_(clock_()),
       gameBridge_(std::make_unique<GameBridge>(options_.gameBridgePort)) {
   if (!options_.mainQueue) {
-    options_.mainQueue = defaultMainQueue;
+    // Without a Qt application the work runs at once.
+    options_.mainQueue = qtMainQueue(WithoutApplication::runAtOnce);
   }
 }
 

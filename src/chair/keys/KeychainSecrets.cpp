@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/StrictJson.h"
+
 namespace oskavel {
 
 KeychainSecrets::Failure KeychainSecrets::failure(int32_t status, const std::string& action) const {
@@ -36,8 +38,12 @@ std::optional<OskavelKeys> KeychainSecrets::get(const std::string& serial) {
   if (found.status != Keychain::success) {
     throw failure(found.status, "read");
   }
+  const auto json = StrictJson::parse(found.value);
+  if (!json) {
+    return std::nullopt;
+  }
   try {
-    return nlohmann::json::parse(found.value).get<OskavelKeys>();
+    return json->get<OskavelKeys>();
   } catch (const nlohmann::json::exception&) {
     return std::nullopt;
   }

@@ -11,7 +11,7 @@
 
 #include <QCoreApplication>
 
-#include "chair/protocol/Hex.h"
+#include "base/Hex.h"
 
 namespace oskavel {
 
