@@ -127,7 +127,8 @@ TEST_F(AppDelegateTest, StartUpWiresTheServicesInOrder) {
   EXPECT_EQ(app->engine().sink.lock(), sink);
   EXPECT_EQ(item->menu, app->menu());
   ASSERT_TRUE(app->recenterHotKey());
-  EXPECT_EQ(hotKeyBackend.registered.at(1), (std::pair<uint32_t, uint32_t>{15, 0x1800}));
+  EXPECT_EQ(hotKeyBackend.registered.at(1),
+            (ManualHotKey::Chord{KEY_R, HotKeyModifiers{.ctrl = true, .alt = true}}));
   EXPECT_TRUE(controller->onChange) << "controller changes refresh the shell";
   EXPECT_EQ(item->toolTip, QStringLiteral("Oskavel")) << "the first icon is set at start";
   EXPECT_GT(item->images, 0);
@@ -223,7 +224,8 @@ TEST_F(AppDelegateTest, HotKeyRecentersOnceAndATakenChordLeavesTheMenuEntry) {
   spin();
   EXPECT_TRUE(engine.isRecentering());
 
-  hotKeyBackend.taken.insert({15, 0x1800});  // another client holds the chord
+  // Another client holds Ctrl+Alt+R.
+  hotKeyBackend.taken.insert({KEY_R, HotKeyModifiers{.ctrl = true, .alt = true}});
   chair.status = MenuSnapshot::Status::running;
   auto other = make();
   other->applicationDidFinishLaunching();

@@ -2,9 +2,6 @@
 
 #include <pthread.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "chair/keys/KeyStore.h"
@@ -21,22 +18,6 @@ namespace {
 
 constexpr double distantPast = -std::numeric_limits<double>::infinity();
 
-std::vector<std::string> processArguments() {
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::vector<std::string> arguments;
-  size_t start = 0;
-  while (start < all.size()) {
-    size_t end = all.find('\0', start);
-    if (end == std::string::npos) {
-      end = all.size();
-    }
-    arguments.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-  return arguments;
-}
-
 }  // namespace
 
 OskavelController::OskavelController(Engine& engine, KeyStore& keyStore, Defaults& defaults,
@@ -46,7 +27,7 @@ OskavelController::OskavelController(Engine& engine, KeyStore& keyStore, Default
       defaults_(defaults),
       options_(std::move(options)),
       clock_(options_.clock ? options_.clock : std::function<double()>(monotonicSeconds)),
-      demo_(options_.demo.value_or(isDemo())),
+      demo_(options_.demo),
       stepEstimator_(StepEstimators::current()),
       lastFrame_(distantPast),
       stepClock_(clock_()),
@@ -154,22 +135,6 @@ bool OskavelController::wifiDisabled() const {
 
 std::vector<std::string> OskavelController::serialCandidates() const {
   return options_.serialCandidates ? options_.serialCandidates() : SerialPort::candidates();
-}
-
-bool OskavelController::demoRequested(const std::vector<std::string>& arguments,
-                                      const char* environment) {
-  for (const auto& argument : arguments) {
-    if (argument == "--demo") {
-      return true;
-    }
-  }
-  return environment != nullptr && std::string_view(environment) != "" &&
-         std::string_view(environment) != "0";
-}
-
-bool OskavelController::isDemo() {
-  static const bool demo = demoRequested(processArguments(), std::getenv("VARNEL_DEMO"));
-  return demo;
 }
 
 }  // namespace oskavel

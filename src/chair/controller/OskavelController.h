@@ -38,7 +38,7 @@ struct OskavelControllerOptions {
   std::function<std::vector<std::string>()> serialCandidates;
   uint16_t udpPort = UDPLink::defaultPort;
   uint16_t gameBridgePort = GameBridge::port;  // 0 takes any free port
-  std::optional<bool> demo;                    // overrides isDemo() when set
+  bool demo = false;  // plays the demo script instead of looking for a chair
   // Seconds on a steady clock (CLOCK_MONOTONIC when empty).
   std::function<double()> clock;
   // Runs a block later on the main thread (the Qt application's thread when one
@@ -119,11 +119,6 @@ class OskavelController {
   bool wifiDisabled() const;
   // The game bridge's port (for tests that take a free one).
   uint16_t gameBridgePort() const;
-
-  // "--demo" among the process's arguments, or VARNEL_DEMO set to neither empty
-  // nor "0"; worked out once.
-  static bool isDemo();
-  static bool demoRequested(const std::vector<std::string>& arguments, const char* environment);
 
   // Usage counters since the last call, which zeroes them.
   Usage takeUsage();

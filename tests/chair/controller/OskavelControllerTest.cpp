@@ -364,22 +364,5 @@ TEST_F(ControllerPasses, StrideAndTravelScaleReachTheStepEstimator) {
   EXPECT_EQ(controller->stepEstimator().travelScale(), 3.5);
 }
 
-TEST(ControllerDemo, DemoModeIsAskedForByArgumentOrEnvironment) {
-  struct Case {
-    std::vector<std::string> arguments;
-    const char* environment;
-    bool demo;
-  } cases[] = {
-      {{"oskavel"}, nullptr, false},      {{"oskavel"}, "", false},
-      {{"oskavel"}, "0", false},          {{"oskavel"}, "1", true},
-      {{"oskavel"}, "yes", true},         {{"oskavel", "--demo"}, nullptr, true},
-      {{"oskavel", "--demo"}, "0", true}, {{"oskavel", "--demonstrate"}, nullptr, false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(OskavelController::demoRequested(c.arguments, c.environment), c.demo)
-        << (c.environment ? c.environment : "(unset)");
-  }
-}
-
 }  // namespace
 }  // namespace oskavel
