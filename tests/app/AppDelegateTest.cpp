@@ -136,32 +136,19 @@ TEST_F(AppDelegateTest, StartUpWiresTheServicesInOrder) {
   EXPECT_TRUE(alerts.empty());
 }
 
-TEST_F(AppDelegateTest, QuitSavesUsageReleasesHeldKeysThenStopsTheController) {
+// That no key stays held on quit is shown with the real controller in
+// ReleaseHeldKeysTest, with every other path that ends the chair's output.
+TEST_F(AppDelegateTest, QuitSavesUsageThenStopsTheController) {
   defaults.set("welcomed", true);
-  defaults.set("mode", std::string("WASD (games)"));
   auto app = make();
   app->applicationDidFinishLaunching();
-  Engine& engine = app->engine();
-  // Take a neutral pose, then lean forward slowly until W is held.
-  for (int64_t i = 0; i < engine.settings.recenterFrames; ++i) {
-    engine.handle({{0, 0, 0, 0, 0, 0, 0}, "plain"});
-    engine.tick(0.01);
-  }
-  for (double lean = 0; lean <= 17 && engine.wasdHeld().empty(); lean += 0.25) {
-    engine.handle({{lean, 0, 0, lean, 0, 0, 0}, "plain"});
-    engine.tick(0.01);
-  }
-  ASSERT_EQ(engine.wasdHeld(), (std::set<GameKey>{GameKey::w}));
   trace.clear();
-  sink->clear();
   controller->next.live = 4;
 
   app->applicationWillTerminate();
   EXPECT_EQ(trace, (std::vector<std::string>{"controller.takeUsage", "activity.record",
                                              "activity.stop", "controller.stop"}))
       << "the last heartbeat reaches the hub before it saves and stops";
-  EXPECT_EQ(sink->callsOf<KeyCall>(), (std::vector<KeyCall>{{GameKey::w, false}}));
-  EXPECT_TRUE(engine.wasdHeld().empty());
   EXPECT_FALSE(std::filesystem::exists(usage->markerPath()));
   EXPECT_EQ(usage->log()->today().connectedSeconds, 4) << "the last seconds reach the log";
 }

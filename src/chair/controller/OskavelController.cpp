@@ -2,8 +2,6 @@
 
 #include <pthread.h>
 
-#include <limits>
-
 #include "chair/keys/KeyStore.h"
 #include "chair/link/PeriodicDeadline.h"
 #include "chair/link/SerialPort.h"
@@ -13,12 +11,6 @@
 #include "platform/MainQueue.h"
 
 namespace oskavel {
-
-namespace {
-
-constexpr double distantPast = -std::numeric_limits<double>::infinity();
-
-}  // namespace
 
 OskavelController::OskavelController(Engine& engine, KeyStore& keyStore, Defaults& defaults,
                                      OskavelControllerOptions options)
@@ -94,14 +86,14 @@ OskavelController::Status OskavelController::status() {
   if (!portPath_) {
     return Status::searching();
   }
-  if (now() - lastFrame_ < 1.0) {
+  if (framesFlowing()) {
     return Status::running(serial_, format_);
   }
-  if (macFailCount_ > 20 || noKeyCount_ > 20) {
-    if (keyFetchUnderWay()) {
+  if (keyTrouble_.shown()) {
+    if (keyFetch_.underWay()) {
       return Status::fetchingKeys(serial_);
     }
-    return macFailCount_ > 20 ? Status::wrongKeys(serial_) : Status::needsKeys(serial_);
+    return keyTrouble_.wrongKeys() ? Status::wrongKeys(serial_) : Status::needsKeys(serial_);
   }
   return Status::waiting(*portPath_);
 }
