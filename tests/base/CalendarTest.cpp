@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <string>
+
+#include "support/common/ScopedEnv.h"
 
 namespace oskavel {
 namespace {
@@ -70,26 +71,21 @@ TEST(Calendar, FixedOffsetDaysStartAtLocalMidnightAndAddWholeDays) {
 TEST(Calendar, TheSystemZoneFollowsDaylightSavingTime) {
   // The local calendar reads the process's zone; Berlin changes to summer time on
   // 2025-03-30 at 01:00 UTC.
-  const char* old = std::getenv("TZ");
-  std::string saved = old ? old : "";
-  setenv("TZ", "Europe/Berlin", 1);
-  tzset();
-  const Calendar& local = Calendar::current();
-  EXPECT_EQ(local.dayOf(Date{1743289200 + 22 * 3600 + 59 * 60})->text(), "2025-03-30");
-  EXPECT_EQ(local.dayOf(Date{1743372000 - 60})->text(), "2025-03-30");  // 23:59 CEST
-  EXPECT_EQ(local.dayOf(Date{1743372000})->text(), "2025-03-31");       // 00:00 CEST
-  // That day is 23 hours long.
-  auto start = local.startOf({2025, 3, 30});
-  auto next = local.startOf({2025, 3, 31});
-  ASSERT_TRUE(start && next);
-  EXPECT_DOUBLE_EQ(*next - *start, 23 * 3600);
-  EXPECT_DOUBLE_EQ(local.adding(1, *start).value().secondsSince1970, next->secondsSince1970);
-  if (old) {
-    setenv("TZ", saved.c_str(), 1);
-  } else {
-    unsetenv("TZ");
+  {
+    ScopedEnv zone("TZ", "Europe/Berlin");
+    tzset();
+    const Calendar& local = Calendar::current();
+    EXPECT_EQ(local.dayOf(Date{1743289200 + 22 * 3600 + 59 * 60})->text(), "2025-03-30");
+    EXPECT_EQ(local.dayOf(Date{1743372000 - 60})->text(), "2025-03-30");  // 23:59 CEST
+    EXPECT_EQ(local.dayOf(Date{1743372000})->text(), "2025-03-31");       // 00:00 CEST
+    // That day is 23 hours long.
+    auto start = local.startOf({2025, 3, 30});
+    auto next = local.startOf({2025, 3, 31});
+    ASSERT_TRUE(start && next);
+    EXPECT_DOUBLE_EQ(*next - *start, 23 * 3600);
+    EXPECT_DOUBLE_EQ(local.adding(1, *start).value().secondsSince1970, next->secondsSince1970);
   }
-  tzset();
+  tzset();  // the process's own zone again
 }
 
 }  // namespace
