@@ -1,4 +1,4 @@
-#include "activity/Date.h"
+#include "base/Date.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "chair/protocol/Hex.h"
+#include "base/Hex.h"
 
 namespace oskavel {
 
@@ -38,7 +38,7 @@ std::optional<Bytes> Hex::bytes(std::string_view text) {
   return result;
 }
 
-std::string Hex::string(const Bytes& bytes) {
+std::string Hex::string(std::span<const uint8_t> bytes) {
   static constexpr char digits[] = "0123456789abcdef";
   std::string text;
   text.reserve(bytes.size() * 2);

@@ -1,27 +1,17 @@
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
-#include "activity/Date.h"
+#include "base/CivilDay.h"
+#include "base/Date.h"
 
 namespace oskavel {
 
-// A day of the proleptic Gregorian calendar.
-struct CivilDay {
-  int year = 0;
-  int month = 0;  // 1 to 12
-  int day = 0;    // 1 to 31
-  friend constexpr auto operator<=>(const CivilDay&, const CivilDay&) = default;
-
-  // The day `days` later (earlier when negative), carrying into months and years.
-  CivilDay adding(int64_t days) const;
-};
-
 // Maps instants to local calendar days and back. `current()` follows the system's time
 // zone (TZ and /etc/localtime) as the user sees it; fixed offsets serve tests and UTC.
+// Implementations are immutable and safe from any thread.
 class Calendar {
  public:
   virtual ~Calendar() = default;

@@ -6,7 +6,7 @@
 
 namespace oskavel {
 
-// Raw bytes of the chair's stream, its keys and its commands.
+// Raw bytes: the chair's stream, keys, commands, random draws and digests.
 using Bytes = std::vector<uint8_t>;
 
 inline Bytes bytesOf(std::string_view text) {

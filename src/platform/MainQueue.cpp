@@ -1,14 +1,16 @@
-#include "activity/MainQueue.h"
+#include "platform/MainQueue.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
 namespace oskavel {
 
-MainQueue qtMainQueue() {
-  return [](std::function<void()> work) {
+MainQueue qtMainQueue(WithoutApplication without) {
+  return [without](std::function<void()> work) {
     if (auto* app = QCoreApplication::instance()) {
       QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+    } else if (without == WithoutApplication::runAtOnce) {
+      work();
     }
   };
 }
