@@ -13,6 +13,8 @@ struct Alert {
   QString messageText;
   QString informativeText;
   QStringList buttons;  // empty: one "OK" button
+  // Release notes shown under "What's new in this version"; none when empty.
+  QString news;
   Style style = Style::informational;
 
   // Responses, by button position.
