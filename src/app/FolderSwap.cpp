@@ -38,8 +38,8 @@ std::string FolderSwap::swap(const std::filesystem::path& staged,
   if (::rename(staged.c_str(), installed.c_str()) != 0) {
     const int error = errno;
     if (::rename(aside.c_str(), installed.c_str()) != 0) {
-      return errorText("put the new copy in place", error) +
-             "; the installed copy is at " + aside.string();
+      return errorText("put the new copy in place", error) + "; the installed copy is at " +
+             aside.string();
     }
     return errorText("put the new copy in place", error);
   }

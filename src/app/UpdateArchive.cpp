@@ -108,7 +108,8 @@ std::string openFolders(int root, const std::vector<std::string>& folders, int* 
       ::close(current);
       return error;
     }
-    const int next = ::openat(current, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int next =
+        ::openat(current, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     ::close(current);
     if (next < 0) {
       return errorText("an entry through something that is not a folder: " + folder);
@@ -148,8 +149,8 @@ std::string readEntry(zip_t* archive, zip_uint64_t index, uint64_t* budget,
 
 std::string writeFile(zip_t* archive, zip_uint64_t index, int folder, const Entry& entry,
                       uint64_t* budget) {
-  Fd out(::openat(folder, entry.name.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  Fd out(::openat(folder, entry.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  0600));
   if (out.fd < 0) {
     return errorText("create " + entry.name);
   }
@@ -212,8 +213,8 @@ std::string UpdateArchive::unpack(const QByteArray& zip, const std::filesystem::
                                   const Limits& limits) {
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(zip.constData(),
-                                                  static_cast<zip_uint64_t>(zip.size()), 0, &error);
+  zip_source_t* source =
+      zip_source_buffer_create(zip.constData(), static_cast<zip_uint64_t>(zip.size()), 0, &error);
   if (!source) {
     zip_error_fini(&error);
     return "out of memory";

@@ -56,7 +56,8 @@ void UpdateCheck::answered(const UpdateDownload::Result& result, bool userInitia
         }
       }
       alert(QStringLiteral("You're up to date"),
-            QStringLiteral("Oskavel ") + env_.currentVersion + QStringLiteral(" is the latest version."),
+            QStringLiteral("Oskavel ") + env_.currentVersion +
+                QStringLiteral(" is the latest version."),
             news);
     }
   } else if (userInitiated) {

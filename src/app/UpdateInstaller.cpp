@@ -36,8 +36,7 @@ const QString noAppText =
 // A private folder (0700) beside the installed one, so the swap is a rename.
 std::optional<fs::path> makeStaging(const fs::path& installed, QString* error) {
   std::string pattern =
-      (installed.parent_path() / (std::string(UpdateInstaller::stagingPrefix) + "XXXXXX"))
-          .string();
+      (installed.parent_path() / (std::string(UpdateInstaller::stagingPrefix) + "XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) {
     *error = QString::fromLocal8Bit(std::strerror(errno));
     return std::nullopt;
@@ -58,7 +57,8 @@ UpdateInstaller::UpdateInstaller(UpdateInstallerEnvironment environment)
 UpdateInstaller::~UpdateInstaller() = default;
 
 bool UpdateInstaller::isInstallableVersion(const QString& version) {
-  static const QRegularExpression pattern(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
+  static const QRegularExpression pattern(
+      QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+(\\.[0-9]+)*")));
   return pattern.match(version).hasMatch();
 }
 

@@ -55,8 +55,7 @@ void UpdateSchedule::updateCheckAfterWake() {
   if (!wakeCheck_ || wakeCheck_->isActive()) {
     return;
   }
-  if (lastUpdateCheck_ != Clock::time_point::min() &&
-      now_() - lastUpdateCheck_ < times_.wakeGap) {
+  if (lastUpdateCheck_ != Clock::time_point::min() && now_() - lastUpdateCheck_ < times_.wakeGap) {
     return;
   }
   wakeCheck_->start();

@@ -31,7 +31,8 @@ std::optional<QByteArray> UpdateSignature::decodeBase64(const QString& text) {
     return std::nullopt;
   }
   qsizetype padding = 0;
-  while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == QLatin1Char('=')) {
+  while (padding < 2 && padding < text.size() &&
+         text[text.size() - 1 - padding] == QLatin1Char('=')) {
     ++padding;
   }
   for (qsizetype i = 0; i < text.size() - padding; ++i) {
@@ -39,8 +40,8 @@ std::optional<QByteArray> UpdateSignature::decodeBase64(const QString& text) {
       return std::nullopt;
     }
   }
-  auto result = QByteArray::fromBase64Encoding(text.toLatin1(),
-                                               QByteArray::AbortOnBase64DecodingErrors);
+  auto result =
+      QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (result.decodingStatus != QByteArray::Base64DecodingStatus::Ok) {
     return std::nullopt;
   }

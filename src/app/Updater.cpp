@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QFile>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>

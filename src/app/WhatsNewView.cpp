@@ -67,7 +67,7 @@ QWidget* Updater::whatsNewView(const QString& text) {
   const int textHeight = static_cast<int>(notes->document()->size().height());
   const int scrollHeight = std::clamp(textHeight + 10, minScrollHeight, maxScrollHeight);
   notes->setVerticalScrollBarPolicy(textHeight + 10 > scrollHeight ? Qt::ScrollBarAlwaysOn
-                                                                    : Qt::ScrollBarAlwaysOff);
+                                                                   : Qt::ScrollBarAlwaysOff);
   notes->document()->setTextWidth(-1);
   notes->setLineWrapMode(QTextEdit::WidgetWidth);
 

@@ -16,7 +16,9 @@ double seconds(clockid_t clock) {
 }  // namespace
 
 double SuspendClockWatcher::suspendedSinceBoot() {
-  return seconds(CLOCK_BOOTTIME) - seconds(CLOCK_MONOTONIC);
+  // The monotonic clock first, so the difference never comes out below zero.
+  const double monotonic = seconds(CLOCK_MONOTONIC);
+  return seconds(CLOCK_BOOTTIME) - monotonic;
 }
 
 SuspendClockWatcher::SuspendClockWatcher(std::chrono::milliseconds interval,
