@@ -13,9 +13,9 @@ struct Alert {
   QString messageText;
   QString informativeText;
   QStringList buttons;  // empty: one "OK" button
-  // Release notes shown under "What's new in this version"; none when empty.
-  QString news;
   Style style = Style::informational;
+  // Release notes shown under "What's new in this version"; none when empty.
+  QString news = {};
 
   // Responses, by button position.
   static constexpr int firstButton = 1000;

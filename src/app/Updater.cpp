@@ -103,7 +103,10 @@ int Updater::runInFront(const Alert& alert) {
     auto role = i == 0 ? QMessageBox::AcceptRole
                        : (titles[i] == QStringLiteral("Cancel") ? QMessageBox::RejectRole
                                                                 : QMessageBox::ActionRole);
-    buttons.push_back(box.addButton(titles[i], role));
+    // A title's "&" is shown as written, not taken for a mnemonic.
+    QString shown = titles[i];
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    buttons.push_back(box.addButton(shown, role));
   }
   box.setDefaultButton(buttons.front());
   if (!alert.news.isEmpty()) {

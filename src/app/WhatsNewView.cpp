@@ -1,5 +1,4 @@
 // The release notes' accessory view of the update alerts.
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
@@ -7,6 +6,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <memory>
 
 #include "app/Updater.h"
 
@@ -60,16 +60,19 @@ QWidget* Updater::whatsNewView(const QString& text) {
     cursor.insertText(lines[i]);
   }
 
-  // Measured at the width the text gets beside a scroll bar, so it never grows a
-  // horizontal one.
+  // Measured on a copy at the width the text gets beside a scroll bar (the view
+  // itself sets its document's width from its own size).
   const int scrollBarWidth = notes->verticalScrollBar()->sizeHint().width();
-  notes->document()->setTextWidth(viewWidth - scrollBarWidth - 2 * notes->frameWidth());
-  const int textHeight = static_cast<int>(notes->document()->size().height());
+  std::unique_ptr<QTextDocument> measure(notes->document()->clone());
+  measure->setTextWidth(viewWidth - scrollBarWidth - 2 * notes->frameWidth());
+  const int textHeight = static_cast<int>(measure->size().height());
   const int scrollHeight = std::clamp(textHeight + 10, minScrollHeight, maxScrollHeight);
   notes->setVerticalScrollBarPolicy(textHeight + 10 > scrollHeight ? Qt::ScrollBarAlwaysOn
-                                                                   : Qt::ScrollBarAlwaysOff);
-  notes->document()->setTextWidth(-1);
-  notes->setLineWrapMode(QTextEdit::WidgetWidth);
+                                                                    : Qt::ScrollBarAlwaysOff);
+
+  // The notes open at their first line.
+  notes->moveCursor(QTextCursor::Start);
+  notes->verticalScrollBar()->setValue(0);
 
   notes->setGeometry(0, titleHeight + 6, viewWidth, scrollHeight);
   title->setGeometry(0, 0, viewWidth, titleHeight);
