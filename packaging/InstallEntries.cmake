@@ -61,6 +61,10 @@ file(CREATE_LINK "${target}" "$ENV{DESTDIR}${binary}" SYMBOLIC)
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${binary}")
 
 oskavel_exec_path("${binary}" OSKAVEL_EXEC)
+# One staging folder per destination, so installations into two prefixes at once do
+# not write the same files.
+string(MD5 destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(OSKAVEL_STAGING_DIR "${OSKAVEL_STAGING_DIR}/${destination}")
 file(MAKE_DIRECTORY "${OSKAVEL_STAGING_DIR}")
 configure_file("${OSKAVEL_PACKAGING_DIR}/${OSKAVEL_APP_ID}.desktop.in"
   "${OSKAVEL_STAGING_DIR}/applications/${OSKAVEL_APP_ID}.desktop" @ONLY)
