@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "support/common/TempDir.h"
 #include "support/update/UpdateKit.h"
 
 namespace oskavel {
@@ -49,6 +54,38 @@ TEST(UpdateSignature, OnlyTheSignatureOfThatVersionAndArchiveUnderThatKeyHolds) 
     SCOPED_TRACE(c.name);
     EXPECT_EQ(UpdateSignature::verify(c.version, c.zip, c.signature, c.publicKey), c.valid);
   }
+}
+
+// The release signing that the README gives, with the openssl tool.
+TEST(UpdateSignature, AReleaseSignedWithTheOpensslToolVerifies) {
+  if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty()) {
+    GTEST_SKIP() << "no openssl tool";
+  }
+  TempDir dir;
+  const QString folder = QString::fromStdString(dir.path().string());
+  auto shell = [&](const QString& command) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    process.waitForFinished(30000);
+    EXPECT_EQ(process.exitCode(), 0) << command.toStdString();
+    return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
+  };
+  shell(QStringLiteral("openssl genpkey -algorithm ed25519 -out release-key.pem"));
+  const QString publicKey = shell(QStringLiteral(
+      "openssl pkey -in release-key.pem -pubout -outform DER | tail -c 32 | base64"));
+  const QByteArray zip = releaseArchive("1.2.0").build();
+  {
+    QFile file(folder + QStringLiteral("/oskavel-1.2.0.zip"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(zip);
+  }
+  shell(
+      QStringLiteral("printf 'oskavel-update\\n%s\\n' 1.2.0 | cat - oskavel-1.2.0.zip > message"));
+  const QString signature = shell(QStringLiteral(
+      "openssl pkeyutl -sign -rawin -inkey release-key.pem -in message | base64 -w0"));
+  EXPECT_TRUE(UpdateSignature::verify(QStringLiteral("1.2.0"), zip, signature, publicKey));
+  EXPECT_FALSE(UpdateSignature::verify(QStringLiteral("1.2.1"), zip, signature, publicKey));
 }
 
 TEST(UpdateSignature, Base64IsStrict) {
