@@ -73,6 +73,9 @@ std::optional<SessionLog::Stored> SessionLog::decode(std::string_view bytes) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
+  if (stored.seq > maxLoadedSeq) {
+    return std::nullopt;  // it could not grow: phones would stop seeing changes
+  }
   return stored;
 }
 
@@ -294,7 +297,7 @@ void SessionLog::write(const Snapshot& snapshot) {
         }
         setAsideFirst_ = false;
       }
-      DataFile::writeAtomically(*url_, *bytes, 0644);
+      DataFile::writeAtomically(*url_, *bytes, 0600);
       written = true;
     } catch (const std::exception&) {
       written = false;

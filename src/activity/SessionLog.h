@@ -22,6 +22,10 @@ namespace oskavel {
 // thread, so the ten-second feed never waits on the disk.
 class SessionLog {
  public:
+  // A loaded sequence number above this is refused: every change adds one, and the
+  // number must be able to grow for as long as the program runs.
+  static constexpr int64_t maxLoadedSeq = INT64_MAX / 2;
+
   static constexpr double gap = 120;       // seconds of pause that start a new session
   static constexpr double keepDays = 400;  // a session stays this long after its end
 

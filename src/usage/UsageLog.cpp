@@ -232,8 +232,14 @@ void UsageLog::seeNetwork(const std::optional<std::string>& fingerprint, double 
   s_.sightings[*fingerprint] = sighting;
 
   if (s_.sightings.size() > maxSightings) {
-    std::vector<std::pair<std::string, NetworkSighting>> ordered(s_.sightings.begin(),
-                                                                 s_.sightings.end());
+    // The network being recorded never makes room for others: a new one would be
+    // forgotten each time it is seen and never learned.
+    std::vector<std::pair<std::string, NetworkSighting>> ordered;
+    for (const auto& entry : s_.sightings) {
+      if (entry.first != *fingerprint) {
+        ordered.push_back(entry);
+      }
+    }
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
       if (a.second.daysSeen != b.second.daysSeen) {
         return a.second.daysSeen < b.second.daysSeen;
