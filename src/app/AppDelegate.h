@@ -29,6 +29,7 @@ namespace oskavel {
 class Defaults;
 class GlobalHotKey;
 class InputSink;
+class UpdateCheck;
 class Usage;
 
 // What the application delegate is built on; main() gives the real services, tests
@@ -65,6 +66,10 @@ struct AppEnvironment {
   std::function<void()> quit;
   // Whether the fallback window shows in the taskbar follows "showInDock".
   std::function<void(bool)> onShowInDockChanged;
+  // The update check (none: no updates): the menu offers what it found.
+  UpdateCheck* updates = nullptr;
+  // Starts the update schedule: the first check, the hourly one and those after wakes.
+  std::function<void()> startUpdateChecks;
   std::chrono::milliseconds welcomeDelay{500};
   std::chrono::milliseconds statusInterval{1000};
   std::chrono::milliseconds animationInterval{33};
@@ -116,6 +121,7 @@ class AppDelegate : public QObject {
   void showHelp();
   void openAccessibilitySettings();
   void openReminderSettings();
+  void installAvailableUpdate();
   void quit();
 
   // The status timer's duty, also run after every change of the controller.

@@ -1,6 +1,7 @@
 // The program entry: one instance per user, the services chosen for this desktop,
 // the application delegate, the event loop and an orderly shutdown on quit or signal.
 #include <QApplication>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -17,9 +18,14 @@
 #include "app/AppDelegate.h"
 #include "app/ChairShellController.h"
 #include "app/QtStatusItems.h"
+#include "app/Relaunch.h"
 #include "app/ShellTexts.h"
 #include "app/SignalPipe.h"
 #include "app/SingleInstance.h"
+#include "app/UpdateCheck.h"
+#include "app/UpdateConfig.h"
+#include "app/UpdateInstaller.h"
+#include "app/UpdateSchedule.h"
 #include "app/Updater.h"
 #include "chair/controller/OskavelController.h"
 #include "chair/keys/KeyStore.h"
@@ -34,9 +40,11 @@
 #include "platform/linux/DesktopWebAuthSession.h"
 #include "platform/linux/EventPosters.h"
 #include "platform/linux/FreedesktopNotifier.h"
+#include "platform/linux/LogindSleepWatcher.h"
 #include "platform/linux/ProcNetworkState.h"
 #include "platform/linux/QSettingsDefaults.h"
 #include "platform/linux/QtKeychainBackend.h"
+#include "platform/linux/SuspendClockWatcher.h"
 #include "platform/linux/X11GlobalHotKey.h"
 #include "usage/NetworkFingerprint.h"
 #include "usage/Usage.h"
@@ -56,19 +64,23 @@ EventPosterChoice choosePoster() {
   return chooseEventPoster();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Oskavel"));
   QApplication::setOrganizationName(QStringLiteral("Oskavel"));
-  QGuiApplication::setDesktopFileName(QStringLiteral("oskavel"));
+  // The installed desktop entry's name, so the desktop shows its icon for our windows.
+  QGuiApplication::setDesktopFileName(QStringLiteral("ch.oskavel.Oskavel"));
   QApplication::setQuitOnLastWindowClosed(false);
 
   // A later launch hands over its arguments (or a request to show the menu) and
-  // exits before it touches any service or file.
+  // exits before it touches any service or file. "--login" comes from the autostart
+  // entry: this launch counts as one at login.
   QStringList request = QApplication::arguments().mid(1);
   request.removeAll(QStringLiteral("--demo"));
+  const bool atLogin = request.contains(QStringLiteral("--login"));
+  if (atLogin && request.size() > 1) {
+    request.removeAll(QStringLiteral("--login"));
+  }
   SingleInstance instance;
   if (!instance.claim(request.isEmpty() ? QStringList{QStringLiteral("show-menu")} : request)) {
     return 0;
@@ -87,16 +99,18 @@ int main(int argc, char** argv) {
   auto notifier = std::make_shared<FreedesktopNotifier>();
   auto fingerprint = std::make_shared<NetworkFingerprint>(std::make_shared<ProcNetworkState>(),
                                                           dataDirectory / NetworkSalt::fileName);
-  Usage::configureShared([&defaults, dataDirectory, notifier, fingerprint, &keyServer, &macInfo] {
-    UsageEnvironment environment;
-    environment.notifier = notifier;
-    environment.networkFingerprint = [fingerprint] { return fingerprint->current(); };
-    environment.keyServer = &keyServer;
-    environment.macInfo = &macInfo;
-    environment.showNotificationHelp = [] { Updater::runInFront(ShellTexts::notifications()); };
-    return std::make_unique<Usage>(std::make_shared<UsageLog>(dataDirectory / "usage.json"),
-                                   defaults, dataDirectory, environment);
-  });
+  Usage::configureShared(
+      [&defaults, dataDirectory, notifier, fingerprint, &keyServer, &macInfo, atLogin] {
+        UsageEnvironment environment;
+        environment.launchedAtLogin = atLogin;
+        environment.notifier = notifier;
+        environment.networkFingerprint = [fingerprint] { return fingerprint->current(); };
+        environment.keyServer = &keyServer;
+        environment.macInfo = &macInfo;
+        environment.showNotificationHelp = [] { Updater::runInFront(ShellTexts::notifications()); };
+        return std::make_unique<Usage>(std::make_shared<UsageLog>(dataDirectory / "usage.json"),
+                                       defaults, dataDirectory, environment);
+      });
   Usage& usage = Usage::shared();
 
   // Activity tracking: the session log, the phone server and the step scaling.
@@ -165,6 +179,35 @@ int main(int argc, char** argv) {
     }
   };
 
+  // Updates: the check on its schedule, and the install into this copy's application
+  // folder, which ends in a relaunch once everything has shut down.
+  UpdateInstallerEnvironment installEnvironment;
+  installEnvironment.network = &network;
+  installEnvironment.publicKey = UpdateConfig::publicKey();
+  installEnvironment.runAlert = [](const Alert& alert) { return Updater::runInFront(alert); };
+  installEnvironment.relaunch = [&defaults](const std::filesystem::path& binary) {
+    defaults.set("relaunchAfterUpdate", true);
+    Relaunch::request(binary);
+    QCoreApplication::quit();
+  };
+  UpdateInstaller installer(installEnvironment);
+  UpdateCheckEnvironment checkEnvironment;
+  checkEnvironment.network = &network;
+  checkEnvironment.manifestURL = UpdateConfig::manifestURL(&defaults);
+  checkEnvironment.runAlert = [](const Alert& alert) { return Updater::runInFront(alert); };
+  checkEnvironment.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  checkEnvironment.install = [&installer](const QUrl& url, const QString& version,
+                                          const QString& signature) {
+    installer.install(url, version, signature);
+  };
+  checkEnvironment.installableHere = [&installer] { return installer.canInstallHere(); };
+  UpdateCheck updates(checkEnvironment);
+  LogindSleepWatcher logind;
+  SuspendClockWatcher suspendClock;
+  UpdateSchedule updateSchedule([&updates] { updates.check(false); }, {&logind, &suspendClock});
+  environment.updates = &updates;
+  environment.startUpdateChecks = [&updateSchedule] { updateSchedule.start(); };
+
   // The simulator hook tells apart a running chair, and has the account upload at once.
   AppDelegate* shell = nullptr;
   SimulatorReceiver::Hooks simulatorHooks;
@@ -192,5 +235,15 @@ int main(int argc, char** argv) {
   const int result = QApplication::exec();
   delegate.applicationWillTerminate();
   network.stop();
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int result = run(argc, argv);
+  // After an update, once every object is gone (the logs saved, the single-instance
+  // socket closed): the new copy in this process's place.
+  Relaunch::execIfRequested();
   return result;
 }
