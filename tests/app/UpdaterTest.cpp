@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTimer>
@@ -144,6 +145,16 @@ TEST(Updater, ReleaseNotesShowUnderTheirTitleAndScrollWhenLong) {
   EXPECT_GT(shown.scrollRange, 0) << "long notes scroll";
 
   EXPECT_FALSE(showNews(QString(), QStringLiteral("update-offer-no-notes.png")).found);
+
+  // In a dark palette too (the picture is for looking at).
+  const QPalette light = QApplication::palette();
+  QPalette dark(QColor(0x32, 0x32, 0x36), QColor(0x26, 0x26, 0x2a));
+  dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+  dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+  dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+  QApplication::setPalette(dark);
+  EXPECT_TRUE(showNews(shortNotes, QStringLiteral("update-offer-notes-dark.png")).found);
+  QApplication::setPalette(light);
 }
 
 }  // namespace
