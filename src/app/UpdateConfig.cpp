@@ -1,9 +1,8 @@
 #include "app/UpdateConfig.h"
 
-#include <QHostAddress>
-
 #include "app/UpdateBuild.h"
 #include "platform/Defaults.h"
+#include "platform/UrlPolicy.h"
 
 namespace oskavel {
 
@@ -20,15 +19,7 @@ std::optional<QUrl> UpdateConfig::acceptedManifestURL(const QString& text) {
   if (!url.isValid() || url.host().isEmpty()) {
     return std::nullopt;
   }
-  if (url.scheme() == QStringLiteral("https")) {
-    return url;
-  }
-  const QHostAddress address(url.host());
-  if (url.scheme() == QStringLiteral("http") &&
-      (url.host() == QStringLiteral("localhost") || (!address.isNull() && address.isLoopback()))) {
-    return url;
-  }
-  return std::nullopt;
+  return UrlPolicy::isSecureOrLocal(url) ? std::optional<QUrl>(url) : std::nullopt;
 }
 
 QUrl UpdateConfig::manifestURL(const Defaults* defaults) {
