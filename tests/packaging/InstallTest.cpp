@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QImage>
 #include <QProcess>
 #include <QSettings>
@@ -14,6 +13,7 @@
 
 #include "app/AppFolder.h"
 #include "support/common/TempDir.h"
+#include "support/keyserver/CoreApplication.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel {
@@ -94,14 +94,7 @@ QStringList execArguments(const std::string& exec, const QString& url) {
 
 class Install : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "install_tests";
-      static char* argv[] = {name, nullptr};
-      new QCoreApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { ensureCoreApplication(); }
 
   // Installs the build into `prefix` with `home` as the installing user's home.
   ToolRun install(const fs::path& prefix, const fs::path& home) {
