@@ -48,7 +48,9 @@ bool digits(const std::string& text, size_t from, size_t count) {
 
 UsageLog::UsageLog(std::optional<std::filesystem::path> url,
                    std::shared_ptr<const UsageCalendar> calendar)
-    : url_(std::move(url)), calendar_(calendar ? std::move(calendar) : SystemCalendar::current()) {
+    : url_(std::move(url)),
+      calendar_(calendar ? std::move(calendar) : SystemCalendar::current()),
+      health_(url_.value_or(std::filesystem::path())) {
   if (!url_) {
     return;
   }
@@ -81,21 +83,22 @@ void UsageLog::save() {
     // Keep the history that could not be read: move it aside before anything is
     // written over it. When that fails and the file is still there, write nothing.
     std::error_code error;
-    bool moved = DataFile::moveAside(*url_).has_value();
-    if (!moved && std::filesystem::exists(*url_, error)) {
+    const auto aside = DataFile::moveAside(*url_);
+    if (!aside && std::filesystem::exists(*url_, error)) {
+      health_.failed(std::runtime_error("cannot move the unreadable log aside"));
       return;
+    }
+    if (aside) {
+      health_.keptAside(*aside);
     }
     unreadableFile_ = false;
   }
   try {
-    DataFile::createDirectories(url_->parent_path());
-  } catch (const std::system_error&) {
-    // The write below reports the same trouble, or succeeds after all.
-  }
-  try {
     DataFile::writeAtomically(*url_, bytes);
-  } catch (const std::system_error&) {
+    health_.succeeded();
+  } catch (const std::system_error& error) {
     // The old file stays as it was; the next save tries again.
+    health_.failed(error);
   }
 }
 

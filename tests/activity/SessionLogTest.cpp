@@ -356,6 +356,8 @@ TEST(SessionLogTest, UndecodableFilesLoadEmptyAndAreKeptAside) {
     }
     ASSERT_EQ(aside.size(), 1u) << content;
     EXPECT_EQ(readFile(aside[0]), content);
+    EXPECT_EQ(log.saveHealth().takeKeptAside(), aside[0]) << "the user is told where";
+    EXPECT_EQ(log.saveHealth().takeKeptAside(), std::nullopt) << "once";
     EXPECT_EQ(SessionLog(path).seq(), 1);
   }
 }
@@ -383,12 +385,18 @@ TEST(SessionLogTest, AFailedSaveKeepsTheChangesForTheNextSave) {
   { std::ofstream(blocked) << "a file where the folder should be"; }
   const auto path = blocked / "sessions.json";
   SessionLog log(path);
+  std::vector<std::string> lines;
+  log.saveHealth().setConsole([&](const std::string& line) { lines.push_back(line); });
   recordAt(log, noon);
   log.save();
   EXPECT_FALSE(log.flush());
+  EXPECT_EQ(log.saveHealth().problem(), "Not a directory") << "the menu can say why";
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(path.string()), std::string::npos) << lines[0];
   std::filesystem::remove(blocked);
   log.save();  // no new change, but the failed write is tried again
   EXPECT_TRUE(log.flush());
+  EXPECT_EQ(log.saveHealth().problem(), std::nullopt);
   EXPECT_EQ(SessionLog(path).seq(), 1);
 }
 

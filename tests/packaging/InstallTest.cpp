@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/AppFolder.h"
+#include "app/FreshHome.h"
 #include "support/common/TempDir.h"
 #include "support/keyserver/CoreApplication.h"
 #include "support/qt/SpinUntil.h"
@@ -185,21 +186,11 @@ TEST_F(Install, ALinkOpenedThroughTheDesktopEntryReachesTheRunningInstance) {
 
   // A user session of its own: home, XDG folders, no display, no chair, no input.
   const fs::path home = dir.path() / "user";
-  fs::create_directories(home / "run");
-  fs::permissions(home / "run", fs::perms::owner_all);
-  QProcessEnvironment environment;
-  environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-  environment.insert(QStringLiteral("HOME"), QString::fromStdString(home));
-  for (const auto& [variable, folder] :
-       {std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_DATA_HOME", "data"},
-        std::pair{"XDG_STATE_HOME", "state"}, std::pair{"XDG_RUNTIME_DIR", "run"}}) {
-    environment.insert(QString::fromLatin1(variable), QString::fromStdString(home / folder));
-  }
+  QProcessEnvironment environment = freshHomeEnvironment(home);
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   environment.insert(QStringLiteral("OSKAVEL_EVENT_POSTER"), QStringLiteral("none"));
   environment.insert(QStringLiteral("VARNEL_PORT"), QString::fromStdString(home / "no-chair"));
   environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("oskavel.app.info=true"));
-  environment.insert(QStringLiteral("ASAN_OPTIONS"), qEnvironmentVariable("ASAN_OPTIONS"));
 
   QProcess first;
   first.setProcessEnvironment(environment);

@@ -196,7 +196,7 @@ TEST(KeyStoreLoad, KeyFileStaysWhenTheKeychainFails) {
   TempDir dir;
   JSONFileSecrets(dir.path() / "keys.json").set(pairNumber(1), "ONE");
   auto keychain = std::make_shared<MemoryKeychain>();
-  keychain->failWith(Keychain::notAvailable);
+  keychain->failWith(KeychainStatus::notAvailable);
   KeyStore store(dir.path(), std::make_shared<KeychainSecrets>(keychain));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "keys.json"));
   EXPECT_TRUE(store.all().empty());
