@@ -294,6 +294,12 @@ void AppDelegate::installAvailableUpdate() {
   }
 }
 
+void AppDelegate::checkForUpdates() {
+  if (env_.updates) {
+    env_.updates->check(true);
+  }
+}
+
 void AppDelegate::quit() {
   if (env_.quit) {
     env_.quit();

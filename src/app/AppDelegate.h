@@ -122,6 +122,8 @@ class AppDelegate : public QObject {
   void openAccessibilitySettings();
   void openReminderSettings();
   void installAvailableUpdate();
+  // The General tab's "Check for Updates…": a check that answers in an alert.
+  void checkForUpdates();
   void quit();
 
   // The status timer's duty, also run after every change of the controller.

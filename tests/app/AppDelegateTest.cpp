@@ -414,6 +414,13 @@ TEST_F(AppDelegateTest, AnUpdateTheCheckFoundIsOfferedFromTheMenu) {
 
   app->perform(MenuAction::installAvailableUpdate);
   EXPECT_EQ(alerts, std::vector<std::string>{"Update available: Oskavel 9.0"});
+
+  // The General tab's button asks the feed again and answers in an alert.
+  const int requests = feed.requests("/appcast.json");
+  app->checkForUpdates();
+  ASSERT_TRUE(spinUntil([&] { return alerts.size() == 2; }, 15000));
+  EXPECT_EQ(feed.requests("/appcast.json"), requests + 1);
+  EXPECT_EQ(alerts[1], "Update available: Oskavel 9.0");
 }
 
 }  // namespace
