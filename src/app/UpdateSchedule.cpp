@@ -51,6 +51,10 @@ void UpdateSchedule::silentUpdateCheck() {
   }
 }
 
+bool UpdateSchedule::wakeCheckPending() const {
+  return wakeCheck_ && wakeCheck_->isActive();
+}
+
 void UpdateSchedule::updateCheckAfterWake() {
   if (!wakeCheck_ || wakeCheck_->isActive()) {
     return;

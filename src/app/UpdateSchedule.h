@@ -42,6 +42,8 @@ class UpdateSchedule : public QObject {
   void updateCheckAfterWake();
 
   Clock::time_point lastUpdateCheck() const { return lastUpdateCheck_; }
+  // Whether a wake's check is waiting to run.
+  bool wakeCheckPending() const;
 
  private:
   std::function<void()> silentCheck_;

@@ -68,7 +68,7 @@ QWidget* Updater::whatsNewView(const QString& text) {
   const int textHeight = static_cast<int>(measure->size().height());
   const int scrollHeight = std::clamp(textHeight + 10, minScrollHeight, maxScrollHeight);
   notes->setVerticalScrollBarPolicy(textHeight + 10 > scrollHeight ? Qt::ScrollBarAlwaysOn
-                                                                    : Qt::ScrollBarAlwaysOff);
+                                                                   : Qt::ScrollBarAlwaysOff);
 
   // The notes open at their first line.
   notes->moveCursor(QTextCursor::Start);

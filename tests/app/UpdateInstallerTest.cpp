@@ -15,6 +15,7 @@
 #include "app/Relaunch.h"
 #include "app/UpdateCheck.h"
 #include "platform/NetworkThread.h"
+#include "support/common/ScopedEnv.h"
 #include "support/common/TempDir.h"
 #include "support/https/LocalHttpsServer.h"
 #include "support/qt/SpinUntil.h"
@@ -320,7 +321,7 @@ TEST(Relaunch, ReplacesTheProcessWithTheRequestedBinary) {
   TempDir dir;
   installFakeApp(dir.path() / "oskavel", "3.0");
   const fs::path launched = dir.path() / "launched";
-  ::setenv("OSKAVEL_TEST_LAUNCHED", launched.c_str(), 1);
+  ScopedEnv marker("OSKAVEL_TEST_LAUNCHED", launched.string());
   const pid_t child = ::fork();
   if (child == 0) {
     Relaunch::execIfRequested();  // nothing asked for: returns
@@ -328,7 +329,6 @@ TEST(Relaunch, ReplacesTheProcessWithTheRequestedBinary) {
     Relaunch::execIfRequested();
     ::_exit(3);
   }
-  ::unsetenv("OSKAVEL_TEST_LAUNCHED");
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -45,16 +45,22 @@ TEST_F(UpdateScheduleTest, AWakeChecksOnlyWhenTheLastCheckIsAnHourOld) {
   // Woken within the hour: no check.
   now += 59min;
   logind.wake();
-  EXPECT_FALSE(spinUntil([&] { return checks > 1; }, 200));
+  EXPECT_FALSE(schedule->wakeCheckPending());
 
   // Later: one check a little after the wake, also when both watchers saw it.
   now += 2min;
   logind.wake();
   clock.wake();
+  EXPECT_TRUE(schedule->wakeCheckPending());
   EXPECT_EQ(checks, 1) << "the wake's check waits a moment";
   ASSERT_TRUE(spinUntil([&] { return checks == 2; }));
-  EXPECT_FALSE(spinUntil([&] { return checks > 2; }, 200));
+  processPendingEvents();
+  EXPECT_EQ(checks, 2);
+  EXPECT_FALSE(schedule->wakeCheckPending());
   EXPECT_EQ(schedule->lastUpdateCheck(), now);
+  // Right after that check, a wake starts none.
+  clock.wake();
+  EXPECT_FALSE(schedule->wakeCheckPending());
 }
 
 TEST_F(UpdateScheduleTest, AWakeBeforeAnyCheckChecks) {

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "support/common/Installed.h"
 #include "support/common/TempDir.h"
 #include "support/update/UpdateKit.h"
 
@@ -58,9 +59,8 @@ TEST(UpdateSignature, OnlyTheSignatureOfThatVersionAndArchiveUnderThatKeyHolds) 
 
 // The release signing that the README gives, with the openssl tool.
 TEST(UpdateSignature, AReleaseSignedWithTheOpensslToolVerifies) {
-  if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty()) {
-    GTEST_SKIP() << "no openssl tool";
-  }
+  OSKAVEL_SKIP_UNLESS_INSTALLED(
+      !QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty(), "no openssl tool");
   TempDir dir;
   const QString folder = QString::fromStdString(dir.path().string());
   auto shell = [&](const QString& command) {

@@ -14,7 +14,6 @@
 #include "app/AppFolder.h"
 #include "app/FreshHome.h"
 #include "support/common/TempDir.h"
-#include "support/keyserver/CoreApplication.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel {
@@ -95,8 +94,6 @@ QStringList execArguments(const std::string& exec, const QString& url) {
 
 class Install : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ensureCoreApplication(); }
-
   // Installs the build into `prefix` with `home` as the installing user's home.
   ToolRun install(const fs::path& prefix, const fs::path& home) {
     auto environment = QProcessEnvironment::systemEnvironment();

@@ -7,19 +7,16 @@
 
 #include "platform/linux/LogindSleepWatcher.h"
 #include "platform/linux/SuspendClockWatcher.h"
+#include "support/common/Installed.h"
 #include "support/dbus/PrivateBus.h"
-#include "support/keyserver/CoreApplication.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel {
 namespace {
 
 TEST(LogindSleepWatcher, WakesWhenLogindSaysSleepIsOver) {
-  ensureCoreApplication();
   PrivateBus bus(PrivateBus::Activation::none);
-  if (!bus.running()) {
-    GTEST_SKIP() << "no dbus-daemon";
-  }
+  OSKAVEL_SKIP_UNLESS_INSTALLED(bus.running(), "dbus-daemon could not be started");
   const QString address = QString::fromStdString(bus.address());
   QDBusConnection watcherSide = QDBusConnection::connectToBus(address, QStringLiteral("watcher"));
   QDBusConnection logind = QDBusConnection::connectToBus(address, QStringLiteral("logind"));
@@ -53,13 +50,11 @@ TEST(LogindSleepWatcher, WakesWhenLogindSaysSleepIsOver) {
 }
 
 TEST(LogindSleepWatcher, WithoutABusItListensToNothing) {
-  ensureCoreApplication();
   LogindSleepWatcher watcher(QDBusConnection(QStringLiteral("not connected")));
   EXPECT_FALSE(watcher.listening());
 }
 
 TEST(SuspendClockWatcher, WakesWhenTheTimeSpentSuspendedGrows) {
-  ensureCoreApplication();
   double suspended = 5.0;
   int wakes = 0;
   SuspendClockWatcher watcher(
