@@ -12,10 +12,12 @@
 #include "platform/linux/DesktopWebAuthSession.h"
 #include "platform/linux/EventPosters.h"
 #include "platform/linux/FreedesktopNotifier.h"
+#include "platform/linux/LogindSleepWatcher.h"
 #include "platform/linux/NetworkManagerWifiInfo.h"
 #include "platform/linux/ProcNetworkState.h"
 #include "platform/linux/QSettingsDefaults.h"
 #include "platform/linux/QtKeychainBackend.h"
+#include "platform/linux/SuspendClockWatcher.h"
 #include "platform/linux/X11GlobalHotKey.h"
 
 namespace oskavel {
@@ -72,6 +74,13 @@ std::unique_ptr<GlobalHotKey> LinuxBackends::hotKeys() {
     return nullptr;
   }
   return X11GlobalHotKey::open();
+}
+
+std::vector<std::unique_ptr<SleepWatcher>> LinuxBackends::sleepWatchers() {
+  std::vector<std::unique_ptr<SleepWatcher>> watchers;
+  watchers.push_back(std::make_unique<LogindSleepWatcher>());
+  watchers.push_back(std::make_unique<SuspendClockWatcher>());
+  return watchers;
 }
 
 }  // namespace oskavel

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace oskavel {
 
@@ -14,6 +15,7 @@ class NetworkState;
 class NotificationBus;
 class Notifier;
 class ServiceAdvertiser;
+class SleepWatcher;
 class WebAuthSession;
 class WifiInfo;
 
@@ -50,6 +52,9 @@ struct LinuxBackends {
   static std::unique_ptr<WifiInfo> wifiInfo();
   // Hot keys grabbed on X11; none on any other session.
   static std::unique_ptr<GlobalHotKey> hotKeys();
+  // Wakes from sleep: logind's signal on the system bus, and the suspend clock for
+  // desktops without logind (main thread).
+  static std::vector<std::unique_ptr<SleepWatcher>> sleepWatchers();
 };
 
 }  // namespace oskavel
