@@ -1,0 +1,96 @@
+#include "account/views/FriendRequests.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "account/OskavelAccount.h"
+#include "account/views/Avatar.h"
+#include "activity/window/ActivityLabel.h"
+
+namespace oskavel {
+
+using Text = ActivityStyle::Text;
+using Tone = ActivityStyle::Tone;
+
+RequestRow::RequestRow(QWidget* parent) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(spacing);
+  avatar_ = new Avatar;
+  row->addWidget(avatar_);
+  text_ = new ActivityLabel(Text::body);  // holds the requester's name: plain text
+  text_->setElided(true);
+  row->addWidget(text_, 1);
+  decline_ = new QPushButton(QStringLiteral("Decline"));
+  decline_->setAutoDefault(true);
+  row->addWidget(decline_);
+  accept_ = new QPushButton(QStringLiteral("Accept"));
+  accept_->setAutoDefault(true);
+  row->addWidget(accept_);
+}
+
+void RequestRow::set(const FriendRequest& request) {
+  request_ = request;
+  const QString name = QString::fromStdString(request.displayName);
+  avatar_->set(name, request.hue);
+  text_->showText(name + QStringLiteral(" wants to be friends"));
+  decline_->setAccessibleName(QStringLiteral("Decline ") + name);
+  accept_->setAccessibleName(QStringLiteral("Accept ") + name);
+}
+
+FriendRequests::FriendRequests(OskavelAccount& account, QWidget* parent)
+    : QWidget(parent), account_(account) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(spacing);
+  rowsLayout_ = new QVBoxLayout;
+  rowsLayout_->setContentsMargins(0, 0, 0, 0);
+  rowsLayout_->setSpacing(spacing);
+  column->addLayout(rowsLayout_);
+  waiting_ = new ActivityLabel(Text::caption, Tone::secondary);
+  column->addWidget(waiting_);
+}
+
+QString FriendRequests::waitingText(int sentRequests) {
+  if (sentRequests < 1) {
+    return {};
+  }
+  if (sentRequests == 1) {
+    return QStringLiteral("1 request is waiting for an answer.");
+  }
+  return QString::number(sentRequests) + QStringLiteral(" requests are waiting for an answer.");
+}
+
+void FriendRequests::refresh(const std::vector<FriendRequest>& requests, int sentRequests) {
+  while (rows_.size() < requests.size()) {
+    auto* row = new RequestRow(this);
+    rowsLayout_->addWidget(row);
+    // The row may be reused by the reload: each click takes what it shows now.
+    connect(row->declineButton(), &QPushButton::clicked, this, [this, row] {
+      const std::string id = row->request().userId;
+      account_.remove(id);
+    });
+    connect(row->acceptButton(), &QPushButton::clicked, this, [this, row] {
+      const FriendRequest request = row->request();
+      account_.accept(request);
+    });
+    rows_.push_back(row);
+  }
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (i < requests.size()) {
+      rows_[i]->set(requests[i]);
+    }
+    rows_[i]->setVisible(i < requests.size());
+  }
+  used_ = requests.size();
+  waiting_->showText(waitingText(sentRequests));
+  waiting_->setVisible(sentRequests >= 1);
+  setVisible(!requests.empty() || sentRequests >= 1);
+}
+
+std::vector<RequestRow*> FriendRequests::rows() const {
+  return {rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(used_)};
+}
+
+}  // namespace oskavel

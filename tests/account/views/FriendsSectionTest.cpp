@@ -1,0 +1,537 @@
+// The friends section in the Activity window, drawn offscreen in each account state,
+// driven by the real account client against the backend's stand-in; the pictures go
+// to the build folder for review.
+#include <gtest/gtest.h>
+
+#include "support/qt/QtPrinters.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QUrlQuery>
+
+#include "FriendsFixture.h"
+#include "account/views/AppleSignInButton.h"
+#include "account/views/Avatar.h"
+#include "account/views/BusyIndicator.h"
+#include "account/views/Switch.h"
+#include "activity/window/ActivityLabel.h"
+#include "activity/window/ChartSection.h"
+
+namespace oskavel::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class FriendsSectionTest : public ::testing::Test, public FriendsFixture {
+ protected:
+  // Ada, signed in, with a morning on the chair today.
+  std::string ada() {
+    log.insert(session(todayStart + 9 * 3600, 25, 60, 60, 48));
+    return signedInUser("ada@example.org", "Ada", "ADA7Q2");
+  }
+
+  // Ada with three friends (one private), a request from Grace and one of her own out.
+  std::string adaWithFriends() {
+    const std::string me = ada();
+    const std::string linus = server->addUser("linus@example.org", "pw", true, "Linus", "LIN0001");
+    const std::string margaret =
+        server->addUser("margaret@example.org", "pw", true, "Margaret", "MAR0001");
+    const std::string ken = server->addUser("ken@example.org", "pw", true, "Ken", "KEN0001");
+    const std::string grace = server->addUser("grace@example.org", "pw", true, "Grace", "GRA0001");
+    const std::string barbara =
+        server->addUser("barbara@example.org", "pw", true, "Barbara", "BAR0001");
+    server->record(linus, "2025-03-03", 180, 95, 12345);
+    server->record(margaret, "2025-03-04", 20, 1, 1);
+    server->record(ken, "2025-03-04", 60, 30, 900);
+    server->setSharing(ken, false);
+    server->befriend(me, linus, true);
+    server->befriend(margaret, me, true);
+    server->befriend(me, ken, true);
+    server->befriend(grace, me, false);
+    server->befriend(me, barbara, false);
+    return me;
+  }
+
+  bool rankingHas(size_t rows) {
+    return spinUntil([&] { return section().ranking()->rows().size() == rows; }) && idle();
+  }
+};
+
+TEST_F(FriendsSectionTest, WithoutABackendItSaysSoAndNothingTriesTheNetwork) {
+  configured = false;
+  signedInUser("ada@example.org", "Ada", "ADA7Q2");  // a session from an earlier build
+  open();
+  account().start();
+  account().refresh(true);
+  processPendingEvents();
+  render(u"friends-not-set-up"_s);
+
+  EXPECT_TRUE(shown(window->view().friendsPlace()));
+  EXPECT_EQ(section().title()->text(), u"Friends"_s);
+  SignedOutView& out = *section().signedOutView();
+  EXPECT_TRUE(shown(&out));
+  EXPECT_TRUE(shown(out.notSetUp()));
+  EXPECT_EQ(out.notSetUp()->text(),
+            u"This copy of Oskavel has no account server set up, so there is nothing to sign in to."_s);
+  EXPECT_FALSE(shown(out.buttons()));
+  EXPECT_FALSE(shown(section().signedInView()));
+  EXPECT_FALSE(shown(section().refreshButton()));
+  EXPECT_EQ(sent, 0);
+  EXPECT_TRUE(server->requests().empty());
+}
+
+TEST_F(FriendsSectionTest, SignedOutOffersTheThreeWaysIn) {
+  open();
+  render(u"friends-signed-out"_s);
+
+  EXPECT_EQ(section().title()->text(), u"Friends"_s);
+  EXPECT_FALSE(shown(section().refreshButton()));
+  SignedOutView& out = *section().signedOutView();
+  EXPECT_EQ(out.about()->text(),
+            u"Compare your week with friends and race them in Oskavel games. An account is "
+            u"optional: everything else works without one."_s);
+  EXPECT_EQ(out.appleButton()->text(), u"Sign in with Apple"_s);
+  EXPECT_EQ(out.appleButton()->size(), QSize(190, 28));
+  EXPECT_EQ(out.googleButton()->text(), u"Sign in with Google"_s);
+  EXPECT_EQ(out.emailButton()->text(), u"Use Email\u2026"_s);
+  for (QWidget* button : {static_cast<QWidget*>(out.appleButton()),
+                          static_cast<QWidget*>(out.googleButton()),
+                          static_cast<QWidget*>(out.emailButton())}) {
+    EXPECT_TRUE(button->isEnabled());
+  }
+  EXPECT_FALSE(shown(out.progress()));
+  EXPECT_FALSE(shown(out.linkNote()));
+  EXPECT_FALSE(shown(out.notSetUp()));
+  EXPECT_FALSE(shown(out.browserWait()));
+  EXPECT_FALSE(shown(section().message()));
+  EXPECT_EQ(links.asked.back(), "oskavel");
+  EXPECT_TRUE(server->requests().empty()) << "signed out, nothing is asked of the backend";
+
+  // Its place: the third section, 22 points below the chart, in the column's width.
+  const QWidget* place = window->view().friendsPlace();
+  const QWidget* content = window->view().content();
+  EXPECT_EQ(place->mapTo(content, QPoint()).y(),
+            window->view().chart()->mapTo(content, QPoint()).y() + window->view().chart()->height() +
+                ActivityView::sectionSpacing);
+  EXPECT_EQ(section().width(), content->width() - 2 * ActivityView::padding);
+
+  const QPalette dark = darkPalette();
+  window->setPalette(dark);
+  render(u"friends-signed-out-dark"_s);
+}
+
+TEST_F(FriendsSectionTest, WithoutTheDesktopEntryTheBrowserWaysSaySoInsteadOfWaitingInVain) {
+  links.registered = false;
+  open();
+  render(u"friends-no-desktop-entry"_s);
+
+  SignedOutView& out = *section().signedOutView();
+  EXPECT_TRUE(shown(out.linkNote()));
+  EXPECT_EQ(out.linkNote()->text(),
+            u"Apple and Google sign-in come back to Oskavel through its desktop entry, which "
+            u"isn't installed on this computer yet. Install Oskavel, or use email."_s);
+  EXPECT_FALSE(out.appleButton()->isEnabled());
+  EXPECT_FALSE(out.googleButton()->isEnabled());
+  EXPECT_TRUE(out.emailButton()->isEnabled());
+  EXPECT_TRUE(browser.opened.empty());
+
+  // Installed while the window was closed: the next showing asks again.
+  links.registered = true;
+  window->hide();
+  window->present();
+  settle();
+  EXPECT_FALSE(shown(out.linkNote()));
+  EXPECT_TRUE(out.googleButton()->isEnabled());
+}
+
+TEST_F(FriendsSectionTest, BothBrowserButtonsRunTheSameSignInAndTheCallbackSignsIn) {
+  const std::string id = server->addUser("ada@example.org", password, true, "Ada", "ADA7Q2");
+  open();
+  struct Case {
+    const char* provider;
+    std::function<QAbstractButton*()> button;
+  };
+  const Case cases[] = {
+      {"apple", [this] { return section().signedOutView()->appleButton(); }},
+      {"google", [this] { return section().signedOutView()->googleButton(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.provider);
+    browser.opened.clear();
+    click(c.button());
+    ASSERT_EQ(browser.opened.size(), 1u);
+    const QUrl page(QString::fromStdString(browser.opened[0]));
+    EXPECT_EQ(QUrlQuery(page).queryItemValue(u"provider"_s), QString::fromLatin1(c.provider));
+
+    // Waiting for the browser: the buttons rest, the wheel turns, "Cancel" gives up.
+    SignedOutView& out = *section().signedOutView();
+    EXPECT_TRUE(shown(out.progress()));
+    EXPECT_TRUE(out.progress()->isTurning());
+    EXPECT_FALSE(out.buttons()->isEnabled());
+    EXPECT_TRUE(shown(out.browserWait()));
+    if (c.provider == std::string("apple")) {
+      render(u"friends-signing-in"_s);
+      click(out.cancelButton());
+      EXPECT_FALSE(account().busy());
+      EXPECT_FALSE(shown(out.browserWait()));
+      EXPECT_FALSE(shown(section().message())) << "a cancel ends quietly";
+      continue;
+    }
+    const std::string code = server->authorize(page, id);
+    ASSERT_FALSE(code.empty());
+    ASSERT_TRUE(account().handleCallback(
+        QUrl(u"oskavel://auth-callback?code="_s + QString::fromStdString(code))));
+    ASSERT_TRUE(rankingHas(1));
+  }
+  EXPECT_EQ(section().title()->text(), u"Friends this week"_s);
+  EXPECT_FALSE(shown(section().signedOutView()));
+}
+
+TEST_F(FriendsSectionTest, SignedInWithNoFriendsShowsTheUsersOwnLineAndTheHint) {
+  ada();
+  open();
+  ASSERT_TRUE(rankingHas(1));
+  ASSERT_TRUE(spinUntil([&] { return shown(section().addFriendRow()->ownCode()); }));
+  render(u"friends-no-friends"_s);
+
+  EXPECT_EQ(section().title()->text(), u"Friends this week"_s);
+  EXPECT_TRUE(shown(section().refreshButton()));
+  const FriendRow& me = *section().ranking()->rows()[0];
+  EXPECT_EQ(me.rank()->text(), u"1"_s);
+  EXPECT_EQ(me.name()->text(), u"Ada (you)"_s);
+  EXPECT_EQ(me.name()->font().weight(), QFont::DemiBold);
+  EXPECT_EQ(me.avatar()->name(), u"Ada"_s);
+  EXPECT_EQ(me.minutes()->text(), u"25 min moving"_s) << "today's upload came back in the week";
+  EXPECT_EQ(me.steps()->text(), u"1,500 steps"_s);
+  EXPECT_FALSE(shown(me.removeButton()));
+  EXPECT_TRUE(shown(section().ranking()->hint()));
+  EXPECT_EQ(section().ranking()->hint()->text(),
+            u"Add a friend with their friend code to see how your weeks compare."_s);
+  EXPECT_FALSE(shown(section().requests()));
+  AddFriendRow& add = *section().addFriendRow();
+  EXPECT_EQ(add.codeText()->text(), u"ADA7Q2"_s);
+  EXPECT_EQ(add.field()->placeholderText(), u"Friend's code"_s);
+  EXPECT_EQ(add.field()->width(), 120);
+  EXPECT_FALSE(add.addButton()->isEnabled());
+  EXPECT_FALSE(section().accountBox()->isOpen());
+  EXPECT_FALSE(shown(section().accountBox()->content()));
+  EXPECT_EQ(server->dailyRows().size(), 1u);
+}
+
+TEST_F(FriendsSectionTest, RankingRequestsAndTheAccountBox) {
+  adaWithFriends();
+  open();
+  ASSERT_TRUE(rankingHas(4));
+  ASSERT_TRUE(spinUntil([&] { return section().requests()->rows().size() == 1; }));
+  click(section().accountBox()->header());
+  ASSERT_TRUE(spinUntil([&] { return !section().accountBox()->nameField()->text().isEmpty(); }));
+  render(u"friends-ranking"_s);
+
+  struct Line {
+    QString rank, name, minutes, steps;
+    bool remove;
+  };
+  const Line expected[] = {
+      {u"1"_s, u"Linus"_s, u"1 h 35 min moving"_s, u"12,345 steps"_s, true},
+      {u"2"_s, u"Ada (you)"_s, u"25 min moving"_s, u"1,500 steps"_s, false},
+      {u"3"_s, u"Margaret"_s, u"1 min moving"_s, u"1 step"_s, true},
+      {u"4"_s, u"Ken"_s, QString(), u"Activity private"_s, true},
+  };
+  const auto rows = section().ranking()->rows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i]->rank()->text(), expected[i].rank);
+    EXPECT_EQ(rows[i]->name()->text(), expected[i].name);
+    EXPECT_EQ(rows[i]->minutes()->text(), expected[i].minutes);
+    EXPECT_EQ(rows[i]->steps()->text(), expected[i].steps);
+    EXPECT_EQ(shown(rows[i]->removeButton()), expected[i].remove);
+    EXPECT_EQ(rows[i]->steps()->width(), FriendRow::stepsWidth);
+    // The steps line up in one column, the user's own line included.
+    EXPECT_EQ(rows[i]->steps()->mapTo(&section(), QPoint()).x(),
+              rows[0]->steps()->mapTo(&section(), QPoint()).x());
+  }
+  EXPECT_FALSE(shown(section().ranking()->hint()));
+  const RequestRow& grace = *section().requests()->rows()[0];
+  EXPECT_EQ(grace.text()->text(), u"Grace wants to be friends"_s);
+  EXPECT_EQ(grace.declineButton()->text(), u"Decline"_s);
+  EXPECT_EQ(grace.acceptButton()->text(), u"Accept"_s);
+  EXPECT_EQ(section().requests()->waiting()->text(), u"1 request is waiting for an answer."_s);
+
+  AccountBox& box = *section().accountBox();
+  EXPECT_EQ(box.nameField()->text(), u"Ada"_s);
+  EXPECT_EQ(box.nameField()->placeholderText(), u"Your name"_s);
+  EXPECT_FALSE(box.saveButton()->isEnabled()) << "the profile's own name";
+  EXPECT_TRUE(box.shareSwitch()->isChecked());
+  EXPECT_EQ(box.shareSwitch()->text(), u"Share my activity with friends"_s);
+  EXPECT_EQ(box.shareNote()->text(),
+            u"When on, friends see your steps and minutes moving this week. When off, they see "
+            u"only your name. Never your sessions, your email or anything from Apple Health."_s);
+  EXPECT_EQ(box.email()->text(), u"ada@example.org"_s);
+  EXPECT_EQ(box.signOutButton()->text(), u"Sign Out"_s);
+  EXPECT_EQ(box.deleteButton()->text(), u"Delete Account\u2026"_s);
+
+  const QPalette dark = darkPalette();
+  window->setPalette(dark);
+  render(u"friends-ranking-dark"_s);
+}
+
+TEST_F(FriendsSectionTest, RowsActOnTheirOwnPerson) {
+  const std::string me = adaWithFriends();
+  open();
+  ASSERT_TRUE(rankingHas(4));
+  ASSERT_TRUE(spinUntil([&] { return section().requests()->rows().size() == 1; }));
+
+  click(section().requests()->rows()[0]->acceptButton());
+  ASSERT_TRUE(rankingHas(5));
+  EXPECT_TRUE(section().requests()->rows().empty());
+  const auto rows = section().ranking()->rows();
+  const auto ken = std::find_if(rows.begin(), rows.end(),
+                                [](FriendRow* row) { return row->name()->text() == u"Ken"_s; });
+  ASSERT_NE(ken, rows.end());
+  click((*ken)->removeButton());
+  ASSERT_TRUE(rankingHas(4));
+  for (FriendRow* row : section().ranking()->rows()) {
+    EXPECT_NE(row->name()->text(), u"Ken"_s);
+  }
+  for (const auto& f : server->friendships()) {
+    EXPECT_FALSE(f.requester == me && server->user(f.addressee)->displayName == "Ken");
+  }
+}
+
+TEST_F(FriendsSectionTest, AddingByCodeSendsWhatWasTypedAndEmptiesTheField) {
+  ada();
+  server->addUser("linus@example.org", "pw", true, "Linus", "LIN0001");
+  open();
+  ASSERT_TRUE(rankingHas(1));
+  AddFriendRow& add = *section().addFriendRow();
+
+  type(add.field(), u"lin0"_s);
+  EXPECT_FALSE(add.addButton()->isEnabled());
+  type(add.field(), u"  lin-0001 "_s);
+  EXPECT_TRUE(add.addButton()->isEnabled());
+  click(add.addButton());
+  EXPECT_TRUE(add.field()->text().isEmpty());
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(spinUntil([&] { return section().requests()->waiting()->isVisibleTo(&section()); }));
+  EXPECT_EQ(section().message()->text(), u"Request sent. You'll see each other once they accept."_s);
+  EXPECT_EQ(section().requests()->waiting()->text(), u"1 request is waiting for an answer."_s);
+
+  // Return sends even two characters, without the button's rules.
+  type(add.field(), u"ab"_s);
+  QTest::keyClick(add.field(), Qt::Key_Return);
+  EXPECT_TRUE(add.field()->text().isEmpty());
+  ASSERT_TRUE(idle());
+  const auto sends = server->requestsTo(u"rest/v1/rpc/send_friend_request"_s);
+  ASSERT_EQ(sends.size(), 2u);
+  EXPECT_EQ(sends[0].json(), (nlohmann::json{{"code", "LIN0001"}}));
+  EXPECT_EQ(sends[1].json(), (nlohmann::json{{"code", "AB"}}));
+  EXPECT_EQ(section().message()->text(), u"No one has that friend code. Check it and try again."_s);
+}
+
+TEST_F(FriendsSectionTest, ErrorsShowAtTheFootAsPlainText) {
+  requestTimeout = std::chrono::milliseconds(300);  // a server that never answers
+  ada();
+  open();
+  ASSERT_TRUE(rankingHas(1));
+  AddFriendRow& add = *section().addFriendRow();
+
+  const QString path = u"rest/v1/rpc/send_friend_request"_s;
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    bool unanswered;
+    QString message;
+  };
+  const Case cases[] = {
+      {"the user's own code", [] {}, false, u"That's your own friend code."_s},
+      {"no answer", [&] { server->hold(path); }, true,
+       u"Oskavel can't reach the server. Check your internet connection."_s},
+      {"the backend's own words, markup and all",
+       [&] {
+         server->failNext(path,
+                          AccountServer::Reply::json(500, {{"message", "<b>Down</b> for a bit"}}));
+       },
+       false, u"<b>Down</b> for a bit"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    type(add.field(), u"ADA7Q2"_s);
+    click(add.addButton());
+    if (c.unanswered) {
+      ASSERT_TRUE(spinUntil([&] { return server->heldCount() == 1; }));
+      EXPECT_FALSE(add.addButton()->isEnabled()) << "busy";
+    }
+    ASSERT_TRUE(idle());
+    server->abortHeld();
+    EXPECT_EQ(section().message()->text(), c.message);
+    EXPECT_TRUE(shown(section().message()));
+    EXPECT_EQ(section().message()->textFormat(), Qt::PlainText);
+    if (c.unanswered) {
+      render(u"friends-error"_s);
+    }
+  }
+}
+
+TEST_F(FriendsSectionTest, NameFollowsTheProfileAndTheSwitchShowsIt) {
+  const std::string me = ada();
+  open();
+  ASSERT_TRUE(rankingHas(1));
+  AccountBox& box = *section().accountBox();
+  click(box.header());
+  ASSERT_TRUE(spinUntil([&] { return box.nameField()->text() == u"Ada"_s; }));
+
+  type(box.nameField(), u"  "_s);
+  EXPECT_FALSE(box.saveButton()->isEnabled());
+  type(box.nameField(), u"Ada "_s);
+  EXPECT_TRUE(box.saveButton()->isEnabled());
+  type(box.nameField(), u"Ada Lovelace"_s);
+  click(box.saveButton());
+  ASSERT_TRUE(spinUntil([&] { return server->user(me)->displayName == "Ada Lovelace"; }));
+  ASSERT_TRUE(spinUntil([&] {
+    return account().profile() && account().profile()->displayName == "Ada Lovelace";
+  }));
+  EXPECT_FALSE(box.saveButton()->isEnabled());
+  ASSERT_TRUE(spinUntil(
+      [&] { return section().ranking()->rows()[0]->name()->text() == u"Ada Lovelace (you)"_s; }));
+
+  // A profile that changes elsewhere replaces an unsaved edit.
+  type(box.nameField(), u"Half typed"_s);
+  server->failNext(u"rest/v1/profiles"_s,
+                   AccountServer::Reply::json(
+                       200, nlohmann::json::array({{{"id", me},
+                                                    {"display_name", "Countess"},
+                                                    {"hue", 30},
+                                                    {"friend_code", "ADA7Q2"},
+                                                    {"share_activity", true}}})));
+  click(section().refreshButton());
+  ASSERT_TRUE(spinUntil([&] { return box.nameField()->text() == u"Countess"_s; }));
+
+  click(box.shareSwitch());
+  ASSERT_TRUE(spinUntil([&] { return !server->user(me)->shareActivity; }));
+  ASSERT_TRUE(spinUntil([&] { return account().profile() && !account().profile()->shareActivity; }));
+  EXPECT_FALSE(box.shareSwitch()->isChecked());
+
+  // A change the backend refuses leaves the switch showing the profile.
+  server->failNext(u"rest/v1/profiles"_s,
+                   AccountServer::Reply::json(403, {{"message", "permission denied"}}));
+  click(box.shareSwitch());
+  ASSERT_TRUE(spinUntil([&] { return section().message()->text() == u"permission denied"_s; }));
+  EXPECT_FALSE(box.shareSwitch()->isChecked());
+}
+
+TEST_F(FriendsSectionTest, CopyPutsTheCodeOnTheClipboard) {
+  ada();
+  open();
+  ASSERT_TRUE(spinUntil([&] { return shown(section().addFriendRow()->ownCode()); }));
+  QGuiApplication::clipboard()->setText(u"something else"_s);
+  click(section().addFriendRow()->copyButton());
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), u"ADA7Q2"_s);
+}
+
+TEST_F(FriendsSectionTest, RefreshUploadsAgainAndReloads) {
+  ada();
+  open();
+  ASSERT_TRUE(rankingHas(1));
+  const size_t uploads = server->requestsTo(u"rest/v1/daily_activity"_s).size();
+  const size_t weeks = server->requestsTo(u"rest/v1/rpc/friends_week"_s).size();
+  EXPECT_EQ(section().refreshButton()->text(), u"Refresh"_s);
+  click(section().refreshButton());
+  ASSERT_TRUE(spinUntil(
+      [&] { return server->requestsTo(u"rest/v1/rpc/friends_week"_s).size() == weeks + 1; }));
+  EXPECT_EQ(server->requestsTo(u"rest/v1/daily_activity"_s).size(), uploads + 1);
+}
+
+TEST_F(FriendsSectionTest, DeleteAsksFirstAndCancelChangesNothing) {
+  const std::string me = ada();
+  open();
+  ASSERT_TRUE(rankingHas(1));
+  click(section().accountBox()->header());
+
+  struct Case {
+    const char* button;
+    bool deleted;
+  };
+  for (const Case c : {Case{"Cancel", false}, Case{"Delete Account", true}}) {
+    SCOPED_TRACE(c.button);
+    click(section().accountBox()->deleteButton());
+    QMessageBox* alert = section().deleteAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), u"Delete your Oskavel account?"_s);
+    EXPECT_EQ(alert->informativeText(),
+              u"This deletes your profile, your daily summaries and your friends from our "
+              u"servers. Your activity on this computer and in Apple Health stays."_s);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+    QAbstractButton* chosen = nullptr;
+    for (QAbstractButton* button : alert->buttons()) {
+      if (button->text().remove(QLatin1Char('&')) == QString::fromLatin1(c.button)) {
+        chosen = button;
+      }
+    }
+    ASSERT_NE(chosen, nullptr);
+    if (c.deleted) {
+      saveRender(*alert, u"friends-delete-alert"_s);
+    }
+    click(chosen);
+    ASSERT_TRUE(spinUntil([&] { return section().deleteAlert() == nullptr; }));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(server->requestsTo(u"rest/v1/rpc/delete_my_account"_s).size(), c.deleted ? 1u : 0u);
+    EXPECT_EQ(account().isSignedIn(), !c.deleted);
+  }
+  EXPECT_EQ(server->user(me), nullptr);
+  EXPECT_EQ(section().title()->text(), u"Friends"_s);
+  EXPECT_TRUE(shown(section().signedOutView()));
+  EXPECT_EQ(section().message()->text(), u"Your account and its data are deleted."_s);
+  render(u"friends-deleted"_s);
+}
+
+TEST_F(FriendsSectionTest, UseEmailClearsTheMessageAndOpensTheSheet) {
+  open();
+  account().setMessage(u"Sign-in was refused."_s);
+  processPendingEvents();
+  EXPECT_TRUE(shown(section().message()));
+  click(section().signedOutView()->emailButton());
+  ASSERT_NE(section().emailSheet(), nullptr);
+  EXPECT_TRUE(section().emailSheet()->isVisible());
+  EXPECT_EQ(section().emailSheet()->windowModality(), Qt::WindowModal);
+  EXPECT_EQ(section().emailSheet()->parentWidget(), window.get());
+  EXPECT_FALSE(account().message());
+  EXPECT_FALSE(shown(section().message()));
+}
+
+TEST_F(FriendsSectionTest, EveryControlIsReachedWithTheKeyboard) {
+  adaWithFriends();
+  open();
+  ASSERT_TRUE(rankingHas(4));
+  click(section().accountBox()->header());
+  processPendingEvents();
+  // Tab from the chart's last control walks into the section and through it in order.
+  std::vector<QWidget*> visited;
+  QWidget* at = section().refreshButton();
+  at->setFocus();
+  for (int i = 0; i < 40 && at; ++i) {
+    visited.push_back(at);
+    at = at->nextInFocusChain();
+    while (at && !(at->focusPolicy() & Qt::TabFocus && at->isVisibleTo(window.get()) &&
+                   at->isEnabled())) {
+      at = at->nextInFocusChain();
+    }
+  }
+  const auto reached = [&](QWidget* w) {
+    return std::find(visited.begin(), visited.end(), w) != visited.end();
+  };
+  EXPECT_TRUE(reached(section().ranking()->rows()[0]->removeButton()));
+  EXPECT_TRUE(reached(section().requests()->rows()[0]->acceptButton()));
+  EXPECT_TRUE(reached(section().addFriendRow()->field()));
+  EXPECT_TRUE(reached(section().accountBox()->header()));
+  EXPECT_TRUE(reached(section().accountBox()->nameField()));
+  EXPECT_TRUE(reached(section().accountBox()->shareSwitch()));
+  EXPECT_TRUE(reached(section().accountBox()->signOutButton()));
+  // Drawn parts carry names for screen readers.
+  EXPECT_EQ(section().ranking()->rows()[0]->avatar()->accessibleName(), u"Linus"_s);
+  EXPECT_EQ(section().ranking()->rows()[0]->removeButton()->accessibleName(), u"Remove Linus"_s);
+}
+
+}  // namespace
+}  // namespace oskavel::test
