@@ -28,6 +28,10 @@ DisclosureHeader::DisclosureHeader(const QString& title, QWidget* parent)
   setCursor(Qt::PointingHandCursor);
 }
 
+int DisclosureHeader::indent() const {
+  return fontMetrics().height() + 4;
+}
+
 QSize DisclosureHeader::sizeHint() const {
   const QFontMetrics metrics(font());
   return {metrics.height() + 6 + metrics.horizontalAdvance(text()), metrics.height() + 6};
@@ -83,7 +87,8 @@ AccountBox::AccountBox(OskavelAccount& account, QWidget* parent)
 
   content_ = new QWidget;
   auto* inside = new QVBoxLayout(content_);
-  inside->setContentsMargins(0, above, 0, 0);
+  // Under the title, past the chevron, as the box's own.
+  inside->setContentsMargins(header_->indent(), above, 0, 0);
   inside->setSpacing(spacing);
 
   auto* nameRow = new QHBoxLayout;

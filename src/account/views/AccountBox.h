@@ -19,6 +19,8 @@ class DisclosureHeader : public QAbstractButton {
 
  public:
   explicit DisclosureHeader(const QString& title, QWidget* parent = nullptr);
+  // Where the title starts: the box's content lines up with it.
+  int indent() const;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -6,6 +6,7 @@
 
 #include "account/OskavelAccount.h"
 #include "account/views/Avatar.h"
+#include "account/views/FriendRanking.h"
 #include "activity/window/ActivityLabel.h"
 
 namespace oskavel {
@@ -13,9 +14,12 @@ namespace oskavel {
 using Text = ActivityStyle::Text;
 using Tone = ActivityStyle::Tone;
 
+const int RequestRow::indent = FriendRow::rankWidth + FriendRow::spacing;
+
 RequestRow::RequestRow(QWidget* parent) : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
+  // The badge sits in the ranking's badge column, under the places.
+  row->setContentsMargins(indent, 0, 0, 0);
   row->setSpacing(spacing);
   avatar_ = new Avatar;
   row->addWidget(avatar_);
@@ -49,6 +53,7 @@ FriendRequests::FriendRequests(OskavelAccount& account, QWidget* parent)
   rowsLayout_->setSpacing(spacing);
   column->addLayout(rowsLayout_);
   waiting_ = new ActivityLabel(Text::caption, Tone::secondary);
+  waiting_->setContentsMargins(RequestRow::indent, 0, 0, 0);
   column->addWidget(waiting_);
 }
 

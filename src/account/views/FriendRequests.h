@@ -20,6 +20,7 @@ class RequestRow : public QWidget {
 
  public:
   static constexpr int spacing = 10;
+  static const int indent;
 
   explicit RequestRow(QWidget* parent = nullptr);
   void set(const FriendRequest& request);

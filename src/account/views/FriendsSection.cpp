@@ -1,6 +1,7 @@
 #include "account/views/FriendsSection.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -150,9 +151,18 @@ void FriendsSection::confirmDelete() {
                            QStringLiteral("Delete your Oskavel account?"), QMessageBox::NoButton,
                            window());
   alert_->setTextFormat(Qt::PlainText);
+  // The question reads as the alert's title, the consequences below it.
+  if (auto* question = alert_->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    QFont bold = question->font();
+    bold.setBold(true);
+    question->setFont(bold);
+  }
   alert_->setInformativeText(
       QStringLiteral("This deletes your profile, your daily summaries and your friends from our "
                      "servers. Your activity on this computer and in Apple Health stays."));
+  if (auto* details = alert_->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+    details->setMinimumWidth(details->fontMetrics().averageCharWidth() * 44);
+  }
   QPushButton* remove =
       alert_->addButton(QStringLiteral("Delete Account"), QMessageBox::DestructiveRole);
   alert_->addButton(QMessageBox::Cancel);

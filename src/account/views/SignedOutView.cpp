@@ -27,22 +27,28 @@ SignedOutView::SignedOutView(OskavelAccount& account, UrlSchemeRegistry* links, 
   about_->setWordWrap(true);
   column->addWidget(about_);
 
-  buttons_ = new QWidget;
-  auto* row = new QHBoxLayout(buttons_);
+  signInRow_ = new QWidget;
+  auto* row = new QHBoxLayout(signInRow_);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(10);
+  buttons_ = new QWidget;  // rests as a whole while a call runs; the wheel beside it turns
+  auto* three = new QHBoxLayout(buttons_);
+  three->setContentsMargins(0, 0, 0, 0);
+  three->setSpacing(10);
   apple_ = new AppleSignInButton([this] { browserSignIn(true); });
-  row->addWidget(apple_);
+  three->addWidget(apple_);
   google_ = new QPushButton(QStringLiteral("Sign in with Google"));
-  google_->setAutoDefault(true);
-  row->addWidget(google_);
   email_ = new QPushButton(QStringLiteral("Use Email\u2026"));
-  email_->setAutoDefault(true);
-  row->addWidget(email_);
+  for (QPushButton* button : {google_, email_}) {
+    button->setAutoDefault(true);
+    button->setFixedHeight(AppleSignInButton::buttonHeight);  // one row, one height
+    three->addWidget(button);
+  }
+  row->addWidget(buttons_);
   progress_ = new BusyIndicator(20, 0.6);
   row->addWidget(progress_);
   row->addStretch(1);
-  column->addWidget(buttons_);
+  column->addWidget(signInRow_);
 
   browserWait_ = new QWidget;
   auto* wait = new QHBoxLayout(browserWait_);
@@ -96,7 +102,7 @@ void SignedOutView::refresh() {
   const bool configured = account_.isConfigured();
   const bool busy = account_.busy();
   notSetUp_->setVisible(!configured);
-  buttons_->setVisible(configured);
+  signInRow_->setVisible(configured);
   buttons_->setEnabled(!busy);
   apple_->setEnabled(linksComeBack_);
   google_->setEnabled(linksComeBack_);

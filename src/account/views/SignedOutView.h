@@ -56,6 +56,7 @@ class SignedOutView : public QWidget {
   UrlSchemeRegistry* links_;
   bool linksComeBack_ = true;
   ActivityLabel* about_;
+  QWidget* signInRow_;
   QWidget* buttons_;
   AppleSignInButton* apple_;
   QPushButton* google_;
