@@ -61,15 +61,14 @@ TEST_F(XdgSchemeRegistryTest, FindsTheHandlerAsTheDesktopWould) {
       {"nothing installed", [] {}, std::nullopt},
       {"our entry declares the scheme, no database yet",
        [&] { entry(home, ours, "x-scheme-handler/oskavel;"); }, ours},
-      {"our entry without the scheme",
-       [&] { entry(home, ours, "text/plain;"); }, std::nullopt},
+      {"our entry without the scheme", [&] { entry(home, ours, "text/plain;"); }, std::nullopt},
       {"our entry hidden", [&] { entry(home, ours, "x-scheme-handler/oskavel;", true); },
        std::nullopt},
       {"the desktop database names ours",
        [&] {
          entry(usr, ours, "x-scheme-handler/oskavel;");
          write(usr / "applications" / "mimeinfo.cache",
-                 "[MIME Cache]\nx-scheme-handler/oskavel=ch.oskavel.Oskavel.desktop;\n");
+               "[MIME Cache]\nx-scheme-handler/oskavel=ch.oskavel.Oskavel.desktop;\n");
        },
        ours},
       {"a default elsewhere wins over our entry",
@@ -77,15 +76,15 @@ TEST_F(XdgSchemeRegistryTest, FindsTheHandlerAsTheDesktopWould) {
          entry(home, ours, "x-scheme-handler/oskavel;");
          entry(usr, "other.desktop", "x-scheme-handler/oskavel;");
          write(root.path() / "config" / "mimeapps.list",
-                 "[Default Applications]\nx-scheme-handler/oskavel=other.desktop;\n");
+               "[Default Applications]\nx-scheme-handler/oskavel=other.desktop;\n");
        },
        "other.desktop"},
       {"a default that is not installed is passed over",
        [&] {
          entry(home, ours, "x-scheme-handler/oskavel;");
          write(root.path() / "config" / "mimeapps.list",
-                 "[Default Applications]\nx-scheme-handler/oskavel=gone.desktop;" + std::string(ours) +
-                     "\n");
+               "[Default Applications]\nx-scheme-handler/oskavel=gone.desktop;" +
+                   std::string(ours) + "\n");
        },
        ours},
       {"the desktop's own list comes first",
@@ -93,30 +92,30 @@ TEST_F(XdgSchemeRegistryTest, FindsTheHandlerAsTheDesktopWould) {
          entry(home, ours, "x-scheme-handler/oskavel;");
          entry(usr, "other.desktop", "x-scheme-handler/oskavel;");
          write(root.path() / "config" / "mimeapps.list",
-                 "[Default Applications]\nx-scheme-handler/oskavel=other.desktop\n");
+               "[Default Applications]\nx-scheme-handler/oskavel=other.desktop\n");
          write(root.path() / "config" / "gnome-mimeapps.list",
-                 "[Default Applications]\nx-scheme-handler/oskavel = " + std::string(ours) + "\n");
+               "[Default Applications]\nx-scheme-handler/oskavel = " + std::string(ours) + "\n");
        },
        ours},
       {"removed associations take our entry out",
        [&] {
          entry(home, ours, "x-scheme-handler/oskavel;");
          write(root.path() / "config" / "mimeapps.list",
-                 "[Removed Associations]\nx-scheme-handler/oskavel=" + std::string(ours) + ";\n");
+               "[Removed Associations]\nx-scheme-handler/oskavel=" + std::string(ours) + ";\n");
        },
        std::nullopt},
       {"an added association",
        [&] {
          entry(usr, "other.desktop", "text/plain;");
          write(root.path() / "etc-xdg" / "mimeapps.list",
-                 "[Added Associations]\nx-scheme-handler/oskavel=other.desktop;\n");
+               "[Added Associations]\nx-scheme-handler/oskavel=other.desktop;\n");
        },
        "other.desktop"},
       {"a garbled list is ignored",
        [&] {
          entry(home, ours, "x-scheme-handler/oskavel;");
          write(root.path() / "config" / "mimeapps.list",
-                 "x-scheme-handler/oskavel=other.desktop\n[Default Applications\n=\n\x01\xff\n");
+               "x-scheme-handler/oskavel=other.desktop\n[Default Applications\n=\n\x01\xff\n");
        },
        ours},
   };

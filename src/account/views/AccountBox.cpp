@@ -67,8 +67,8 @@ void DisclosureHeader::paintEvent(QPaintEvent*) {
     chevron.lineTo(c.x() + arm / 2, c.y());
     chevron.lineTo(c.x() - arm / 2, c.y() + arm);
   }
-  painter.setPen(QPen(ActivityStyle::secondary(colors), 1.6, Qt::SolidLine, Qt::RoundCap,
-                      Qt::RoundJoin));
+  painter.setPen(
+      QPen(ActivityStyle::secondary(colors), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(chevron);
 
@@ -180,8 +180,9 @@ void AccountBox::refresh() {
     share_->setChecked(profile ? profile->shareActivity : true);
   }
   const auto& session = account_.session();
-  email_->showText(session && session->email ? QString::fromStdString(*session->email)
-                                             : QString());
+  email_->showText(session && session->email
+                       ? TextRules::oneLine(QString::fromStdString(*session->email))
+                       : QString());
   updateSave();
 }
 

@@ -79,7 +79,7 @@ void AddFriendRow::add() {
 void AddFriendRow::refresh(const std::optional<AccountProfile>& profile, bool busy) {
   ownCode_->setVisible(profile.has_value());
   if (profile) {
-    code_->showText(QString::fromStdString(profile->friendCode));
+    code_->showText(TextRules::oneLine(QString::fromStdString(profile->friendCode)));
   }
   busy_ = busy;
   updateEnabled();

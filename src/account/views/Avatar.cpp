@@ -29,7 +29,8 @@ void Avatar::set(const QString& name, int64_t hue) {
 
 QColor Avatar::color(int64_t hue) {
   const int64_t degrees = ((hue % 360) + 360) % 360;
-  return QColor::fromHsvF(static_cast<float>(static_cast<double>(degrees) / 360.0), 0.55f, 0.85f, 1.0f);
+  return QColor::fromHsvF(static_cast<float>(static_cast<double>(degrees) / 360.0), 0.55f, 0.85f,
+                          1.0f);
 }
 
 QString Avatar::initial(const QString& name) {

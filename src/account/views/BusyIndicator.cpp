@@ -5,7 +5,6 @@
 #include <cmath>
 #include <numbers>
 
-
 namespace oskavel {
 
 BusyIndicator::BusyIndicator(int frame, double scale, QWidget* parent)
@@ -47,9 +46,9 @@ void BusyIndicator::paintEvent(QPaintEvent*) {
     ink.setAlphaF(static_cast<float>(0.85 - 0.65 * age / (spokes - 1)));
     painter.setPen(QPen(ink, width, Qt::SolidLine, Qt::RoundCap));
     const double angle = 2 * std::numbers::pi * i / spokes - std::numbers::pi / 2;
-    painter.drawLine(QPointF(std::cos(angle) * inner, std::sin(angle) * inner),
-                     QPointF(std::cos(angle) * (radius - width / 2),
-                             std::sin(angle) * (radius - width / 2)));
+    painter.drawLine(
+        QPointF(std::cos(angle) * inner, std::sin(angle) * inner),
+        QPointF(std::cos(angle) * (radius - width / 2), std::sin(angle) * (radius - width / 2)));
   }
 }
 

@@ -123,8 +123,9 @@ void EmailSignInView::showStep() {
     intro = QStringLiteral("We sent a code to ") + typed + QStringLiteral(". Type it here.");
   } else if (codeStep) {
     intro = QStringLiteral("We sent an email to ") + typed +
-            QStringLiteral(". Click \u201CConfirm email address\u201D in it. Oskavel signs you in "
-                           "as soon as you have.");
+            QStringLiteral(
+                ". Click \u201CConfirm email address\u201D in it. Oskavel signs you in "
+                "as soon as you have.");
   } else if (step_ == Step::forgot) {
     intro = QStringLiteral("We'll email you a code to choose a new password.");
   } else if (step_ == Step::resetCode) {
@@ -153,7 +154,8 @@ void EmailSignInView::showStep() {
   QWidget* first = primary_;
   for (QLineEdit* edit : {email_, code_, newPassword_}) {
     if (edit->isVisibleTo(this)) {
-      const bool emailGiven = edit == email_ && !email_->text().isEmpty() && password_->isVisibleTo(this);
+      const bool emailGiven =
+          edit == email_ && !email_->text().isEmpty() && password_->isVisibleTo(this);
       first = emailGiven ? password_ : edit;
       break;
     }

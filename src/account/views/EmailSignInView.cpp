@@ -165,21 +165,20 @@ void EmailSignInView::primary() {
 
   switch (step_) {
     case Step::signIn:
-      account.signIn(email, password, false,
-                     [&account, email, codes, close, goTo](OskavelAccount::EmailResult result) {
-                       if (result == OskavelAccount::EmailResult::done) {
-                         close();
-                       } else if (result == OskavelAccount::EmailResult::needsCode) {
-                         account.resendCode(email);
-                         account.setMessage(std::nullopt);
-                         goTo(Step::code);
-                         account.setMessage(
-                             codes ? QStringLiteral(
-                                         "Confirm your email first: we sent you a new code.")
-                                   : QStringLiteral(
-                                         "Confirm your email first: we sent you the email again."));
-                       }
-                     });
+      account.signIn(
+          email, password, false,
+          [&account, email, codes, close, goTo](OskavelAccount::EmailResult result) {
+            if (result == OskavelAccount::EmailResult::done) {
+              close();
+            } else if (result == OskavelAccount::EmailResult::needsCode) {
+              account.resendCode(email);
+              account.setMessage(std::nullopt);
+              goTo(Step::code);
+              account.setMessage(
+                  codes ? QStringLiteral("Confirm your email first: we sent you a new code.")
+                        : QStringLiteral("Confirm your email first: we sent you the email again."));
+            }
+          });
       break;
     case Step::signUp:
       account.signUp(email, password, [&account, close, goTo](bool awaitingConfirmation) {
@@ -198,15 +197,15 @@ void EmailSignInView::primary() {
           }
         });
       } else {
-        account.signIn(email, password, false,
-                       [&account, close](OskavelAccount::EmailResult result) {
-                         if (result == OskavelAccount::EmailResult::done) {
-                           close();
-                         } else if (result == OskavelAccount::EmailResult::needsCode) {
-                           account.setMessage(QStringLiteral(
-                               "Not confirmed yet: click the link in the email first."));
-                         }
-                       });
+        account.signIn(
+            email, password, false, [&account, close](OskavelAccount::EmailResult result) {
+              if (result == OskavelAccount::EmailResult::done) {
+                close();
+              } else if (result == OskavelAccount::EmailResult::needsCode) {
+                account.setMessage(
+                    QStringLiteral("Not confirmed yet: click the link in the email first."));
+              }
+            });
       }
       break;
     case Step::forgot:

@@ -6,6 +6,7 @@
 #include "account/OskavelAccount.h"
 #include "account/views/Avatar.h"
 #include "account/views/LinkButton.h"
+#include "account/views/TextRules.h"
 #include "activity/format/Fmt.h"
 #include "activity/window/ActivityLabel.h"
 
@@ -42,7 +43,7 @@ FriendRow::FriendRow(QWidget* parent) : QWidget(parent) {
 
 void FriendRow::set(int rank, const FriendWeek& entry) {
   userId_ = entry.userId;
-  const QString name = QString::fromStdString(entry.displayName);
+  const QString name = TextRules::oneLine(QString::fromStdString(entry.displayName));
   rank_->showText(QString::number(rank));
   avatar_->set(name, entry.hue);
   QFont face = name_->font();
@@ -72,7 +73,7 @@ FriendRanking::FriendRanking(OskavelAccount& account, QWidget* parent)
 }
 
 QString FriendRanking::nameText(const FriendWeek& entry) {
-  const QString name = QString::fromStdString(entry.displayName);
+  const QString name = TextRules::oneLine(QString::fromStdString(entry.displayName));
   return entry.isMe ? name + QStringLiteral(" (you)") : name;
 }
 

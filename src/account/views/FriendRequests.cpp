@@ -7,6 +7,7 @@
 #include "account/OskavelAccount.h"
 #include "account/views/Avatar.h"
 #include "account/views/FriendRanking.h"
+#include "account/views/TextRules.h"
 #include "activity/window/ActivityLabel.h"
 
 namespace oskavel {
@@ -36,7 +37,7 @@ RequestRow::RequestRow(QWidget* parent) : QWidget(parent) {
 
 void RequestRow::set(const FriendRequest& request) {
   request_ = request;
-  const QString name = QString::fromStdString(request.displayName);
+  const QString name = TextRules::oneLine(QString::fromStdString(request.displayName));
   avatar_->set(name, request.hue);
   text_->showText(name + QStringLiteral(" wants to be friends"));
   decline_->setAccessibleName(QStringLiteral("Decline ") + name);

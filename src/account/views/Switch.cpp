@@ -36,8 +36,9 @@ void Switch::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), radius + 1.5, radius + 1.5);
   }
-  QColor fill = isChecked() ? ActivityStyle::color(ActivityStyle::Tone::accent, colors)
-                            : ActivityStyle::fill(colors, ActivityStyle::isDark(colors) ? 0.5 : 0.4);
+  QColor fill = isChecked()
+                    ? ActivityStyle::color(ActivityStyle::Tone::accent, colors)
+                    : ActivityStyle::fill(colors, ActivityStyle::isDark(colors) ? 0.5 : 0.4);
   if (!isEnabled()) {
     fill.setAlphaF(fill.alphaF() * 0.5f);
   }

@@ -42,4 +42,15 @@ int TextRules::digits(const QString& text) {
   return count;
 }
 
+QString TextRules::oneLine(const QString& text) {
+  QString line = text;
+  for (QChar& c : line) {
+    if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+        c == QChar::ParagraphSeparator) {
+      c = QLatin1Char(' ');
+    }
+  }
+  return line;
+}
+
 }  // namespace oskavel

@@ -12,6 +12,9 @@ struct TextRules {
   static int graphemes(const QString& text);
   // The characters that are numbers in the Unicode sense; the rest is ignored.
   static int digits(const QString& text);
+  // A name or code from the backend as one line: line breaks, tabs and other control
+  // characters become spaces.
+  static QString oneLine(const QString& text);
 };
 
 }  // namespace oskavel

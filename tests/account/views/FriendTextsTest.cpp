@@ -38,7 +38,10 @@ TEST(FriendTexts, RankingLinesReadAsTheyShould) {
     QString name;
   };
   const Case cases[] = {
-      {"private, nothing shared", entry(std::nullopt, std::nullopt), u"Activity private"_s, {},
+      {"private, nothing shared",
+       entry(std::nullopt, std::nullopt),
+       u"Activity private"_s,
+       {},
        u"Noor"_s},
       {"no steps yet", entry(0, 0), u"No steps yet"_s, {}, u"Noor"_s},
       {"negative steps", entry(-4, -1), u"No steps yet"_s, {}, u"Noor"_s},
@@ -92,7 +95,10 @@ TEST(FriendTexts, SaveWaitsForANewNameThatIsNotBlank) {
 
 TEST(FriendTexts, TypedTextIsMeasuredAsTheReaderSeesIt) {
   EXPECT_EQ(TextRules::trimBlanks(u" \tab \n"_s), u"ab \n"_s);
-  EXPECT_EQ(TextRules::graphemes(u"\U0001F1E8\U0001F1ED" u"e\u0301"_s), 2) << "a flag, an é";
+  EXPECT_EQ(TextRules::graphemes(u"\U0001F1E8\U0001F1ED"
+                                 u"e\u0301"_s),
+            2)
+      << "a flag, an é";
   EXPECT_EQ(TextRules::digits(u"1 2-3 4a5 6"_s), 6);
   EXPECT_EQ(TextRules::digits(u"12345a"_s), 5);
   EXPECT_EQ(TextRules::digits(u"\u0661\u0662"_s), 2) << "Arabic-Indic digits count";

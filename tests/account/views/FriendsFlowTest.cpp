@@ -64,7 +64,8 @@ TEST_F(FriendsFlowTest, SignUpSeeTheWeekMakeFriendsSignOutAndDelete) {
   ASSERT_TRUE(spinUntil([&] {
     return section().requests()->waiting()->text() == u"1 request is waiting for an answer."_s;
   }));
-  EXPECT_EQ(section().message()->text(), u"Request sent. You'll see each other once they accept."_s);
+  EXPECT_EQ(section().message()->text(),
+            u"Request sent. You'll see each other once they accept."_s);
 
   // Grace asks; after a refresh her request shows and is accepted.
   server->befriend(grace, ada, false);
@@ -107,9 +108,10 @@ TEST_F(FriendsFlowTest, SignUpSeeTheWeekMakeFriendsSignOutAndDelete) {
   ASSERT_TRUE(idle());
   EXPECT_EQ(section().message()->text(), u"Your account and its data are deleted."_s);
   EXPECT_EQ(server->user(ada), nullptr);
-  EXPECT_TRUE(server->friendships().empty() ||
-              std::none_of(server->friendships().begin(), server->friendships().end(),
-                           [&](const auto& f) { return f.requester == ada || f.addressee == ada; }));
+  EXPECT_TRUE(
+      server->friendships().empty() ||
+      std::none_of(server->friendships().begin(), server->friendships().end(),
+                   [&](const auto& f) { return f.requester == ada || f.addressee == ada; }));
   EXPECT_NE(server->user(linus), nullptr);
   render(u"flow-deleted"_s);
 }

@@ -71,8 +71,9 @@ TEST_F(FriendsSectionTest, WithoutABackendItSaysSoAndNothingTriesTheNetwork) {
   SignedOutView& out = *section().signedOutView();
   EXPECT_TRUE(shown(&out));
   EXPECT_TRUE(shown(out.notSetUp()));
-  EXPECT_EQ(out.notSetUp()->text(),
-            u"This copy of Oskavel has no account server set up, so there is nothing to sign in to."_s);
+  EXPECT_EQ(
+      out.notSetUp()->text(),
+      u"This copy of Oskavel has no account server set up, so there is nothing to sign in to."_s);
   EXPECT_FALSE(shown(out.buttons()));
   EXPECT_FALSE(shown(section().signedInView()));
   EXPECT_FALSE(shown(section().refreshButton()));
@@ -94,9 +95,9 @@ TEST_F(FriendsSectionTest, SignedOutOffersTheThreeWaysIn) {
   EXPECT_EQ(out.appleButton()->size(), QSize(190, 28));
   EXPECT_EQ(out.googleButton()->text(), u"Sign in with Google"_s);
   EXPECT_EQ(out.emailButton()->text(), u"Use Email\u2026"_s);
-  for (QWidget* button : {static_cast<QWidget*>(out.appleButton()),
-                          static_cast<QWidget*>(out.googleButton()),
-                          static_cast<QWidget*>(out.emailButton())}) {
+  for (QWidget* button :
+       {static_cast<QWidget*>(out.appleButton()), static_cast<QWidget*>(out.googleButton()),
+        static_cast<QWidget*>(out.emailButton())}) {
     EXPECT_TRUE(button->isEnabled());
   }
   EXPECT_FALSE(shown(out.progress()));
@@ -111,8 +112,8 @@ TEST_F(FriendsSectionTest, SignedOutOffersTheThreeWaysIn) {
   const QWidget* place = window->view().friendsPlace();
   const QWidget* content = window->view().content();
   EXPECT_EQ(place->mapTo(content, QPoint()).y(),
-            window->view().chart()->mapTo(content, QPoint()).y() + window->view().chart()->height() +
-                ActivityView::sectionSpacing);
+            window->view().chart()->mapTo(content, QPoint()).y() +
+                window->view().chart()->height() + ActivityView::sectionSpacing);
   EXPECT_EQ(section().width(), content->width() - 2 * ActivityView::padding);
 
   const QPalette dark = darkPalette();
@@ -275,6 +276,32 @@ TEST_F(FriendsSectionTest, RankingRequestsAndTheAccountBox) {
   render(u"friends-ranking-dark"_s);
 }
 
+TEST_F(FriendsSectionTest, NamesFromTheBackendStayPlainAndOnOneLine) {
+  const std::string me = ada();
+  const std::string markup = "<a href='x'>Eve</a> <img src=x>";
+  const std::string eve = server->addUser(
+      "eve@example.org", "pw", true, markup + std::string(300, 'w') + "\nsecond line", "EVE0001");
+  server->befriend(me, eve, true);
+  const std::string mallory =
+      server->addUser("mallory@example.org", "pw", true, "<b>" + std::string(200, 'm'), "MAL0001");
+  server->befriend(mallory, me, false);
+  open();
+  ASSERT_TRUE(rankingHas(2));
+  ASSERT_TRUE(spinUntil([&] { return section().requests()->rows().size() == 1; }));
+  render(u"friends-long-names"_s);
+
+  const FriendRow& row = *section().ranking()->rows()[1];
+  EXPECT_TRUE(row.name()->text().startsWith(QString::fromStdString(markup)));
+  EXPECT_EQ(row.name()->textFormat(), Qt::PlainText);
+  EXPECT_FALSE(row.name()->wordWrap());
+  EXPECT_FALSE(row.name()->text().contains(QLatin1Char('\n')));
+  EXPECT_EQ(row.height(), section().ranking()->rows()[0]->height()) << "one line, as the others";
+  EXPECT_EQ(section().requests()->rows()[0]->text()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(window->width(), ActivityWindow::initialWidth) << "the window keeps its width";
+  EXPECT_EQ(section().width(), window->view().content()->width() - 2 * ActivityView::padding);
+  EXPECT_TRUE(row.removeButton()->geometry().right() <= row.width());
+}
+
 TEST_F(FriendsSectionTest, RowsActOnTheirOwnPerson) {
   const std::string me = adaWithFriends();
   open();
@@ -313,7 +340,8 @@ TEST_F(FriendsSectionTest, AddingByCodeSendsWhatWasTypedAndEmptiesTheField) {
   EXPECT_TRUE(add.field()->text().isEmpty());
   ASSERT_TRUE(idle());
   ASSERT_TRUE(spinUntil([&] { return section().requests()->waiting()->isVisibleTo(&section()); }));
-  EXPECT_EQ(section().message()->text(), u"Request sent. You'll see each other once they accept."_s);
+  EXPECT_EQ(section().message()->text(),
+            u"Request sent. You'll see each other once they accept."_s);
   EXPECT_EQ(section().requests()->waiting()->text(), u"1 request is waiting for an answer."_s);
 
   // Return sends even two characters, without the button's rules.
@@ -388,28 +416,28 @@ TEST_F(FriendsSectionTest, NameFollowsTheProfileAndTheSwitchShowsIt) {
   type(box.nameField(), u"Ada Lovelace"_s);
   click(box.saveButton());
   ASSERT_TRUE(spinUntil([&] { return server->user(me)->displayName == "Ada Lovelace"; }));
-  ASSERT_TRUE(spinUntil([&] {
-    return account().profile() && account().profile()->displayName == "Ada Lovelace";
-  }));
+  ASSERT_TRUE(spinUntil(
+      [&] { return account().profile() && account().profile()->displayName == "Ada Lovelace"; }));
   EXPECT_FALSE(box.saveButton()->isEnabled());
   ASSERT_TRUE(spinUntil(
       [&] { return section().ranking()->rows()[0]->name()->text() == u"Ada Lovelace (you)"_s; }));
 
   // A profile that changes elsewhere replaces an unsaved edit.
   type(box.nameField(), u"Half typed"_s);
-  server->failNext(u"rest/v1/profiles"_s,
-                   AccountServer::Reply::json(
-                       200, nlohmann::json::array({{{"id", me},
-                                                    {"display_name", "Countess"},
-                                                    {"hue", 30},
-                                                    {"friend_code", "ADA7Q2"},
-                                                    {"share_activity", true}}})));
+  server->failNext(
+      u"rest/v1/profiles"_s,
+      AccountServer::Reply::json(200, nlohmann::json::array({{{"id", me},
+                                                              {"display_name", "Countess"},
+                                                              {"hue", 30},
+                                                              {"friend_code", "ADA7Q2"},
+                                                              {"share_activity", true}}})));
   click(section().refreshButton());
   ASSERT_TRUE(spinUntil([&] { return box.nameField()->text() == u"Countess"_s; }));
 
   click(box.shareSwitch());
   ASSERT_TRUE(spinUntil([&] { return !server->user(me)->shareActivity; }));
-  ASSERT_TRUE(spinUntil([&] { return account().profile() && !account().profile()->shareActivity; }));
+  ASSERT_TRUE(
+      spinUntil([&] { return account().profile() && !account().profile()->shareActivity; }));
   EXPECT_FALSE(box.shareSwitch()->isChecked());
 
   // A change the backend refuses leaves the switch showing the profile.

@@ -245,9 +245,12 @@ void AccountServer::befriend(const std::string& requester, const std::string& ad
 
 void AccountServer::record(const std::string& userId, const std::string& day, int seatedMinutes,
                            int activeMinutes, int steps) {
-  daily_[{userId, day}] = {{"user_id", userId},         {"day", day},
-                           {"seated_minutes", seatedMinutes}, {"active_minutes", activeMinutes},
-                           {"steps", steps},            {"sessions", 1},
+  daily_[{userId, day}] = {{"user_id", userId},
+                           {"day", day},
+                           {"seated_minutes", seatedMinutes},
+                           {"active_minutes", activeMinutes},
+                           {"steps", steps},
+                           {"sessions", 1},
                            {"source", "mac"}};
 }
 

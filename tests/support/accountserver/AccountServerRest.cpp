@@ -1,8 +1,8 @@
 // The REST layer's routes ("rest/v1/..."): tables with PostgREST filters, the
 // upsert of daily rows and the backend's functions.
 #include <QRegularExpression>
-#include <algorithm>
 #include <QUrl>
+#include <algorithm>
 
 #include "support/accountserver/AccountServer.h"
 
@@ -202,11 +202,12 @@ AccountServer::Reply AccountServer::rpc(const QString& function, const nlohmann:
       }
     }
     // Most steps first; those who keep their activity private last (stable otherwise).
-    std::stable_sort(rows.begin(), rows.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
-      const int64_t stepsA = a.contains("steps") ? a["steps"].get<int64_t>() : -1;
-      const int64_t stepsB = b.contains("steps") ? b["steps"].get<int64_t>() : -1;
-      return stepsA > stepsB;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const nlohmann::json& a, const nlohmann::json& b) {
+                       const int64_t stepsA = a.contains("steps") ? a["steps"].get<int64_t>() : -1;
+                       const int64_t stepsB = b.contains("steps") ? b["steps"].get<int64_t>() : -1;
+                       return stepsA > stepsB;
+                     });
     return Reply::json(200, rows);
   }
   if (function == QStringLiteral("incoming_friend_requests")) {
