@@ -45,21 +45,25 @@ ViewRect EdgePad::bounds() const {
   return {0, 0, static_cast<double>(width()), static_cast<double>(height())};
 }
 
-const QImage& EdgePad::heatMap(double devicePixelRatio) {
-  const HeatMapKey key{model_.forward,
-                       model_.back,
-                       model_.right,
-                       model_.left,
-                       model_.rampForward,
-                       model_.rampBack,
-                       model_.rampTurn,
-                       model_.shape,
-                       model_.rangeX(),
-                       model_.rangeY(),
-                       static_cast<double>(width()),
-                       static_cast<double>(height()),
-                       devicePixelRatio,
-                       SettingsLook::isDark(palette())};
+HeatMapKey EdgePad::heatKey() const {
+  return HeatMapKey{model_.forward,
+                    model_.back,
+                    model_.right,
+                    model_.left,
+                    model_.rampForward,
+                    model_.rampBack,
+                    model_.rampTurn,
+                    model_.shape,
+                    model_.rangeX(),
+                    model_.rangeY(),
+                    static_cast<double>(width()),
+                    static_cast<double>(height()),
+                    1.0,
+                    SettingsLook::isDark(palette())};
+}
+
+const QImage& EdgePad::heatMap() {
+  const HeatMapKey key = heatKey();
   if (heatKey_ == key) {
     return heatImage_;
   }
@@ -73,24 +77,81 @@ const QImage& EdgePad::heatMap(double devicePixelRatio) {
   HeatMap::fill(key, exponent(settings, settings.scrollX.value_or(Axis::center)),
                 exponent(settings, settings.scrollY.value_or(Axis::pitch)), image.bits(),
                 static_cast<int>(image.bytesPerLine()));
-  image.setDevicePixelRatio(devicePixelRatio);
   heatKey_ = key;
   heatImage_ = std::move(image);
   ++heatMapBuilds_;
   return heatImage_;
 }
 
+void EdgePad::buildLayers(double devicePixelRatio) {
+  // The range seen grows by hairs while the user explores; drawn out to the next
+  // quarter degree it is redrawn only when it grew by something one could see.
+  auto outward = [](std::optional<SeenRange> seen) -> std::optional<SeenRange> {
+    if (!seen) {
+      return std::nullopt;
+    }
+    return SeenRange{std::floor(seen->lo * 4) / 4, std::ceil(seen->hi * 4) / 4};
+  };
+  const LayerKey key{heatKey(),
+                     devicePixelRatio,
+                     model_.stopGap,
+                     outward(model_.seenX),
+                     outward(model_.seenY),
+                     model_.dragging(),
+                     model_.wasd(),
+                     model_.leanScale,
+                     palette().cacheKey(),
+                     font().key()};
+  if (layerKey_ == key) {
+    return;
+  }
+  EdgePadModel shown = model_;
+  shown.seenX = key.seenX;
+  shown.seenY = key.seenY;
+  const QImage* map = model_.wasd() ? nullptr : &heatMap();
+  EdgePadPainter::Input input{bounds(), SettingsLook(palette()), font(), map, std::nullopt,
+                              QColor()};
+  const QSize pixels = (QSizeF(size()) * devicePixelRatio).toSize();
+  const auto backgroundKey = std::make_tuple(pixels, devicePixelRatio, input.look.dark);
+  if (backgroundKey_ != backgroundKey) {
+    QImage ground(pixels, QImage::Format_ARGB32_Premultiplied);
+    ground.setDevicePixelRatio(devicePixelRatio);
+    ground.fill(palette().color(QPalette::Window));
+    QPainter painter(&ground);
+    EdgePadPainter::paintBackground(painter, input);
+    painter.end();
+    background_ = std::move(ground);
+    backgroundKey_ = backgroundKey;
+  }
+  input.background = &background_;
+  QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(devicePixelRatio);
+  QPainter painter(&image);
+  EdgePadPainter::paintStill(painter, shown, input);
+  painter.end();
+  still_ = std::move(image);
+  layerKey_ = key;
+  ++layerBuilds_;
+}
+
 void EdgePad::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const double ratio = painter.device()->devicePixelRatioF();
-  const QImage* map = model_.wasd() ? nullptr : &heatMap(ratio);
-  EdgePadPainter::Input input{bounds(),
-                              SettingsLook(palette()),
-                              font(),
-                              map,
-                              hasFocus() ? focused_ : std::nullopt,
-                              palette().color(QPalette::Highlight)};
-  EdgePadPainter::paint(painter, model_, input);
+  // Device pixels per point of what is painted on: the screen's scale, or the scale
+  // of an image the pad is rendered into (which the device alone does not tell).
+  const QTransform toDevice = painter.deviceTransform();
+  const double ratio = std::max(1.0, std::hypot(toDevice.m11(), toDevice.m12()));
+  buildLayers(ratio);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(QRectF(0, 0, width(), height()), still_);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  const EdgePadPainter::Input input{bounds(),
+                                    SettingsLook(palette()),
+                                    font(),
+                                    nullptr,
+                                    hasFocus() ? focused_ : std::nullopt,
+                                    palette().color(QPalette::Highlight),
+                                    &trailDots_};
+  EdgePadPainter::paintLive(painter, model_, input);
 }
 
 void EdgePad::mousePressEvent(QMouseEvent* event) {

@@ -3,8 +3,10 @@
 #include <QImage>
 #include <QWidget>
 #include <optional>
+#include <tuple>
 
 #include "settings/EdgePadModel.h"
+#include "settings/EdgePadPainter.h"
 #include "settings/HandleAccessible.h"
 #include "settings/HeatMap.h"
 
@@ -25,10 +27,14 @@ class EdgePad final : public QWidget, public HandleView {
   EdgePadModel& model() { return model_; }
   const EdgePadModel& model() const { return model_; }
 
-  // The heat map for the current values, size, scale and appearance; rebuilt only
-  // when one of them changed. Null when no image could be made.
-  const QImage& heatMap(double devicePixelRatio);
+  // The heat map for the current values, size and appearance, one pixel per point
+  // whatever the screen's scale (it has no edges: it fades in from the edge curve and
+  // is drawn scaled smoothly); rebuilt only when one of them changed. Null when no
+  // image could be made.
+  const QImage& heatMap();
   int heatMapBuilds() const { return heatMapBuilds_; }
+  // How often the still part of the pad (all but the live pose) was drawn afresh.
+  int layerBuilds() const { return layerBuilds_; }
   std::optional<EdgePadModel::Side> focusedSide() const { return focused_; }
 
   QSize sizeHint() const override;
@@ -52,7 +58,24 @@ class EdgePad final : public QWidget, public HandleView {
   bool focusNextPrevChild(bool next) override;
 
  private:
+  // What the still part depends on besides the heat map's key.
+  struct LayerKey {
+    HeatMapKey heat;
+    double devicePixelRatio = 1;
+    std::optional<PadSides> stopGap;
+    std::optional<SeenRange> seenX;
+    std::optional<SeenRange> seenY;
+    std::optional<EdgePadModel::Side> dragging;
+    bool wasd = false;
+    double leanScale = 0;
+    qint64 palette = 0;
+    QString font;
+    bool operator==(const LayerKey&) const = default;
+  };
+
   ViewRect bounds() const;
+  HeatMapKey heatKey() const;
+  void buildLayers(double devicePixelRatio);
   void updateCursor(QPointF position);
   void changed();
 
@@ -60,6 +83,12 @@ class EdgePad final : public QWidget, public HandleView {
   std::optional<HeatMapKey> heatKey_;
   QImage heatImage_;
   int heatMapBuilds_ = 0;
+  std::optional<LayerKey> layerKey_;
+  QImage still_;
+  std::optional<std::tuple<QSize, double, bool>> backgroundKey_;
+  QImage background_;
+  EdgePadPainter::TrailDots trailDots_;
+  int layerBuilds_ = 0;
   std::optional<EdgePadModel::Side> focused_;
 };
 

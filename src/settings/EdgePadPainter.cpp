@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "settings/DegreeText.h"
+#include "settings/Glow.h"
 #include "settings/Superellipse.h"
 #include "settings/ViewFlip.h"
 
@@ -43,18 +45,23 @@ class Pass {
         r_(EdgePadModel::padRect(input.bounds)),
         small_(SettingsLook::smallFont(input.font)) {}
 
-  void run() {
-    p_.setRenderHint(QPainter::Antialiasing);
-    p_.save();
+  // Everything but the live pose: the pad with its heat map, the drag highlight,
+  // the ramp outline, the stop box or the range seen, the edge curve, the centre
+  // mark, the handles and their labels.
+  void still() {
+    begin();
     background();
     if (in_.heatMap && !in_.heatMap->isNull()) {
+      p_.save();
+      p_.setRenderHint(QPainter::SmoothPixmapTransform);
       p_.drawImage(flip_.toWidget(in_.bounds), *in_.heatMap);
+      p_.restore();
     }
     dragHighlight();
     if (!m_.wasd()) {
       stroke(outline({m_.forward + m_.rampForward, m_.back + m_.rampBack, m_.right + m_.rampTurn,
                       m_.left + m_.rampTurn}),
-             SettingsLook::faded(look_.blue, 0.4), 1, {2, 4});
+             SettingsLook::faded(look_.blue, 0.4), 1, 2, 4);
     }
     if (m_.stopBox()) {
       stops();
@@ -63,7 +70,7 @@ class Pass {
       const SeenRange y = *m_.seenY;
       stroke(outline({std::max(0.5, y.hi), std::max(0.5, -y.lo), std::max(0.5, x.hi),
                       std::max(0.5, -x.lo)}),
-             SettingsLook::faded(look_.secondary, 0.6), 1, {1, 3});
+             SettingsLook::faded(look_.secondary, 0.6), 1, 1, 3);
     }
     edgeCurve();
     circle(m_.toPoints(in_.bounds, {0, 0}), 3, Qt::NoBrush, QPen(look_.secondary, 1));
@@ -71,9 +78,22 @@ class Pass {
       rampHandles();
     }
     edgeHandles();
+    p_.restore();
+  }
+
+  void backgroundOnly() {
+    begin();
+    background();
+    p_.restore();
+  }
+
+  // The focus ring, the trail and the live pose.
+  void live() {
+    begin();
+    padClip();
     focusRing();
     trail();
-    live();
+    pose();
     p_.restore();
   }
 
@@ -92,17 +112,39 @@ class Pass {
     return path;
   }
 
-  void stroke(const QPainterPath& path, const QColor& color, double width,
-              QList<qreal> dashes = {}) {
+  // A solid line, or one dashed `on` points, `off` points along the path. The dashes
+  // are cut here and drawn as one batch of lines: many times faster than a dashed
+  // pen, which matters for the range seen, redrawn on every live pass.
+  void stroke(const QPainterPath& path, const QColor& color, double width, double on = 0,
+              double off = 0) {
     QPen pen(color, width);
-    if (!dashes.isEmpty()) {
-      // Qt counts dashes in pen widths.
-      for (qreal& d : dashes) {
-        d /= width;
-      }
-      pen.setDashPattern(dashes);
+    if (on <= 0) {
+      p_.strokePath(path, pen);
+      return;
     }
-    p_.strokePath(path, pen);
+    pen.setCapStyle(Qt::FlatCap);
+    QList<QLineF> dashes;
+    for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+      double phase = 0;  // distance into the current on-off period
+      for (qsizetype i = 1; i < polygon.size(); ++i) {
+        QPointF from = polygon[i - 1];
+        const QPointF to = polygon[i];
+        double left = QLineF(from, to).length();
+        while (left > 0) {
+          const bool drawing = phase < on;
+          const double step = std::min(left, drawing ? on - phase : on + off - phase);
+          const QPointF next = from + (to - from) * (step / QLineF(from, to).length());
+          if (drawing) {
+            dashes.append(QLineF(from, next));
+          }
+          phase = std::fmod(phase + step, on + off);
+          left -= step;
+          from = next;
+        }
+      }
+    }
+    p_.setPen(pen);
+    p_.drawLines(dashes);
   }
 
   void circle(ViewPoint centre, double radius, const QBrush& fill, const QPen& pen) {
@@ -113,17 +155,36 @@ class Pass {
 
   // Text with its lower-left corner at `origin` (y up).
   void text(const QString& s, ViewPoint origin, const QFont& font, const QColor& color) {
+    // On the baseline, the descent above the lower edge.
     const QFontMetricsF metrics(font);
-    const QRectF box(origin.x, flip_.height - origin.y - metrics.height(),
-                     metrics.horizontalAdvance(s) + 1, metrics.height());
     p_.setFont(font);
     p_.setPen(color);
-    p_.drawText(box, Qt::AlignLeft | Qt::AlignTop, s);
+    p_.drawText(QPointF(origin.x, flip_.height - origin.y - metrics.descent()), s);
   }
 
-  void background() {
+  void begin() {
+    p_.save();
+    p_.setRenderHint(QPainter::Antialiasing);
+  }
+
+  QPainterPath padShape() const {
     QPainterPath pad;
     pad.addRoundedRect(flip_.toWidget(r_), 22, 22);
+    return pad;
+  }
+
+  void padClip() { p_.setClipPath(padShape()); }
+
+  void background() {
+    const QPainterPath pad = padShape();
+    if (in_.background && !in_.background->isNull()) {
+      p_.save();
+      p_.setCompositionMode(QPainter::CompositionMode_Source);
+      p_.drawImage(flip_.toWidget(in_.bounds), *in_.background);
+      p_.restore();
+      p_.setClipPath(pad);
+      return;
+    }
     const QPointF centre = at({r_.midX(), r_.midY() + 0.1 * r_.height / 2});
     const double radius = std::hypot(r_.width / 2, r_.height / 2 * 1.1);
     QRadialGradient gradient(centre, radius);
@@ -147,7 +208,7 @@ class Pass {
     const ViewPoint hi = m_.toPoints(in_.bounds, {box.right, box.forward});
     QPainterPath rect;
     rect.addRect(flip_.toWidget({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}));
-    stroke(rect, SettingsLook::faded(look_.secondary, 0.7), 1.5, {5, 3});
+    stroke(rect, SettingsLook::faded(look_.secondary, 0.7), 1.5, 5, 3);
 
     const QFont font = sized(small_, -1, QFont::Medium);
     const QFontMetricsF metrics(font);
@@ -188,13 +249,19 @@ class Pass {
 
   void edgeCurve() {
     const QPainterPath edge = outline({m_.forward, m_.back, m_.right, m_.left});
-    // A soft glow in the accent under the line, as a blurred shadow would give.
-    const std::pair<double, double> glow[] = {{11, 0.05}, {8, 0.08}, {5, 0.14}};
-    for (const auto& [width, alpha] : glow) {
-      QPen pen(SettingsLook::faded(look_.blue, alpha), width);
-      pen.setJoinStyle(Qt::RoundJoin);
-      p_.strokePath(edge, pen);
-    }
+    // The accent's glow under the line, as its shadow (blur 6, opacity 0.8) gives.
+    const QImage glow = Glow::of(edge, SettingsLook::faded(look_.blue, 0.8), 2, 6,
+                                 QSizeF(in_.bounds.width, in_.bounds.height));
+    // Scaled up only around the curve, where there is glow to show.
+    const QRectF area = edge.boundingRect().adjusted(-12, -12, 12, 12) &
+                        QRectF(0, 0, in_.bounds.width, in_.bounds.height);
+    const double perPixel = Glow::pointsPerPixel;
+    p_.save();
+    p_.setRenderHint(QPainter::SmoothPixmapTransform);
+    p_.drawImage(area, glow,
+                 QRectF(area.x() / perPixel, area.y() / perPixel, area.width() / perPixel,
+                        area.height() / perPixel));
+    p_.restore();
     stroke(edge, look_.blue, 2);
   }
 
@@ -264,19 +331,53 @@ class Pass {
   void trail() {
     const auto& poses = m_.trail();
     const size_t count = poses.size();
-    if (count < 2) {
+    if (count < 2 || !in_.trailDots) {
       return;
     }
-    p_.setPen(Qt::NoPen);
+    EdgePadPainter::TrailDots& dots = *in_.trailDots;
+    const double ratio = p_.device()->devicePixelRatioF();
+    const QColor color = look_.label;
+    if (dots.color != color.rgba() || dots.ratio != ratio) {
+      makeDots(dots, color, ratio);
+    }
+    constexpr int steps = EdgePadPainter::TrailDots::steps;
     for (size_t k = 1; k < count; ++k) {
       const double q = static_cast<double>(k) / static_cast<double>(count);
-      p_.setBrush(SettingsLook::faded(look_.label, 0.25 * q + 0.03));
-      const double radius = 2 * q + 1.5;
-      p_.drawEllipse(at(m_.toPoints(in_.bounds, poses[k - 1])), radius, radius);
+      const QImage& dot = dots.images[static_cast<size_t>(std::min(steps - 1, int(q * steps)))];
+      const QPointF c = at(m_.toPoints(in_.bounds, poses[k - 1]));
+      const double half = dot.width() / ratio / 2;
+      // On whole device pixels, so the copy needs no resampling.
+      p_.drawImage(QPointF(std::round((c.x() - half) * ratio) / ratio,
+                           std::round((c.y() - half) * ratio) / ratio),
+                   dot);
     }
   }
 
-  void live() {
+  // Dot k of n has the radius 2q + 1.5 and the opacity 0.25q + 0.03, q = k / n;
+  // each step stands for the ages around its middle.
+  static void makeDots(EdgePadPainter::TrailDots& dots, const QColor& color, double ratio) {
+    constexpr int steps = EdgePadPainter::TrailDots::steps;
+    for (int step = 0; step < steps; ++step) {
+      const double q = (step + 0.5) / steps;
+      const double radius = 2 * q + 1.5;
+      const int side = static_cast<int>(std::ceil((2 * radius + 2) * ratio));
+      QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(ratio);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(SettingsLook::faded(color, 0.25 * q + 0.03));
+      const double middle = side / ratio / 2;
+      painter.drawEllipse(QPointF(middle, middle), radius, radius);
+      painter.end();
+      dots.images[static_cast<size_t>(step)] = std::move(image);
+    }
+    dots.color = color.rgba();
+    dots.ratio = ratio;
+  }
+
+  void pose() {
     const auto& pose = m_.value();
     if (!pose) {
       const QString waiting = QStringLiteral("Waiting for Oskavel\u2026");
@@ -356,8 +457,19 @@ class Pass {
 
 }  // namespace
 
-void EdgePadPainter::paint(QPainter& painter, const EdgePadModel& model, const Input& input) {
-  Pass(painter, model, input).run();
+void EdgePadPainter::paintBackground(QPainter& painter, const Input& input) {
+  Input plain = input;
+  plain.background = nullptr;
+  const EdgePadModel none;
+  Pass(painter, none, plain).backgroundOnly();
+}
+
+void EdgePadPainter::paintStill(QPainter& painter, const EdgePadModel& model, const Input& input) {
+  Pass(painter, model, input).still();
+}
+
+void EdgePadPainter::paintLive(QPainter& painter, const EdgePadModel& model, const Input& input) {
+  Pass(painter, model, input).live();
 }
 
 }  // namespace oskavel

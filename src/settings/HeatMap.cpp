@@ -1,5 +1,7 @@
 #include "settings/HeatMap.h"
 
+#include "settings/HeatMapMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -13,16 +15,17 @@ namespace {
 // The per-axis parts of the speed, which depend on one coordinate only: the pixel
 // loop reuses them along a row and down a column.
 struct AxisTerms {
-  double inner = 0;  // (|v| / edge)^p
-  double outer = 0;  // (|v| / (edge + ramp))^p
-  double share = 0;  // (v / (edge + ramp))^2, the direction weight of the exponent
+  float inner = 0;  // (|v| / edge)^p
+  float outer = 0;  // (|v| / (edge + ramp))^p
+  float share = 0;  // (v / (edge + ramp))^2, the direction weight of the exponent
 };
 
 AxisTerms terms(double v, double edge, double ramp, double p) {
   const double e = std::max(0.5, edge);
   const double o = e + std::max(0.5, ramp);
   const double a = std::fabs(v);
-  return {std::pow(a / e, p), std::pow(a / o, p), (v / o) * (v / o)};
+  return {static_cast<float>(std::pow(a / e, p)), static_cast<float>(std::pow(a / o, p)),
+          static_cast<float>((v / o) * (v / o))};
 }
 
 AxisTerms xTerms(const HeatMapKey& k, double x, double p) {
@@ -33,25 +36,27 @@ AxisTerms yTerms(const HeatMapKey& k, double y, double p) {
   return terms(y, y >= 0 ? k.forward : k.back, y >= 0 ? k.rampForward : k.rampBack, p);
 }
 
-// f^1.3 (the strength) from the two axes' terms, or -1 inside the edge curve.
-double strength(const AxisTerms& tx, const AxisTerms& ty, double p, double ex, double ey) {
-  const double sumInner = tx.inner + ty.inner;
-  if (sumInner <= 1) {
-    return -1;
-  }
-  const double sumOuter = tx.outer + ty.outer;
-  if (sumOuter >= 1) {
-    return 1;
-  }
-  const double inner = std::pow(sumInner, 1 / p);
-  const double ratio = std::pow(sumInner / sumOuter, 1 / p);  // inner / outer, above 1
-  const double t = std::clamp((inner - 1) / (ratio - 1), 0.0, 1.0);
-  const double weights = tx.share + ty.share;
-  const double k = weights > 0 ? (ex * tx.share + ey * ty.share) / weights : 1;
-  return std::pow(t, 1.3 * k);
+// The sums the strength is made of: the terms of both axes, and the exponent k
+// that blends the scroll axes' exponents by direction.
+struct Sums {
+  float inner;
+  float outer;
+  float k;
+};
+
+inline Sums sums(const AxisTerms& tx, const AxisTerms& ty, float ex, float ey) {
+  const float weights = tx.share + ty.share;
+  return {tx.inner + ty.inner, tx.outer + ty.outer,
+          weights > 0 ? (ex * tx.share + ey * ty.share) / weights : 1.0f};
 }
 
-void bytes(double a, bool dark, uint8_t out[4]) {
+// One pixel's strength f^1.3, or -1 inside the edge curve.
+float strength(const Sums& one, float invP) {
+  using namespace heatmap_math;
+  return heatmap_math::strength(splat(one.inner), splat(one.outer), splat(one.k), invP)[0];
+}
+
+inline void bytes(double a, bool dark, uint8_t out[4]) {
   const double r = dark ? 80 : 59;
   const double g = dark ? 150 : 130;
   const double b = dark ? 255 : 246;
@@ -77,7 +82,9 @@ int HeatMapKey::pixelHeight() const {
 
 double HeatMap::speed(const HeatMapKey& key, double x, double y, double ex, double ey) {
   const double p = std::max(1.0, key.shape);
-  const double s = strength(xTerms(key, x, p), yTerms(key, y, p), p, ex, ey);
+  const double s = strength(
+      sums(xTerms(key, x, p), yTerms(key, y, p), static_cast<float>(ex), static_cast<float>(ey)),
+      static_cast<float>(1 / p));
   return s < 0 ? 0 : std::pow(s, 1 / 1.3);
 }
 
@@ -90,38 +97,71 @@ void HeatMap::pixel(double f, bool dark, uint8_t out[4]) {
 }
 
 void HeatMap::fill(const HeatMapKey& key, double ex, double ey, uint8_t* rgba, int stride) {
+  using heatmap_math::Floats;
+  using heatmap_math::Ints;
+  using heatmap_math::select;
+  using heatmap_math::splat;
   const int w = key.pixelWidth();
   const int h = key.pixelHeight();
   const double p = std::max(1.0, key.shape);
-  const double padX = inset;
-  const double padY = inset;
+  const float invP = static_cast<float>(1 / p);
   const double padWidth = key.width - 2 * inset;
   const double padHeight = key.height - 2 * inset;
 
-  // Pixel centres in points (y up), then in degrees clamped to the ranges.
-  std::vector<AxisTerms> columns(static_cast<size_t>(w));
-  for (int i = 0; i < w; ++i) {
-    const double px = (i + 0.5) / key.scale;
-    const double x = ((px - padX) / padWidth * 2 - 1) * key.rangeX;
-    columns[static_cast<size_t>(i)] = xTerms(key, std::clamp(x, -key.rangeX, key.rangeX), p);
-  }
-  uint8_t full[4];
-  bytes(maxStrength(key.dark), key.dark, full);
+  // With equal turn edges and a whole number of pixels across, the right half
+  // mirrors the left: each row is worked out to its middle and copied over.
+  const bool mirrored = key.right == key.left && w == key.width * key.scale;
+  const int computed = mirrored ? (w + 1) / 2 : w;
+  const size_t lanes = (static_cast<size_t>(computed) + 3) / 4 * 4;
 
+  // The columns' terms (pixel centres in points, y up, then degrees clamped to the
+  // range), kept apart so four columns load at once.
+  std::vector<float> colInner(lanes, 0), colOuter(lanes, 0), colShare(lanes, 0);
+  for (size_t i = 0; i < static_cast<size_t>(computed); ++i) {
+    const double px = (static_cast<double>(i) + 0.5) / key.scale;
+    const double x = ((px - inset) / padWidth * 2 - 1) * key.rangeX;
+    const AxisTerms t = xTerms(key, std::clamp(x, -key.rangeX, key.rangeX), p);
+    colInner[i] = t.inner;
+    colOuter[i] = t.outer;
+    colShare[i] = t.share;
+  }
+  const Floats red = splat(key.dark ? 80.0f : 59.0f);
+  const Floats green = splat(key.dark ? 150.0f : 130.0f);
+  const Floats blue = splat(key.dark ? 255.0f : 246.0f);
+  const float most = static_cast<float>(maxStrength(key.dark));
+  const float fx = static_cast<float>(ex);
+  const float fy = static_cast<float>(ey);
+
+  std::vector<uint32_t> pixels(lanes);
   for (int j = 0; j < h; ++j) {
     const double py = key.height - (j + 0.5) / key.scale;
-    const double y = ((py - padY) / padHeight * 2 - 1) * key.rangeY;
+    const double y = ((py - inset) / padHeight * 2 - 1) * key.rangeY;
     const AxisTerms row = yTerms(key, std::clamp(y, -key.rangeY, key.rangeY), p);
-    uint8_t* out = rgba + static_cast<std::ptrdiff_t>(j) * stride;
-    for (int i = 0; i < w; ++i, out += 4) {
-      const double s = strength(columns[static_cast<size_t>(i)], row, p, ex, ey);
-      if (s < 0) {
-        std::memset(out, 0, 4);
-      } else if (s >= 1) {
-        std::memcpy(out, full, 4);
-      } else {
-        bytes(maxStrength(key.dark) * s, key.dark, out);
-      }
+    for (size_t i = 0; i < lanes; i += 4) {
+      Floats inner, outer, share;
+      std::memcpy(&inner, &colInner[i], sizeof inner);
+      std::memcpy(&outer, &colOuter[i], sizeof outer);
+      std::memcpy(&share, &colShare[i], sizeof share);
+      const Floats weights = share + row.share;
+      const Ints weighted = weights > 0.0f;
+      const Floats k =
+          select(weighted, (fx * share + fy * row.share) / select(weighted, weights, splat(1.0f)),
+                 splat(1.0f));
+      const Floats s = heatmap_math::strength(inner + row.inner, outer + row.outer, k, invP);
+      // Inside the edge curve s is -1: no colour at all.
+      const Floats a = most * select(s < 0.0f, splat(0.0f), s);
+      const Ints r = __builtin_convertvector(red * a, Ints);
+      const Ints g = __builtin_convertvector(green * a, Ints);
+      const Ints b = __builtin_convertvector(blue * a, Ints);
+      const Ints alpha = __builtin_convertvector(255.0f * a, Ints);
+      // Bytes R, G, B, A in memory order (premultiplied RGBA8888, little endian).
+      const Ints packed = r | (g << 8) | (b << 16) | (alpha << 24);
+      std::memcpy(&pixels[i], &packed, sizeof packed);
+    }
+    uint8_t* line = rgba + static_cast<std::ptrdiff_t>(j) * stride;
+    std::memcpy(line, pixels.data(), static_cast<size_t>(computed) * 4);
+    for (int i = computed; i < w; ++i) {
+      std::memcpy(line + 4 * i, line + 4 * (w - 1 - i), 4);
     }
   }
 }

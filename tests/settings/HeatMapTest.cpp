@@ -44,7 +44,8 @@ TEST(HeatMap, SpeedMatchesTheCurvesTermByTerm) {
   const std::array<std::pair<double, double>, 9> poses{
       {{0, 0}, {5, 20}, {0, 36}, {0, 44}, {12, 0}, {-15, -25}, {8, 33}, {-3, 40}, {20, 50}}};
   for (const auto& [x, y] : poses) {
-    EXPECT_NEAR(HeatMap::speed(key, x, y, 1, 2), referenceSpeed(key, x, y, 1, 2), 1e-12)
+    // Approximate powers, well within a byte of colour.
+    EXPECT_NEAR(HeatMap::speed(key, x, y, 1, 2), referenceSpeed(key, x, y, 1, 2), 1e-3)
         << x << ", " << y;
   }
   EXPECT_EQ(HeatMap::speed(key, 5, 20, 1, 2), 0) << "inside the edge curve";
@@ -66,7 +67,11 @@ TEST(HeatMap, PixelBytesAtFullSpeedAndInside) {
 TEST(HeatMap, FillPaintsEveryPixelByItsPoseAtEitherScale) {
   for (double scale : {1.0, 2.0}) {
     for (bool dark : {false, true}) {
-      const HeatMapKey key = padKey(scale, dark);
+      // Equal turn edges mirror the right half; unequal ones are worked out in full.
+      HeatMapKey key = padKey(scale, dark);
+      if (dark) {
+        key.left = 14;
+      }
       const int w = key.pixelWidth();
       const int h = key.pixelHeight();
       ASSERT_EQ(w, static_cast<int>(420 * scale));
@@ -82,7 +87,7 @@ TEST(HeatMap, FillPaintsEveryPixelByItsPoseAtEitherScale) {
       auto expected = [&](int i, int j) {
         const double px = (i + 0.5) / scale;
         const double py = 260 - (j + 0.5) / scale;
-        const double x = std::clamp(((px - 8) / 404 * 2 - 1) * 26.4, -26.4, 26.4);
+        const double x = std::clamp(((px - 8) / 404 * 2 - 1) * key.rangeX, -key.rangeX, key.rangeX);
         const double y = std::clamp(((py - 8) / 244 * 2 - 1) * 59.4, -59.4, 59.4);
         std::array<uint8_t, 4> bytes{};
         HeatMap::pixel(referenceSpeed(key, x, y, 1, 2), dark, bytes.data());
@@ -93,7 +98,7 @@ TEST(HeatMap, FillPaintsEveryPixelByItsPoseAtEitherScale) {
       EXPECT_EQ(at(cx, cy), (std::array<uint8_t, 4>{0, 0, 0, 0})) << "the centre is clear";
       EXPECT_EQ(at(0, 0), expected(0, 0)) << "a corner is at full speed";
       EXPECT_EQ(at(0, 0)[3], dark ? 86 : 76);
-      // Every pixel of a row through the ramp band and of a column through it.
+      // Every pixel of a row through the ramp band and of two columns through it.
       for (int i = 0; i < w; ++i) {
         const int j = static_cast<int>(h * 0.2);
         for (int c = 0; c < 4; ++c) {
@@ -101,9 +106,10 @@ TEST(HeatMap, FillPaintsEveryPixelByItsPoseAtEitherScale) {
         }
       }
       for (int j = 0; j < h; ++j) {
-        const int i = static_cast<int>(w * 0.62);
-        for (int c = 0; c < 4; ++c) {
-          ASSERT_NEAR(at(i, j)[c], expected(i, j)[c], 1) << "row " << j << " scale " << scale;
+        for (const int i : {static_cast<int>(w * 0.38), static_cast<int>(w * 0.62)}) {
+          for (int c = 0; c < 4; ++c) {
+            ASSERT_NEAR(at(i, j)[c], expected(i, j)[c], 1) << "row " << j << " scale " << scale;
+          }
         }
       }
     }

@@ -18,6 +18,7 @@
 #include "settings/EdgeMeter.h"
 #include "settings/EdgePad.h"
 #include "settings/SegmentedControl.h"
+#include "settings/SettingsLooks.h"
 #include "settings/ViewFlip.h"
 #include "support/qt/SpinUntil.h"
 
@@ -324,27 +325,38 @@ TEST_F(ScrollEdgePanelTest, TheKeyboardMovesAFocusedHandleAndAssistiveTechnology
   EXPECT_EQ(meterAccess->valueInterface()->currentValue().toDouble(), 19);
 }
 
-TEST_F(ScrollEdgePanelTest, TheHeatMapIsMadeOncePerValuesSizeScaleAndAppearance) {
+TEST_F(ScrollEdgePanelTest, TheHeatMapIsMadeOncePerValuesSizeAndAppearance) {
   auto panel = make();
   EdgePad& pad = panel->scrollPad();
-  const int start = pad.heatMapBuilds();
-  pad.heatMap(1);
-  pad.heatMap(1);
-  EXPECT_EQ(pad.heatMapBuilds(), start + (start == 0 ? 1 : 0));
+  pad.heatMap();
   const int built = pad.heatMapBuilds();
-  pad.heatMap(2);
-  EXPECT_EQ(pad.heatMapBuilds(), built + 1) << "another scale";
-  EXPECT_EQ(pad.heatMap(2).width(), pad.width() * 2);
+  const int drawn = pad.layerBuilds();
+  renderWidget(pad, 1);
+  renderWidget(pad, 2);
+  EXPECT_EQ(pad.heatMapBuilds(), built) << "one pixel per point at either scale";
+  EXPECT_EQ(pad.heatMap().width(), pad.width());
+  EXPECT_GT(pad.layerBuilds(), drawn) << "the still part is drawn per scale";
+  renderWidget(pad, 2);
+  const int still = pad.layerBuilds();
+  renderWidget(pad, 2);
+  EXPECT_EQ(pad.layerBuilds(), still) << "an unchanged pad is copied, not drawn";
+
+  pad.model().setValue(PadDegrees{3, 30});
+  renderWidget(pad, 2);
+  EXPECT_EQ(pad.layerBuilds(), still) << "the live pose is drawn over the still part";
   pad.model().rampTurn = 12;
-  pad.heatMap(2);
-  EXPECT_EQ(pad.heatMapBuilds(), built + 2) << "another ramp";
+  pad.heatMap();
+  EXPECT_EQ(pad.heatMapBuilds(), built + 1) << "another ramp";
   QPalette dark = pad.palette();
   dark.setColor(QPalette::Window, QColor(30, 30, 30));
   pad.setPalette(dark);
-  pad.heatMap(2);
-  EXPECT_EQ(pad.heatMapBuilds(), built + 3) << "the dark appearance";
-  pad.heatMap(2);
-  EXPECT_EQ(pad.heatMapBuilds(), built + 3);
+  pad.heatMap();
+  EXPECT_EQ(pad.heatMapBuilds(), built + 2) << "the dark appearance";
+  pad.heatMap();
+  EXPECT_EQ(pad.heatMapBuilds(), built + 2);
+  pad.setFixedWidth(pad.width() - 20);
+  pad.heatMap();
+  EXPECT_EQ(pad.heatMapBuilds(), built + 3) << "another size";
 }
 
 }  // namespace
