@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "app/SettingsShell.h"
 #include "app/ShellTexts.h"
 #include "app/StatusMenuQt.h"
 #include "platform/Defaults.h"
@@ -78,6 +79,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     statusItem_ = env_.makeStatusItem();
     statusItem_->setMenu(menu_.get());
   }
+  addSettingsShortcut();
 
   applyPreferences();
   controller_->start();
@@ -95,6 +97,14 @@ void AppDelegate::applicationDidFinishLaunching() {
       };
     }
     env_.usage->start(controller_);
+  }
+  if (env_.activity) {
+    // The phones' changes reach the Activity window, open or closed, once it exists.
+    env_.activity->setOnSyncChange([self = QPointer<AppDelegate>(this)] {
+      if (AppDelegate* delegate = self.data()) {
+        delegate->refreshActivity();
+      }
+    });
   }
   if (env_.startAccount) {
     env_.startAccount();
@@ -231,6 +241,7 @@ void AppDelegate::applyPreferences() {
   } else {
     apply(engine_);
   }
+  refreshSettingsPreferences();
   refreshIcon();
 }
 

@@ -10,16 +10,18 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "app/Alert.h"
-#include "app/EnginePreferences.h"
 #include "app/HotKey.h"
 #include "app/ShellActivity.h"
 #include "app/ShellController.h"
+#include "app/ShellWindow.h"
 #include "app/StatusItem.h"
 #include "app/StatusMenu.h"
 #include "app/TrayIconState.h"
 #include "engine/core/Engine.h"
+#include "settings/EnginePreferences.h"
 
 #include <QMenu>
 class QTimer;
@@ -28,6 +30,8 @@ namespace oskavel {
 
 class Defaults;
 class GlobalHotKey;
+class SettingsShell;
+class SaveHealth;
 class InputSink;
 class Usage;
 
@@ -43,6 +47,12 @@ struct AppEnvironment {
   Usage* usage = nullptr;
   // Activity tracking; none: the heartbeat records nothing beyond the usage log.
   ShellActivity* activity = nullptr;
+  // Makes the Activity window on the menu's first "Activity…" (none: the item is
+  // disabled). Called once the controller exists.
+  std::function<std::unique_ptr<ShellWindow>()> makeActivityWindow;
+  // The updater's check for updates, for the Settings window's General tab (none until
+  // the updater is built in: the tab shows no button for it).
+  std::function<void()> checkForUpdates;
   // Starts the account client and the simulator hook (none: left out).
   std::function<void()> startAccount;
   std::function<void()> startSimulator;
@@ -65,6 +75,9 @@ struct AppEnvironment {
   std::function<void()> quit;
   // Whether the fallback window shows in the taskbar follows "showInDock".
   std::function<void(bool)> onShowInDockChanged;
+  // The activity and usage logs: the menu says while their saves fail, and an alert
+  // says where a history that could not be read was kept.
+  std::vector<SaveHealth*> savedLogs;
   std::chrono::milliseconds welcomeDelay{500};
   std::chrono::milliseconds statusInterval{1000};
   std::chrono::milliseconds animationInterval{33};
@@ -116,6 +129,15 @@ class AppDelegate : public QObject {
   void showHelp();
   void openAccessibilitySettings();
   void openReminderSettings();
+  // Makes the Activity window on first use and brings it to the front.
+  void showActivity();
+  // Fresh content in the Activity window, when there is one.
+  void refreshActivity();
+  // Makes the Settings window on first use (AppDelegateSettings.cpp), refreshes it,
+  // selects the tab of that title when one is given and brings it to the front.
+  void openSettings(const std::optional<QString>& tab = std::nullopt);
+  // The stored state into every tab of the Settings window, when there is one.
+  void refreshSettings();
   void quit();
 
   // The status timer's duty, also run after every change of the controller.
@@ -129,6 +151,8 @@ class AppDelegate : public QObject {
   StatusItem* statusItem() { return statusItem_.get(); }
   QMenu* menu() { return menu_.get(); }
   QMenu* openMenu() { return openMenu_; }
+  ShellWindow* activityWindow() { return activityWindow_.get(); }
+  SettingsShell* settingsWindow() { return settings_.get(); }
   const std::shared_ptr<HotKey>& recenterHotKey() const { return recenterHotKey_; }
   bool animationRunning() const;
   const TrayIconLook& look() const { return look_; }
@@ -143,6 +167,9 @@ class AppDelegate : public QObject {
   void wireStepEstimation(ShellActivity& activity);
   void showMark(double dx, double dy);
   void askForAccessibility();
+  void tellOfHistoryKeptAside();
+  void addSettingsShortcut();
+  void refreshSettingsPreferences();
 
   AppEnvironment env_;
   Defaults& defaults_;
@@ -151,6 +178,8 @@ class AppDelegate : public QObject {
   std::shared_ptr<ShellController> controller_;
   std::unique_ptr<StatusItem> statusItem_;
   std::unique_ptr<QMenu> menu_;
+  std::unique_ptr<ShellWindow> activityWindow_;
+  std::unique_ptr<SettingsShell> settings_;
   QPointer<QMenu> openMenu_;
   QTimer* timer_ = nullptr;
   QTimer* animTimer_ = nullptr;

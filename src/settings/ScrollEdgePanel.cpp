@@ -22,7 +22,7 @@
 
 namespace oskavel {
 
-const char* const ScrollEdgePanel::windowTitle = "Oskavel Settings";
+const char* const ScrollEdgePanel::settingsTitle = "Oskavel Settings";
 
 namespace {
 
@@ -48,7 +48,7 @@ ScrollEdgePanel::ScrollEdgePanel(const EdgeValues& values, const EdgeValues& def
       reverse_(reverse),
       clock_(clock ? std::move(clock) : Clock(steadySeconds)),
       live_(clock_()) {
-  setWindowTitle(QString::fromUtf8(windowTitle));
+  setWindowTitle(QString::fromUtf8(settingsTitle));
   setObjectName(QStringLiteral("OskavelSettings"));
 
   auto* layout = new QVBoxLayout(this);

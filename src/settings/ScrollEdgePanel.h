@@ -105,7 +105,7 @@ class ScrollEdgePanel final : public QWidget {
   QCheckBox& reverseBox() { return *reverseBox_; }
   QToolBar& toolBar() { return *toolBar_; }
 
-  static const char* const windowTitle;
+  static const char* const settingsTitle;  // "Oskavel Settings"
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -6,11 +6,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "activity/window/SegmentedControl.h"
+
 #include "settings/EdgeMeter.h"
 #include "settings/EdgePad.h"
 #include "settings/ScrollEdgePanel.h"
 #include "settings/ScrollTexts.h"
-#include "settings/SegmentedControl.h"
 #include "settings/SettingsLook.h"
 
 namespace oskavel {
@@ -61,7 +62,8 @@ QWidget* ScrollEdgePanel::buildScrollTab() {
   }
   sideControl_ = new SegmentedControl(sides, container);
   sideControl_->setToolTip(QString::fromUtf8(ScrollTexts::sideToolTip));
-  sideControl_->onPicked = [this](int segment) { sidePicked(segment); };
+  sideControl_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  sideControl_->onSelect = [this](int segment) { sidePicked(segment); };
   QWidget* sideRow = labelledRow(QStringLiteral("Left / right"), sideControl_, container);
   sideRow->setFixedWidth(rowWidth);
   add(sideRow);
@@ -87,8 +89,8 @@ QWidget* ScrollEdgePanel::buildScrollTab() {
     speeds << QString::fromUtf8(s.title);
   }
   speedControl_ = new SegmentedControl(speeds, container);
-  speedControl_->setSelected(ScrollTexts::speedSegment(speed_));
-  speedControl_->onPicked = [this](int segment) { speedPicked(segment); };
+  speedControl_->setCurrentIndex(ScrollTexts::speedSegment(speed_).value_or(-1));
+  speedControl_->onSelect = [this](int segment) { speedPicked(segment); };
   add(labelledRow(QStringLiteral("Scroll speed"), speedControl_, container));
 
   reverseBox_ = new QCheckBox(QStringLiteral("Reverse scroll direction"), container);
@@ -113,7 +115,7 @@ QWidget* ScrollEdgePanel::buildScrollTab() {
   add(buttons);
 
   showHeader();
-  sideControl_->setSelected(ScrollTexts::sideSegment(sideSki_, skiReversed_));
+  sideControl_->setCurrentIndex(ScrollTexts::sideSegment(sideSki_, skiReversed_));
   applyLook();
   return container;
 }
@@ -220,13 +222,13 @@ void ScrollEdgePanel::livePass() {
 void ScrollEdgePanel::setSideSki(bool on) {
   sideSki_ = on;
   showHeader();
-  sideControl_->setSelected(ScrollTexts::sideSegment(sideSki_, skiReversed_));
+  sideControl_->setCurrentIndex(ScrollTexts::sideSegment(sideSki_, skiReversed_));
 }
 
 void ScrollEdgePanel::setSkiReversed(bool on) {
   skiReversed_ = on;
   showHeader();
-  sideControl_->setSelected(ScrollTexts::sideSegment(sideSki_, skiReversed_));
+  sideControl_->setCurrentIndex(ScrollTexts::sideSegment(sideSki_, skiReversed_));
 }
 
 void ScrollEdgePanel::setWasd(bool on) {
@@ -283,7 +285,7 @@ void ScrollEdgePanel::resetDefaults() {
     onChange(values_);
   }
   speed_ = 1.0;
-  speedControl_->setSelected(ScrollTexts::speedSegment(speed_));
+  speedControl_->setCurrentIndex(ScrollTexts::speedSegment(speed_).value_or(-1));
   if (onSpeedChange) {
     onSpeedChange(1.0);
   }

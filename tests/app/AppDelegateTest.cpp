@@ -4,11 +4,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenu>
+#include <system_error>
 
 #include "app/AppFakes.h"
 #include "app/StatusMenuQt.h"
+#include "platform/SaveHealth.h"
 #include "platform/fake/ManualHotKey.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "platform/fake/RecordingNotifier.h"
@@ -43,6 +44,7 @@ class AppDelegateTest : public ::testing::Test {
     };
     environment.usage = usage.get();
     environment.activity = &activity;
+    environment.makeActivityWindow = makeActivityWindow;
     environment.startAccount = [this] {
       trace.push_back("account.start");
       usageRunningAtAccount = usage->isRunning();
@@ -61,6 +63,7 @@ class AppDelegateTest : public ::testing::Test {
     environment.accessibilityProblem = "/dev/uinput: permission denied";
     environment.runAlert = [this](const Alert& alert) {
       alerts.push_back(alert.messageText.toStdString());
+      alertDetails.push_back(alert.informativeText.toStdString());
       return Alert::firstButton;
     };
     environment.clock = [this] { return clock; };
@@ -77,6 +80,7 @@ class AppDelegateTest : public ::testing::Test {
     };
     environment.quit = [this] { ++quits; };
     environment.welcomeDelay = std::chrono::milliseconds(0);
+    environment.savedLogs = {&sessionsHealth, &usage->log()->saveHealth()};
     return std::make_unique<AppDelegate>(environment);
   }
 
@@ -97,6 +101,8 @@ class AppDelegateTest : public ::testing::Test {
   ChairSnapshot chair;
   std::vector<std::string> trace;
   std::vector<std::string> alerts;
+  std::vector<std::string> alertDetails;
+  SaveHealth sessionsHealth{"sessions.json"};
   std::map<std::string, std::map<std::string, PrefValue>> suites;
   bool trusted = true;
   double clock = 100;
@@ -105,8 +111,18 @@ class AppDelegateTest : public ::testing::Test {
   bool usageRunningAtStart = true;
   bool usageRunningAtAccount = false;
   FakeShellActivity activity{trace};
+  std::function<std::unique_ptr<ShellWindow>()> makeActivityWindow;
   std::vector<std::string> callbacks;
 };
+
+QAction* menuItem(QMenu& menu, const QString& title) {
+  for (QAction* action : menu.actions()) {
+    if (action->text() == title) {
+      return action;
+    }
+  }
+  return nullptr;
+}
 
 TEST_F(AppDelegateTest, StartUpWiresTheServicesInOrder) {
   defaults.set("welcomed", true);
@@ -127,7 +143,8 @@ TEST_F(AppDelegateTest, StartUpWiresTheServicesInOrder) {
   EXPECT_EQ(app->engine().sink.lock(), sink);
   EXPECT_EQ(item->menu, app->menu());
   ASSERT_TRUE(app->recenterHotKey());
-  EXPECT_EQ(hotKeyBackend.registered.at(1), (std::pair<uint32_t, uint32_t>{15, 0x1800}));
+  EXPECT_EQ(hotKeyBackend.registered.at(1),
+            (ManualHotKey::Chord{KEY_R, HotKeyModifiers{.ctrl = true, .alt = true}}));
   EXPECT_TRUE(controller->onChange) << "controller changes refresh the shell";
   EXPECT_EQ(item->toolTip, QStringLiteral("Oskavel")) << "the first icon is set at start";
   EXPECT_GT(item->images, 0);
@@ -135,32 +152,19 @@ TEST_F(AppDelegateTest, StartUpWiresTheServicesInOrder) {
   EXPECT_TRUE(alerts.empty());
 }
 
-TEST_F(AppDelegateTest, QuitSavesUsageReleasesHeldKeysThenStopsTheController) {
+// That no key stays held on quit is shown with the real controller in
+// ReleaseHeldKeysTest, with every other path that ends the chair's output.
+TEST_F(AppDelegateTest, QuitSavesUsageThenStopsTheController) {
   defaults.set("welcomed", true);
-  defaults.set("mode", std::string("WASD (games)"));
   auto app = make();
   app->applicationDidFinishLaunching();
-  Engine& engine = app->engine();
-  // Take a neutral pose, then lean forward slowly until W is held.
-  for (int64_t i = 0; i < engine.settings.recenterFrames; ++i) {
-    engine.handle({{0, 0, 0, 0, 0, 0, 0}, "plain"});
-    engine.tick(0.01);
-  }
-  for (double lean = 0; lean <= 17 && engine.wasdHeld().empty(); lean += 0.25) {
-    engine.handle({{lean, 0, 0, lean, 0, 0, 0}, "plain"});
-    engine.tick(0.01);
-  }
-  ASSERT_EQ(engine.wasdHeld(), (std::set<GameKey>{GameKey::w}));
   trace.clear();
-  sink->clear();
   controller->next.live = 4;
 
   app->applicationWillTerminate();
   EXPECT_EQ(trace, (std::vector<std::string>{"controller.takeUsage", "activity.record",
                                              "activity.stop", "controller.stop"}))
       << "the last heartbeat reaches the hub before it saves and stops";
-  EXPECT_EQ(sink->callsOf<KeyCall>(), (std::vector<KeyCall>{{GameKey::w, false}}));
-  EXPECT_TRUE(engine.wasdHeld().empty());
   EXPECT_FALSE(std::filesystem::exists(usage->markerPath()));
   EXPECT_EQ(usage->log()->today().connectedSeconds, 4) << "the last seconds reach the log";
 }
@@ -223,7 +227,8 @@ TEST_F(AppDelegateTest, HotKeyRecentersOnceAndATakenChordLeavesTheMenuEntry) {
   spin();
   EXPECT_TRUE(engine.isRecentering());
 
-  hotKeyBackend.taken.insert({15, 0x1800});  // another client holds the chord
+  // Another client holds Ctrl+Alt+R.
+  hotKeyBackend.taken.insert({KEY_R, HotKeyModifiers{.ctrl = true, .alt = true}});
   chair.status = MenuSnapshot::Status::running;
   auto other = make();
   other->applicationDidFinishLaunching();
@@ -319,6 +324,75 @@ TEST_F(AppDelegateTest, ChoosingAModeStoresItAndTheOpenMenuIsPatchedOrRefilled) 
   EXPECT_EQ(quits, 1);
   app->perform(MenuAction::retryKeyFetch);
   EXPECT_EQ(controller->retries, 1);
+}
+
+TEST_F(AppDelegateTest, FailingSavesShowInTheMenuAndAHistoryKeptAsideIsToldOnce) {
+  defaults.set("welcomed", true);
+  trusted = true;
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  spin();
+  const std::string line = "\u26A0 Oskavel can't save your activity: No space left on device";
+  auto shown = [&] {
+    const auto items = StatusMenu::build(app->menuSnapshot());
+    return std::count_if(items.begin(), items.end(),
+                         [&](const MenuItem& entry) { return entry.title == line; });
+  };
+  usage->log()->saveHealth().setConsole([](const std::string&) {});
+  usage->log()->saveHealth().failed(std::system_error(ENOSPC, std::generic_category(), "save"));
+  EXPECT_EQ(shown(), 1);
+  usage->log()->saveHealth().succeeded();
+  EXPECT_EQ(shown(), 0) << "gone after a good save";
+
+  alerts.clear();
+  sessionsHealth.keptAside("/data/sessions.json.unreadable-20261226T120000Z");
+  app->timerFired();
+  spin();
+  app->timerFired();
+  spin();
+  EXPECT_EQ(alerts, std::vector<std::string>{"Oskavel couldn't read your activity history."});
+  EXPECT_EQ(alertDetails.back(), "It was kept as /data/sessions.json.unreadable-20261226T120000Z.");
+}
+
+TEST_F(AppDelegateTest, ActivityIsMadeOnFirstUseAndPhoneChangesRefreshIt) {
+  defaults.set("welcomed", true);
+  {
+    auto without = make();
+    without->applicationDidFinishLaunching();
+    without->menuNeedsUpdate(*without->menu());
+    QAction* entry = menuItem(*without->menu(), QStringLiteral("Activity\u2026"));
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(entry->isEnabled()) << "no window to open";
+    without->applicationWillTerminate();
+  }
+
+  int made = 0;
+  FakeShellWindow* window = nullptr;
+  makeActivityWindow = [&]() -> std::unique_ptr<ShellWindow> {
+    ++made;
+    auto fresh = std::make_unique<FakeShellWindow>();
+    window = fresh.get();
+    return fresh;
+  };
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  ASSERT_TRUE(activity.onSyncChange) << "the sync server's changes are wired at start-up";
+  activity.onSyncChange();  // before the window exists: nothing to refresh
+  EXPECT_EQ(made, 0);
+
+  app->menuNeedsUpdate(*app->menu());
+  QAction* entry = menuItem(*app->menu(), QStringLiteral("Activity\u2026"));
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(StatusMenuQt::actionOf(*entry), MenuAction::showActivity);
+  ASSERT_TRUE(entry->isEnabled());
+  entry->trigger();
+  entry->trigger();
+  EXPECT_EQ(made, 1) << "one window for the life of the process";
+  ASSERT_EQ(app->activityWindow(), window);
+  EXPECT_EQ(window->presented, 2);
+  activity.onSyncChange();
+  EXPECT_EQ(window->refreshed, 1);
+  app->applicationWillTerminate();
 }
 
 TEST_F(AppDelegateTest, IconLooksFollowTheChairAndEachPictureIsHandedOverOnce) {

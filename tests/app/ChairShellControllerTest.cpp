@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include "chair/controller/OskavelController.h"
 #include "engine/core/Engine.h"
 #include "platform/fake/MemoryDefaults.h"
@@ -16,14 +14,6 @@ namespace {
 
 class ChairShellControllerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "chair_shell_tests";
-      static char* argv[] = {name, nullptr};
-      new QCoreApplication(argc, argv);
-    }
-  }
   OskavelControllerOptions options(bool demo) {
     OskavelControllerOptions o;
     o.demo = demo;

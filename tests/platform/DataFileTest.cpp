@@ -1,9 +1,12 @@
 #include "platform/DataFile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "support/common/TempDir.h"
@@ -16,6 +19,34 @@ mode_t modeOf(const std::filesystem::path& path) {
   EXPECT_EQ(::stat(path.c_str(), &info), 0);
   return info.st_mode & 07777;
 }
+
+std::ptrdiff_t entriesIn(const std::filesystem::path& folder) {
+  return std::distance(std::filesystem::directory_iterator(folder),
+                       std::filesystem::directory_iterator());
+}
+
+// While it lives no file of the process may grow beyond `bytes` (RLIMIT_FSIZE): a
+// write past that fails with EFBIG, as on a full disk, whoever the process runs as.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t previous_ = SIG_DFL;
+};
 
 TEST(DataFile, WriteCreatesFoldersAndFileWithExactMode) {
   TempDir dir;
@@ -33,11 +64,7 @@ TEST(DataFile, RewriteReplacesWholeAndLeavesNoTemporaryFiles) {
   DataFile::writeAtomically(path, "short", 0600);
   EXPECT_EQ(DataFile::read(path), std::optional<std::string>("short"));
   EXPECT_EQ(modeOf(path), 0600u);
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    ++count;
-  }
-  EXPECT_EQ(count, 1);
+  EXPECT_EQ(entriesIn(dir.path()), 1);
 }
 
 TEST(DataFile, ReadOfMissingFileIsNoneAndUnreadableThrows) {
@@ -50,11 +77,31 @@ TEST(DataFile, FailedWriteKeepsOldFile) {
   TempDir dir;
   auto path = dir.path() / "usage.json";
   DataFile::writeAtomically(path, "old", 0600);
+  bool failed = false;
+  {
+    // The disk fills up part way through the new contents. (Nothing is reported
+    // inside: the test's own output may be a file too.)
+    FileSizeLimit full(16);
+    try {
+      DataFile::writeAtomically(path, std::string(4096, 'n'), 0600);
+    } catch (const std::system_error&) {
+      failed = true;
+    }
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(DataFile::read(path), std::optional<std::string>("old"));
+  EXPECT_EQ(modeOf(path), 0600u);
+  EXPECT_EQ(entriesIn(dir.path()), 1) << "no temporary file is left behind";
+}
+
+TEST(DataFile, AFolderInTheWayFailsTheWriteAndLeavesItAsItWas) {
+  TempDir dir;
   // A folder where the file should go makes the rename fail.
   auto blocked = dir.path() / "blocked";
   std::filesystem::create_directories(blocked / "inner");
   EXPECT_THROW(DataFile::writeAtomically(blocked, "new", 0600), std::system_error);
-  EXPECT_EQ(DataFile::read(path), std::optional<std::string>("old"));
+  EXPECT_TRUE(std::filesystem::is_directory(blocked / "inner"));
+  EXPECT_EQ(entriesIn(dir.path()), 1) << "no temporary file is left behind";
 }
 
 TEST(DataFile, MoveAsideKeepsBytesAndModeUnderNewName) {
@@ -73,6 +120,58 @@ TEST(DataFile, MoveAsideKeepsBytesAndModeUnderNewName) {
   ASSERT_TRUE(second.has_value());
   EXPECT_NE(*second, *aside);
   EXPECT_EQ(DataFile::moveAside(path), std::nullopt);
+}
+
+// Only regular files are data files: anything else put in a file's place is refused at
+// once, never read without end and never waited on.
+TEST(DataFile, ReadRefusesWhatIsNotARegularFileOfSaneSize) {
+  TempDir dir;
+  const auto fifo = dir.path() / "fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto device = dir.path() / "zero.json";
+  std::filesystem::create_symlink("/dev/zero", device);
+  const auto folder = dir.path() / "folder.json";
+  std::filesystem::create_directory(folder);
+  const auto big = dir.path() / "big.json";
+  DataFile::writeAtomically(big, std::string(4097, 'x'));
+  const auto linked = dir.path() / "linked.json";
+  std::filesystem::create_symlink(big, linked);
+
+  for (const auto& path : {fifo, device, folder}) {
+    EXPECT_THROW(DataFile::read(path), std::system_error) << path;
+  }
+  EXPECT_THROW(DataFile::read(big, 4096), std::system_error);
+  EXPECT_EQ(DataFile::read(big, 4097)->size(), 4097u);
+  EXPECT_EQ(DataFile::read(linked, 4097)->size(), 4097u) << "a link to a regular file reads";
+}
+
+TEST(DataFile, TidyingNarrowsTheFolderAndRemovesOnlyLeftOverTemporaryFiles) {
+  TempDir dir;
+  const auto folder = dir.path() / "Oskavel";
+  std::filesystem::create_directory(folder);
+  ::chmod(folder.c_str(), 0755);
+  const char* leftOver[] = {".sessions.json.tmp-0123456789ab", ".usage.json.tmp-ffffffffffff"};
+  const char* kept[] = {"sessions.json", ".sessions.json.tmp-0123",
+                        "sessions.json.tmp-0123456789ab", ".notes.tmp-0123456789aZ",
+                        "sessions.json.unreadable-20260101T000000Z"};
+  for (const char* name : leftOver) {
+    DataFile::writeAtomically(folder / name, "half a save");
+  }
+  for (const char* name : kept) {
+    DataFile::writeAtomically(folder / name, "keep");
+  }
+  std::filesystem::create_directory(folder / ".folder.tmp-0123456789ab");
+
+  EXPECT_EQ(DataFile::tidyFolder(folder), 2);
+  EXPECT_EQ(modeOf(folder), 0700u);
+  for (const char* name : leftOver) {
+    EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+  }
+  for (const char* name : kept) {
+    EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder / ".folder.tmp-0123456789ab"));
+  EXPECT_EQ(DataFile::tidyFolder(dir.path() / "missing"), 0);
 }
 
 }  // namespace

@@ -15,36 +15,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "activity/window/SegmentedControl.h"
 #include "settings/EdgeMeter.h"
 #include "settings/EdgePad.h"
-#include "settings/SegmentedControl.h"
 #include "settings/SettingsLooks.h"
 #include "settings/ViewFlip.h"
+#include "settings/WidgetEvents.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel::test {
 namespace {
 
 using Side = EdgePadModel::Side;
-
-void mouse(QWidget& widget, QEvent::Type type, QPointF at) {
-  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
-  QApplication::sendEvent(&widget, &event);
-}
-
-// Presses at `from` and drags to `to`, both in the view's y-up points.
-void drag(QWidget& widget, ViewPoint from, ViewPoint to) {
-  const ViewFlip flip{static_cast<double>(widget.height())};
-  mouse(widget, QEvent::MouseButtonPress, flip.toWidget(from));
-  mouse(widget, QEvent::MouseMove, flip.toWidget(to));
-  mouse(widget, QEvent::MouseButtonRelease, flip.toWidget(to));
-}
-
-void key(QWidget& widget, int code) {
-  QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
-  QApplication::sendEvent(&widget, &press);
-}
 
 struct Reports {
   std::vector<EdgeValues> changes;
@@ -72,10 +54,7 @@ class ScrollEdgePanelTest : public ::testing::Test {
     return panel;
   }
 
-  ViewRect padBounds(ScrollEdgePanel& panel) {
-    return {0, 0, static_cast<double>(panel.scrollPad().width()),
-            static_cast<double>(panel.scrollPad().height())};
-  }
+  static ViewRect padBounds(ScrollEdgePanel& panel) { return viewBounds(panel.scrollPad()); }
 
   double now = 50;
   Reports reports;
@@ -105,7 +84,7 @@ TEST_F(ScrollEdgePanelTest, ARampDragAndAMeterDragReportTheirFields) {
   EXPECT_EQ(reports.changes.back().rampTurn, 14);
 
   EdgeMeter& meter = panel->yawMeter();
-  const ViewRect mb{0, 0, static_cast<double>(meter.width()), static_cast<double>(meter.height())};
+  const ViewRect mb = viewBounds(meter);
   const ViewRect track = meter.model().track(mb);
   drag(meter, {track.minX() + 0.75 * track.width, track.midY()},
        {track.minX() + 0.75 * track.width, track.midY()});
@@ -129,8 +108,8 @@ TEST_F(ScrollEdgePanelTest, StopDragsReportOnlyInWasdWithStops) {
 
 TEST_F(ScrollEdgePanelTest, SpeedWithoutAMatchSelectsNoSegmentAndAPickReportsItsFactor) {
   auto panel = make(1.25);
-  EXPECT_FALSE(panel->speedControl().selected());
-  panel->speedControl().segment(2).click();
+  EXPECT_EQ(panel->speedControl().currentIndex(), -1);
+  panel->speedControl().segments()[2]->click();
   EXPECT_EQ(reports.speeds, std::vector<double>{1.5});
   EXPECT_EQ(panel->speed(), 1.5);
   panel->speedPicked(-1);
@@ -151,7 +130,7 @@ TEST_F(ScrollEdgePanelTest, ResetReportsTheDefaultsAndNormalSpeedEvenWhenUnchang
   other->resetDefaults();
   EXPECT_EQ(other->values(), EdgeValues{});
   EXPECT_EQ(other->scrollPad().model().forward, 30);
-  EXPECT_EQ(other->speedControl().selected(), 1) << "Normal";
+  EXPECT_EQ(other->speedControl().currentIndex(), 1) << "Normal";
   EXPECT_FALSE(other->reverse()) << "the scroll direction is left as it was";
   EXPECT_EQ(reports.reverses, std::vector<bool>{false});
 }
@@ -159,16 +138,16 @@ TEST_F(ScrollEdgePanelTest, ResetReportsTheDefaultsAndNormalSpeedEvenWhenUnchang
 TEST_F(ScrollEdgePanelTest, ASidewaysPickIsReportedAndShownOnlyOnceTheOwnerSetsIt) {
   auto panel = make();
   const QString before = panel->scrollHeader().accessibleName();
-  panel->sideControl().segment(2).click();
+  panel->sideControl().segments()[2]->click();
   EXPECT_EQ(reports.sides, (std::vector<std::pair<bool, bool>>{{true, true}}));
   EXPECT_FALSE(panel->sideSki());
   EXPECT_EQ(panel->scrollHeader().accessibleName(), before);
-  panel->sideControl().segment(0).click();
+  panel->sideControl().segments()[0]->click();
   EXPECT_EQ(reports.sides.back(), std::make_pair(false, false));
 
   panel->setSideSki(true);
   panel->setSkiReversed(true);
-  EXPECT_EQ(panel->sideControl().selected(), 2);
+  EXPECT_EQ(panel->sideControl().currentIndex(), 2);
   EXPECT_EQ(panel->scrollHeader().accessibleName().toStdString(),
             "Scroll  \u00B7  lean to scroll up and down, a knee down to scroll sideways");
 }
