@@ -13,7 +13,7 @@
 #include "settings/EdgePad.h"
 #include "settings/ViewFlip.h"
 #include "support/qt/SpinUntil.h"
-#include "support/xvfb/XvfbServer.h"
+#include "support/xvfb/XvfbWidgetsMain.h"
 
 // Last: Xlib's macros would rewrite the names above.
 #include <X11/Xlib.h>
@@ -22,9 +22,6 @@
 #undef Status
 
 namespace oskavel::test {
-
-// Set by this program's main, which starts the X server before the application.
-XvfbServer* xServer = nullptr;
 
 namespace {
 
@@ -130,21 +127,3 @@ TEST_F(SettingsMenuTest, CtrlCommaOpensTheWindowFromAnotherOfTheApplicationsWind
 
 }  // namespace
 }  // namespace oskavel::test
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  oskavel::XvfbServer server;
-  oskavel::test::xServer = &server;
-  if (server.running()) {
-    qputenv("DISPLAY", server.display().c_str());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-  } else {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  int result = 0;
-  {
-    QApplication app(argc, argv);
-    result = RUN_ALL_TESTS();
-  }
-  return result;
-}
