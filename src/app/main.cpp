@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "account/AccountConfig.h"
 #include "account/OskavelAccount.h"
@@ -38,6 +39,7 @@
 #include "platform/linux/QSettingsDefaults.h"
 #include "platform/linux/QtKeychainBackend.h"
 #include "platform/linux/X11GlobalHotKey.h"
+#include "platform/linux/XTestGuard.h"
 #include "usage/NetworkFingerprint.h"
 #include "usage/Usage.h"
 #include "usage/UsageLogCounter.h"
@@ -53,12 +55,16 @@ EventPosterChoice choosePoster() {
     return {std::make_shared<NoEventPoster>(),
             "Posting input is switched off (OSKAVEL_EVENT_POSTER=none)."};
   }
-  return chooseEventPoster();
+  return chooseEventPoster(XTestGuard::application());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Started again as the guard of its own XTest keys (see XTestGuard).
+  if (argc == 3 && std::string_view(argv[1]) == XTestGuard::commandFlag) {
+    return runXTestGuard(argv[2]);
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Oskavel"));
   QApplication::setOrganizationName(QStringLiteral("Oskavel"));

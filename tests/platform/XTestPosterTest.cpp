@@ -125,9 +125,9 @@ TEST(EventPostersTest, ChoiceFallsFromUinputToXTestToNone) {
     GTEST_SKIP() << "Xvfb is not available";
   }
   ::setenv("DISPLAY", server.display().c_str(), 1);
-  EventPosterChoice withDisplay = chooseEventPoster();
+  EventPosterChoice withDisplay = chooseEventPoster(std::nullopt);
   ::unsetenv("DISPLAY");
-  EventPosterChoice withoutDisplay = chooseEventPoster();
+  EventPosterChoice withoutDisplay = chooseEventPoster(std::nullopt);
   if (uinputWritable()) {
     EXPECT_STREQ(withDisplay.poster->backendName(), "uinput");
     EXPECT_STREQ(withoutDisplay.poster->backendName(), "uinput");

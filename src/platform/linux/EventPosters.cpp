@@ -15,7 +15,7 @@ constexpr DisplayBounds assumedBounds{0, 0, 1919, 1079};
 
 }  // namespace
 
-EventPosterChoice chooseEventPoster() {
+EventPosterChoice chooseEventPoster(const std::optional<XTestGuard::Program>& xtestGuard) {
   LibevdevUinput::Opened opened = LibevdevUinput::create();
   if (opened.device) {
     DisplayBounds bounds = drmDisplayBounds().value_or(assumedBounds);
@@ -23,7 +23,7 @@ EventPosterChoice chooseEventPoster() {
             ""};
   }
   std::string problem = LibevdevUinput::explain(opened.error);
-  if (auto xtest = XTestPoster::open(X11Screen::open())) {
+  if (auto xtest = XTestPoster::open(X11Screen::open(), xtestGuard)) {
     return {std::move(xtest), problem};
   }
   return {std::make_shared<NoEventPoster>(), problem};
