@@ -6,7 +6,6 @@
 #include <QMetaObject>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "chair/keys/KeyStore.h"
@@ -32,17 +31,11 @@ void defaultMainQueue(std::function<void()> block) {
 }
 
 std::vector<std::string> processArguments() {
+  // The arguments are separated, and the last one ended, by a NUL.
   std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::vector<std::string> arguments;
-  size_t start = 0;
-  while (start < all.size()) {
-    size_t end = all.find('\0', start);
-    if (end == std::string::npos) {
-      end = all.size();
-    }
-    arguments.push_back(all.substr(start, end - start));
-    start = end + 1;
+  for (std::string argument; std::getline(file, argument, '\0');) {
+    arguments.push_back(argument);
   }
   return arguments;
 }
