@@ -35,6 +35,7 @@
 #include "platform/linux/DesktopWebAuthSession.h"
 #include "platform/linux/EventPosters.h"
 #include "platform/linux/FreedesktopNotifier.h"
+#include "platform/linux/PortalMotionPreference.h"
 #include "platform/linux/ProcNetworkState.h"
 #include "platform/linux/QSettingsDefaults.h"
 #include "platform/linux/QtKeychainBackend.h"
@@ -161,6 +162,8 @@ int main(int argc, char** argv) {
     return window;
   };
   environment.hotKeyBackend = hotKeys.get();
+  PortalMotionPreference motion;
+  environment.reduceMotion = [&motion] { return motion.reduceMotion(); };
   environment.accessibilityTrusted = [poster = poster.poster] { return poster->canPost(); };
   environment.accessibilityProblem = poster.problem;
   environment.runAlert = [](const Alert& alert) { return Updater::runInFront(alert); };
