@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
 
 #include "chair/controller/OskavelController.h"
 #include "engine/core/Engine.h"
 #include "platform/fake/MemoryDefaults.h"
+#include "support/chair/ChairEmulator.h"
+#include "support/chair/ChairUdp.h"
 #include "support/common/TempDir.h"
 #include "support/engine/RecordingSink.h"
 #include "support/qt/SpinUntil.h"
@@ -78,6 +87,64 @@ TEST_F(ChairShellControllerTest, WithoutAChairItSearches) {
   bool ran = false;
   shell.withEngine([&](Engine& e) { ran = &e == &engine; });
   EXPECT_TRUE(ran);
+  shell.stop();
+}
+
+// A port no one listens on, for the controller's Wi-Fi listener.
+uint16_t freeUdpPort() {
+  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+double seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+TEST_F(ChairShellControllerTest, AChairHeardOverWifiIsConnectedOnWifi) {
+  OskavelControllerOptions o = options(false);
+  o.udpPort = freeUdpPort();
+  ChairShellController shell(engine, defaults, dir.path(), o);
+  ChairEmulator::Config plain;
+  plain.format = "plain";
+  ChairEmulator chair(plain);
+  ChairUdp udp(o.udpPort);
+  shell.start();
+  ASSERT_TRUE(spinUntil(
+      [&] {
+        chair.advanceTo(seconds());
+        udp.sendRecords(chair.takeRecords());
+        return shell.snapshot().status == MenuSnapshot::Status::running;
+      },
+      10000));
+  const ChairSnapshot snapshot = shell.snapshot();
+  EXPECT_TRUE(snapshot.onWifi);
+  EXPECT_FALSE(snapshot.wifiBusy);
+
+  MenuSnapshot menu;
+  menu.status = snapshot.status;
+  menu.label = snapshot.label;
+  menu.onWifi = snapshot.onWifi;
+  const std::vector<MenuItem> items = StatusMenu::build(menu);
+  EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const MenuItem& item) {
+    return item.title == "Connected: Oskavel (Wi-Fi)";
+  }));
+  shell.stop();
+}
+
+TEST_F(ChairShellControllerTest, AWifiScriptUnderWayIsBusy) {
+  ChairShellController shell(engine, defaults, dir.path(), options(false));
+  shell.start();
+  EXPECT_FALSE(shell.snapshot().wifiBusy);
+  shell.controller().turnOffWifi();  // waits for a chair on the cable
+  EXPECT_TRUE(shell.snapshot().wifiBusy);
+  EXPECT_FALSE(shell.snapshot().onWifi);
   shell.stop();
 }
 
