@@ -29,6 +29,8 @@ namespace oskavel {
 class Defaults;
 class GlobalHotKey;
 class InputSink;
+class MotionPreference;
+class TrayHost;
 class Usage;
 
 // What the application delegate is built on; main() gives the real services, tests
@@ -48,7 +50,11 @@ struct AppEnvironment {
   std::function<void()> startSimulator;
   // The browser's sign-in redirect, handed on by a later launch (none: ignored).
   std::function<void(const QString& url)> handleAuthCallback;
+  // Makes the status item for the desktop as it is now: in the tray when there is one.
   std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
+  // Whether a tray is there, followed while running: the item is made again when a
+  // tray comes or goes. None: the first item stays.
+  TrayHost* trayHost = nullptr;
   // None: the desktop cannot grab keys; recentering stays in the menu.
   GlobalHotKey* hotKeyBackend = nullptr;
   // Whether an event backend could open, and why uinput could not.
@@ -58,13 +64,12 @@ struct AppEnvironment {
   std::function<int(const Alert&)> runAlert;
   // Seconds on a steady clock.
   std::function<double()> clock;
-  std::function<bool()> reduceMotion;
+  // The desktop's reduce-motion setting; none: motion stays on.
+  const MotionPreference* motion = nullptr;
   // A legacy preference suite by name; none when it cannot be opened.
   std::function<std::unique_ptr<Defaults>(const std::string& suite)> openLegacySuite;
   // Ends the event loop, so that shutdown runs.
   std::function<void()> quit;
-  // Whether the fallback window shows in the taskbar follows "showInDock".
-  std::function<void(bool)> onShowInDockChanged;
   std::chrono::milliseconds welcomeDelay{500};
   std::chrono::milliseconds statusInterval{1000};
   std::chrono::milliseconds animationInterval{33};
@@ -140,6 +145,9 @@ class AppDelegate : public QObject {
 
  private:
   void copyLegacyPreferences();
+  bool reduceMotion() const;
+  // A new status item when the tray came or went.
+  void followTray();
   void wireStepEstimation(ShellActivity& activity);
   void showMark(double dx, double dy);
   void askForAccessibility();

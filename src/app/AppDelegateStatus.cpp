@@ -128,7 +128,7 @@ void AppDelegate::refreshIcon() {
       controller_ && controller_->snapshot().status == MenuSnapshot::Status::running;
   const TrayIconLook look =
       TrayIconLook::of(running, animator_.muted(), EnginePreferences::mode(defaults_),
-                       animator_.recenterPending(), env_.reduceMotion());
+                       animator_.recenterPending(), reduceMotion());
   if (!lookShown_ || look.title != look_.title) {
     statusItem_->setTitle(QString::fromStdString(look.title));
   }
@@ -163,7 +163,7 @@ void AppDelegate::animTick() {
     r = {e.scrollActivity(), e.recenterCount(), e.lastRecenterShift(),
          e.isMuted(),        e.checkCount(),    e.lastCheck()};
   });
-  const auto tick = animator_.tick(r, env_.clock(), env_.reduceMotion());
+  const auto tick = animator_.tick(r, env_.clock(), reduceMotion());
   if (tick.frame.kind == IconFrame::Kind::moved) {
     showMark(tick.frame.dx, tick.frame.dy);
   } else if (tick.frame.kind == IconFrame::Kind::rest) {

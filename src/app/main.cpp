@@ -1,12 +1,13 @@
 // The program entry: one instance per user, the services chosen for this desktop,
 // the application delegate, the event loop and an orderly shutdown on quit or signal.
 #include <QApplication>
+#include <QDBusConnection>
 #include <QGuiApplication>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "account/AccountConfig.h"
@@ -32,6 +33,7 @@
 #include "platform/NetworkThread.h"
 #include "platform/NoEventPoster.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/DesktopTrayHost.h"
 #include "platform/linux/DesktopWebAuthSession.h"
 #include "platform/linux/EventPosters.h"
 #include "platform/linux/FreedesktopNotifier.h"
@@ -138,7 +140,12 @@ int main(int argc, char** argv) {
     hotKeys = X11GlobalHotKey::open();
   }
 
-  WindowStatusItem* fallbackWindow = nullptr;
+  // A tray that starts after Oskavel (as at login) or goes away is followed; Qt's
+  // X11 tray is there only where Qt draws through X11.
+  DesktopTrayHost trayHost(QDBusConnection::sessionBus(),
+                           QGuiApplication::platformName() == QStringLiteral("xcb")
+                               ? std::optional<std::string>(std::string())
+                               : std::nullopt);
   AppEnvironment environment;
   environment.defaults = &defaults;
   environment.sink = sink;
@@ -153,26 +160,21 @@ int main(int argc, char** argv) {
   environment.handleAuthCallback = [](const QString& url) {
     OskavelAccount::shared().handleCallback(QUrl(url));
   };
-  environment.makeStatusItem = [&defaults, &fallbackWindow]() -> std::unique_ptr<StatusItem> {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+  // Qt's own tray check would fix its answer for the whole run: the host decides.
+  environment.makeStatusItem = [&defaults, &trayHost]() -> std::unique_ptr<StatusItem> {
+    if (trayHost.available()) {
       return std::make_unique<TrayStatusItem>();
     }
-    auto window = std::make_unique<WindowStatusItem>(defaults.boolValue("showInDock"));
-    fallbackWindow = window.get();
-    return window;
+    return std::make_unique<WindowStatusItem>(defaults.boolValue("showInDock"));
   };
+  environment.trayHost = &trayHost;
   environment.hotKeyBackend = hotKeys.get();
   PortalMotionPreference motion;
-  environment.reduceMotion = [&motion] { return motion.reduceMotion(); };
+  environment.motion = &motion;
   environment.accessibilityTrusted = [poster = poster.poster] { return poster->canPost(); };
   environment.accessibilityProblem = poster.problem;
   environment.runAlert = [](const Alert& alert) { return Updater::runInFront(alert); };
   environment.quit = [] { QCoreApplication::quit(); };
-  environment.onShowInDockChanged = [&fallbackWindow](bool show) {
-    if (fallbackWindow) {
-      fallbackWindow->setShowInTaskbar(show);
-    }
-  };
 
   // The simulator hook tells apart a running chair, and has the account upload at once.
   AppDelegate* shell = nullptr;

@@ -7,7 +7,7 @@ namespace oskavel {
 // A reduce-motion setting the test sets.
 class FixedMotionPreference final : public MotionPreference {
  public:
-  explicit FixedMotionPreference(bool reduce = false) : reduce(reduce) {}
+  explicit FixedMotionPreference(bool reduced = false) : reduce(reduced) {}
   bool reduceMotion() const override { return reduce; }
 
   bool reduce;
