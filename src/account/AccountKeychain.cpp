@@ -7,7 +7,7 @@ AccountKeychain::AccountKeychain(Keychain& keychain, std::string service)
 
 std::optional<AuthSession> AccountKeychain::load() const {
   auto found = keychain_.find(service_, account);
-  if (found.status != Keychain::success) {
+  if (found.status != KeychainStatus::ok) {
     return std::nullopt;
   }
   // A bad item stays where it is until the next save or delete replaces it.
@@ -26,7 +26,7 @@ void AccountKeychain::save(const AuthSession& session) {
   } catch (const std::exception&) {
     return;  // text that is not UTF-8 cannot be coded; nothing is stored
   }
-  if (keychain_.update(service_, account, data) == Keychain::itemNotFound) {
+  if (keychain_.update(service_, account, data) == KeychainStatus::notFound) {
     keychain_.add(service_, account, data, "", "");
   }
 }

@@ -1,18 +1,16 @@
 #include "account/OskavelAccount.h"
 
-#include <stdexcept>
-
 #include "platform/Keychain.h"
+#include "platform/SharedInstance.h"
 #include "platform/WebAuthSession.h"
 
 namespace oskavel {
 
 namespace {
 
-std::function<std::unique_ptr<OskavelAccount>()>& sharedFactory() {
-  static std::function<std::unique_ptr<OskavelAccount>()> factory;
-  return factory;
-}
+// Kept for the life of the process: never destroyed, so no reply can outlive it and
+// nothing of Qt is torn down after the application object has gone.
+SharedInstance<OskavelAccount> sharedAccount("OskavelAccount");
 
 }  // namespace
 
@@ -32,20 +30,12 @@ OskavelAccount::OskavelAccount(Keychain& keychain, WebAuthSession& browser, Days
 
 OskavelAccount::~OskavelAccount() = default;
 
-void OskavelAccount::installShared(std::function<std::unique_ptr<OskavelAccount>()> factory) {
-  sharedFactory() = std::move(factory);
+void OskavelAccount::installShared(std::unique_ptr<OskavelAccount> account) {
+  sharedAccount.install(std::move(account));
 }
 
 OskavelAccount& OskavelAccount::shared() {
-  // Kept for the life of the process: never destroyed, so no reply can outlive it and
-  // nothing of Qt is torn down after the application object has gone.
-  static OskavelAccount* instance = [] {
-    if (!sharedFactory()) {
-      throw std::logic_error("OskavelAccount::shared used before installShared");
-    }
-    return sharedFactory()().release();
-  }();
-  return *instance;
+  return sharedAccount.get();
 }
 
 void OskavelAccount::setMessage(const std::optional<QString>& message) {

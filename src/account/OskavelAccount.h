@@ -73,10 +73,10 @@ class OskavelAccount : public QObject {
                  QObject* parent = nullptr);
   ~OskavelAccount() override;
 
-  // The process's one client, made by the factory that the application installs at
-  // start-up with the backends it chose.
+  // The process's one client, built by the application at start-up with the backends
+  // it chose.
+  static void installShared(std::unique_ptr<OskavelAccount> account);
   static OskavelAccount& shared();
-  static void installShared(std::function<std::unique_ptr<OskavelAccount>()> factory);
 
   // Published state.
   const std::optional<AuthSession>& session() const { return session_; }

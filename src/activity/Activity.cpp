@@ -16,24 +16,16 @@ const char* const kneeTravelKey = "kneeTravelPerStep";
 
 }  // namespace
 
-Activity::Activity(SessionLog& log, SyncAnnouncer& sync, Defaults& defaults, StepConstants steps,
-                   MainQueue mainQueue)
-    : log_(log),
-      sync_(sync),
-      defaults_(defaults),
-      steps_(steps),
-      mainQueue_(std::move(mainQueue)) {}
-
 void Activity::start(const std::string& estimator) {
   estimatorID_ = estimator;
   lastSeq_ = log_.seq();  // loading the file is not a change to announce
-  sync_.start();
+  sync_->start();
 }
 
 void Activity::stop() {
   log_.save();
   log_.flush();
-  sync_.stop();
+  sync_->stop();
 }
 
 void Activity::record(double connected, double active, double game, int64_t steps, double meters,
@@ -44,7 +36,7 @@ void Activity::record(double connected, double active, double game, int64_t step
   const bool nowActive = connected > 0;
   if (nowActive != isActive_) {
     isActive_ = nowActive;
-    sync_.announceState(nowActive);
+    sync_->announceState(nowActive);
   }
 }
 
@@ -59,7 +51,7 @@ void Activity::recordAndAnnounce(double connected, double active, double game, i
   log_.record(connected, active, game, steps, meters, serial, estimator, now);
   if (const int64_t seq = log_.seq(); seq != lastSeq_) {
     lastSeq_ = seq;
-    sync_.announce(seq);
+    sync_->announce(seq);
   }
   if (now - lastSave_ >= saveInterval) {
     lastSave_ = now;
@@ -70,7 +62,7 @@ void Activity::recordAndAnnounce(double connected, double active, double game, i
 void Activity::insertSimulated(ChairSession session) {
   log_.insert(std::move(session));
   lastSeq_ = log_.seq();
-  sync_.announce(lastSeq_);
+  sync_->announce(lastSeq_);
   log_.save();
 }
 

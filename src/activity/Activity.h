@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,6 +15,7 @@
 namespace oskavel {
 
 class Defaults;
+class ServiceAdvertiser;
 class SessionLog;
 class SyncServer;
 
@@ -35,19 +38,25 @@ class Activity final : public SyncHub {
   Activity(SessionLog& log, SyncAnnouncer& sync, Defaults& defaults, StepConstants steps,
            MainQueue mainQueue);
 
-  // What the process's hub is built with; the application gives it before first use.
-  struct SharedSetup {
-    Defaults* defaults = nullptr;            // the user's preferences
-    StepConstants steps;                     // the step estimator's constants
-    std::function<std::string()> installID;  // the install identifier sent to phones
-    std::function<std::string()> macName;    // the computer's name (default: host name)
+  // What a hub that keeps its own session log and phone server is made with.
+  struct ServerSetup {
+    Defaults* defaults = nullptr;                   // the user's preferences
+    StepConstants steps;                            // the step estimator's constants
+    std::filesystem::path directory;                // holds "sessions.json" and "paired.json"
+    std::shared_ptr<ServiceAdvertiser> advertiser;  // announces the phone server
+    std::function<std::string()> installID;         // the install identifier sent to phones
+    std::function<std::string()> macName;           // the computer's name (default: host name)
   };
-  static void configureShared(SharedSetup setup);
-  // The process's hub, created on first use (after configureShared, else it throws
-  // std::logic_error) on "sessions.json" and "paired.json" in the data directory, with
-  // its phone server advertised through Avahi. It lives as long as the process.
+  // The application's hub: it owns its session log on "sessions.json" and its phone
+  // server on "paired.json" in the setup's directory.
+  static std::unique_ptr<Activity> withSyncServer(ServerSetup setup);
+  ~Activity() override;
+
+  // The process's hub, installed by the application at start-up; it lives as long
+  // as the process.
+  static void installShared(std::unique_ptr<Activity> hub);
   static Activity& shared();
-  // The shared hub's phone server (none for hubs built by hand).
+  // The phone server of a hub made withSyncServer (none for hubs built by hand).
   SyncServer* syncServer() const { return syncServer_; }
 
   SessionLog& log() const { return log_; }
@@ -84,8 +93,11 @@ class Activity final : public SyncHub {
                          const std::optional<std::string>& serial, const std::string& estimator,
                          Date now);
 
+  struct OwnedParts;
+  Activity(std::unique_ptr<OwnedParts> parts, Defaults& defaults, StepConstants steps);
+
   SessionLog& log_;
-  SyncAnnouncer& sync_;
+  SyncAnnouncer* sync_;
   Defaults& defaults_;
   const StepConstants steps_;
   MainQueue mainQueue_;
@@ -97,8 +109,8 @@ class Activity final : public SyncHub {
   std::string estimatorID_;
   std::optional<std::string> lastCalibration_;
   std::atomic<bool> isActive_{false};
-
-  friend struct SharedActivity;
+  // Last, so the phone server stops before anything else of the hub goes.
+  std::unique_ptr<OwnedParts> owned_;
 };
 
 }  // namespace oskavel

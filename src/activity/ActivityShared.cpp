@@ -1,64 +1,71 @@
-// The process's one activity hub and what it owns: the session log and the phone
-// sync server.
-#include <mutex>
-#include <optional>
+// The application's hub with what it owns (the session log and the phone sync
+// server), and the process's one hub.
 #include <stdexcept>
 
 #include "activity/Activity.h"
 #include "activity/SessionLog.h"
 #include "activity/SyncServer.h"
-#include "chair/keys/KeyStore.h"
-#include "chair/protocol/StepEstimator.h"
-#include "platform/linux/AvahiServiceAdvertiser.h"
+#include "platform/SharedInstance.h"
 
 namespace oskavel {
 
 namespace {
 
-std::mutex setupLock;
-std::optional<Activity::SharedSetup> sharedSetup;
+SharedInstance<Activity> sharedHub("Activity");
 
 }  // namespace
 
-struct SharedActivity {
-  explicit SharedActivity(const Activity::SharedSetup& setup)
-      : log(KeyStore::defaultDirectory() / "sessions.json"),
-        hub(log, server, *setup.defaults,
-            {StepEstimators::defaultStride, StepEstimators::defaultScale,
-             StepEstimators::calibrationCadence},
-            qtMainQueue()),
-        server(log, hub, serverOptions(setup)) {
-    hub.syncServer_ = &server;
-  }
-
-  static SyncServer::Options serverOptions(const Activity::SharedSetup& setup) {
-    SyncServer::Options options;
-    options.storeURL = KeyStore::defaultDirectory() / "paired.json";
-    options.advertiser = std::make_shared<AvahiServiceAdvertiser>();
-    options.installID = setup.installID;
-    options.macName = setup.macName;
-    return options;
-  }
+struct Activity::OwnedParts {
+  explicit OwnedParts(const std::filesystem::path& logFile) : log(logFile) {}
 
   SessionLog log;
-  Activity hub;  // holds the server by reference; it uses it only once started
-  SyncServer server;
+  std::unique_ptr<SyncServer> server;  // after the log, which it reads until it stops
 };
 
-void Activity::configureShared(SharedSetup setup) {
-  std::lock_guard lock(setupLock);
-  sharedSetup = std::move(setup);
+Activity::Activity(SessionLog& log, SyncAnnouncer& sync, Defaults& defaults, StepConstants steps,
+                   MainQueue mainQueue)
+    : log_(log),
+      sync_(&sync),
+      defaults_(defaults),
+      steps_(steps),
+      mainQueue_(std::move(mainQueue)) {}
+
+Activity::Activity(std::unique_ptr<OwnedParts> parts, Defaults& defaults, StepConstants steps)
+    : log_(parts->log),
+      sync_(nullptr),
+      defaults_(defaults),
+      steps_(steps),
+      mainQueue_(qtMainQueue()),
+      owned_(std::move(parts)) {}
+
+Activity::~Activity() = default;
+
+std::unique_ptr<Activity> Activity::withSyncServer(ServerSetup setup) {
+  if (!setup.defaults) {
+    throw std::logic_error("Activity::withSyncServer needs the preferences");
+  }
+  auto parts = std::make_unique<OwnedParts>(setup.directory / "sessions.json");
+  OwnedParts& owned = *parts;
+  std::unique_ptr<Activity> hub(new Activity(std::move(parts), *setup.defaults, setup.steps));
+
+  SyncServer::Options options;
+  options.storeURL = setup.directory / "paired.json";
+  options.advertiser = std::move(setup.advertiser);
+  options.installID = std::move(setup.installID);
+  options.macName = std::move(setup.macName);
+  // The server holds the hub; the hub uses the server only once started.
+  owned.server = std::make_unique<SyncServer>(owned.log, *hub, std::move(options));
+  hub->sync_ = owned.server.get();
+  hub->syncServer_ = owned.server.get();
+  return hub;
+}
+
+void Activity::installShared(std::unique_ptr<Activity> hub) {
+  sharedHub.install(std::move(hub));
 }
 
 Activity& Activity::shared() {
-  static SharedActivity* const shared = [] {
-    std::lock_guard lock(setupLock);
-    if (!sharedSetup || !sharedSetup->defaults) {
-      throw std::logic_error("Activity::configureShared must come before Activity::shared");
-    }
-    return new SharedActivity(*sharedSetup);  // never destroyed: the process ends after stop
-  }();
-  return shared->hub;
+  return sharedHub.get();
 }
 
 }  // namespace oskavel

@@ -73,6 +73,9 @@ std::optional<SessionLog::Stored> SessionLog::decode(std::string_view bytes) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
+  if (stored.seq > maxLoadedSeq) {
+    return std::nullopt;  // it could not grow: phones would stop seeing changes
+  }
   return stored;
 }
 
@@ -80,7 +83,8 @@ std::optional<std::string> SessionLog::encode(const Stored& stored) {
   return SyncWire::encode(stored);
 }
 
-SessionLog::SessionLog(std::optional<std::filesystem::path> url) : url_(std::move(url)) {
+SessionLog::SessionLog(std::optional<std::filesystem::path> url)
+    : url_(std::move(url)), health_(url_.value_or(std::filesystem::path())) {
   if (!url_) {
     return;
   }
@@ -284,21 +288,28 @@ void SessionLog::write(const Snapshot& snapshot) {
   }
   json["seq"] = snapshot.seq;
   bool written = false;
-  if (auto bytes = SyncWire::dump(json)) {
-    try {
-      if (setAsideFirst_) {
-        // Keep the history we could not read: never write over it.
-        std::error_code error;
-        if (std::filesystem::exists(*url_, error) && !DataFile::moveAside(*url_)) {
+  try {
+    const auto bytes = SyncWire::dump(json);
+    if (!bytes) {
+      throw std::runtime_error("the log could not be encoded");
+    }
+    if (setAsideFirst_) {
+      // Keep the history we could not read: never write over it.
+      std::error_code error;
+      if (std::filesystem::exists(*url_, error)) {
+        const auto aside = DataFile::moveAside(*url_);
+        if (!aside) {
           throw std::runtime_error("cannot move the unreadable log aside");
         }
-        setAsideFirst_ = false;
+        health_.keptAside(*aside);
       }
-      DataFile::writeAtomically(*url_, *bytes, 0644);
-      written = true;
-    } catch (const std::exception&) {
-      written = false;
+      setAsideFirst_ = false;
     }
+    DataFile::writeAtomically(*url_, *bytes, 0600);
+    written = true;
+    health_.succeeded();
+  } catch (const std::exception& error) {
+    health_.failed(error);
   }
   if (!written) {
     std::lock_guard lock(lock_);

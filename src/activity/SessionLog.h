@@ -13,6 +13,7 @@
 #include "activity/Date.h"
 #include "activity/SaveQueue.h"
 #include "activity/SyncWire.h"
+#include "platform/SaveHealth.h"
 
 namespace oskavel {
 
@@ -22,6 +23,10 @@ namespace oskavel {
 // thread, so the ten-second feed never waits on the disk.
 class SessionLog {
  public:
+  // A loaded sequence number above this is refused: every change adds one, and the
+  // number must be able to grow for as long as the program runs.
+  static constexpr int64_t maxLoadedSeq = INT64_MAX / 2;
+
   static constexpr double gap = 120;       // seconds of pause that start a new session
   static constexpr double keepDays = 400;  // a session stays this long after its end
 
@@ -76,6 +81,9 @@ class SessionLog {
   void save();
   // Waits until the saves asked for so far are done; true when nothing is left unsaved.
   bool flush();
+  // How the saves are going (read by the status menu), and where an unreadable file
+  // was kept once the first save moved it aside.
+  SaveHealth& saveHealth() { return health_; }
 
   static std::optional<Stored> decode(std::string_view bytes);
   static std::optional<std::string> encode(const Stored& stored);
@@ -101,6 +109,7 @@ class SessionLog {
   bool dirty_ = false;
   // Touched only by the writer thread once the constructor is done.
   bool setAsideFirst_ = false;
+  SaveHealth health_;
   SaveQueue writer_;
 };
 

@@ -37,10 +37,8 @@ class SimulatorReceiver {
 
   static bool enabled(const Defaults& defaults);
 
-  // The process's hook on the session bus, over Activity::shared(); created on first
-  // use after configureShared (else it throws std::logic_error), never destroyed.
-  // Without `syncChanged` the shared sync server's change callback is used.
-  static void configureShared(const Defaults* defaults, Hooks hooks);
+  // The process's hook, installed by the application at start-up; never destroyed.
+  static void installShared(std::unique_ptr<SimulatorReceiver> receiver);
   static SimulatorReceiver& shared();
 
   // Main thread. Once, and only with the preference on: observes ping, record and

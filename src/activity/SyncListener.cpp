@@ -2,8 +2,10 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <algorithm>
 
 #include "activity/SyncPeerPolicy.h"
 
@@ -12,7 +14,9 @@ namespace oskavel {
 SyncListener::SyncListener(Limits limits, QObject* parent) : QObject(parent), limits_(limits) {
   webSockets_ =
       new QWebSocketServer(QStringLiteral("Oskavel"), QWebSocketServer::NonSecureMode, this);
-  webSockets_->setHandshakeTimeout(10000);
+  // Qt applies this only to connections it accepts itself, not to handed-over sockets;
+  // accept() below keeps its own time.
+  webSockets_->setHandshakeTimeout(limits_.handshakeTimeoutMs);
   connect(webSockets_, &QWebSocketServer::newConnection, this, [this] { adopt(); });
 }
 
@@ -49,13 +53,17 @@ quint16 SyncListener::port() const {
 void SyncListener::accept() {
   while (tcp_ && tcp_->hasPendingConnections()) {
     QTcpSocket* socket = tcp_->nextPendingConnection();
-    if (!SyncPeerPolicy::allows(socket->peerAddress()) ||
-        static_cast<int>(open_.size()) >= limits_.maxConnections) {
+    if (!SyncPeerPolicy::allows(socket->peerAddress()) || !makeRoomForNewcomer()) {
       socket->abort();
       socket->deleteLater();
       continue;
     }
-    open_.insert(socket);
+    Peer& peer = peers_[socket];
+    peer.order = ++admitted_;
+    peer.timer = new QTimer(this);
+    peer.timer->setSingleShot(true);
+    connect(peer.timer, &QTimer::timeout, this, [this, socket] { drop(socket); });
+    peer.timer->start(limits_.handshakeTimeoutMs);
     // However the socket ends (handshake refused or timed out, connection closed),
     // it stops counting toward the limit once.
     connect(socket, &QObject::destroyed, this, [this](QObject* gone) { release(gone); });
@@ -64,8 +72,63 @@ void SyncListener::accept() {
   }
 }
 
+// Connections that have not authenticated may fill half of the slots; a newcomer
+// takes the place of the oldest of them, so a paired phone always gets in.
+bool SyncListener::makeRoomForNewcomer() {
+  const int unauthenticatedSlots = std::max(1, limits_.maxConnections / 2);
+  int unauthenticated = 0;
+  QObject* oldest = nullptr;
+  uint64_t oldestOrder = 0;
+  for (const auto& [socket, peer] : peers_) {
+    if (peer.authenticated) {
+      continue;
+    }
+    unauthenticated += 1;
+    if (!oldest || peer.order < oldestOrder) {
+      oldest = socket;
+      oldestOrder = peer.order;
+    }
+  }
+  if (oldest && unauthenticated >= unauthenticatedSlots) {
+    drop(oldest);
+  }
+  return static_cast<int>(peers_.size()) < limits_.maxConnections;
+}
+
 void SyncListener::release(QObject* socket) {
-  open_.erase(socket);
+  auto it = peers_.find(socket);
+  if (it == peers_.end()) {
+    return;
+  }
+  it->second.timer->stop();
+  it->second.timer->deleteLater();  // may be the timer whose timeout is running
+  peers_.erase(it);
+}
+
+// Ends an admitted connection at once, whatever stage it is in.
+void SyncListener::drop(QObject* socket) {
+  auto it = peers_.find(socket);
+  if (it == peers_.end()) {
+    return;
+  }
+  QWebSocket* connection = it->second.connection;
+  release(socket);
+  if (connection && connections_.erase(connection) != 0) {
+    connection->disconnect(this);
+    connection->abort();
+    if (onGone) {
+      onGone(connection);
+    }
+    connection->deleteLater();
+  } else if (auto* tcp = qobject_cast<QTcpSocket*>(socket)) {
+    tcp->abort();
+    tcp->deleteLater();
+  }
+}
+
+QObject* SyncListener::socketOf(QWebSocket* connection) const {
+  auto it = connections_.find(connection);
+  return it == connections_.end() ? nullptr : it->second;
 }
 
 void SyncListener::adopt() {
@@ -73,38 +136,89 @@ void SyncListener::adopt() {
     connection->setParent(this);
     connection->setMaxAllowedIncomingMessageSize(static_cast<quint64>(limits_.maxMessageSize));
     connection->setMaxAllowedIncomingFrameSize(static_cast<quint64>(limits_.maxMessageSize));
-    connections_.insert(connection);
-    connect(connection, &QWebSocket::textMessageReceived, this,
-            [this, connection](const QString& text) {
-              if (onMessage) {
-                onMessage(connection, text.toUtf8());
-              }
-            });
-    connect(connection, &QWebSocket::binaryMessageReceived, this,
-            [this, connection](const QByteArray& bytes) {
-              if (onMessage) {
-                onMessage(connection, bytes);
-              }
-            });
-    connect(connection, &QWebSocket::disconnected, this, [this, connection] {
-      if (connections_.erase(connection) == 0) {
-        return;
+    // The handshake's TCP connection is the one from the same peer address and port.
+    QObject* socket = nullptr;
+    for (auto& [candidate, peer] : peers_) {
+      auto* tcp = qobject_cast<QTcpSocket*>(candidate);
+      if (!peer.connection && tcp && tcp->peerAddress() == connection->peerAddress() &&
+          tcp->peerPort() == connection->peerPort()) {
+        socket = candidate;
+        peer.connection = connection;
+        peer.timer->start(limits_.unauthenticatedIdleMs);
+        break;
       }
-      if (onGone) {
-        onGone(connection);
-      }
+    }
+    if (!socket) {
+      // Its slot was given up while the handshake finished: not ours to keep.
+      connection->abort();
       connection->deleteLater();
-    });
+      continue;
+    }
+    connections_[connection] = socket;
+    watch(connection);
     if (onReady) {
       onReady(connection);
     }
   }
 }
 
-void SyncListener::send(QWebSocket* connection, const QByteArray& text) {
-  if (connections_.count(connection) != 0 && connection->isValid()) {
-    connection->sendTextMessage(QString::fromUtf8(text));
+void SyncListener::watch(QWebSocket* connection) {
+  connect(connection, &QWebSocket::textMessageReceived, this,
+          [this, connection](const QString& text) {
+            received(connection);
+            if (onMessage) {
+              onMessage(connection, text.toUtf8());
+            }
+          });
+  connect(connection, &QWebSocket::binaryMessageReceived, this,
+          [this, connection](const QByteArray& bytes) {
+            received(connection);
+            if (onMessage) {
+              onMessage(connection, bytes);
+            }
+          });
+  connect(connection, &QWebSocket::disconnected, this, [this, connection] {
+    auto it = connections_.find(connection);
+    if (it == connections_.end()) {
+      return;
+    }
+    QObject* socket = it->second;
+    connections_.erase(it);
+    release(socket);
+    if (onGone) {
+      onGone(connection);
+    }
+    connection->deleteLater();
+  });
+}
+
+void SyncListener::received(QWebSocket* connection) {
+  if (QObject* socket = socketOf(connection)) {
+    Peer& peer = peers_.at(socket);
+    if (!peer.authenticated) {
+      peer.timer->start(limits_.unauthenticatedIdleMs);
+    }
   }
+}
+
+void SyncListener::markAuthenticated(QWebSocket* connection) {
+  if (QObject* socket = socketOf(connection)) {
+    Peer& peer = peers_.at(socket);
+    peer.authenticated = true;
+    peer.timer->stop();
+  }
+}
+
+void SyncListener::send(QWebSocket* connection, const QByteArray& text) {
+  QObject* socket = socketOf(connection);
+  if (!socket || !connection->isValid()) {
+    return;
+  }
+  if (connection->bytesToWrite() > limits_.maxUnsentBytes) {
+    drop(socket);  // it does not read what it asks for
+    return;
+  }
+  connection->sendTextMessage(QString::fromUtf8(text));
 }
 
 void SyncListener::stopListening() {
@@ -119,7 +233,8 @@ void SyncListener::close() {
   stopListening();
   const auto connections = connections_;
   connections_.clear();
-  for (QWebSocket* connection : connections) {
+  for (const auto& [connection, socket] : connections) {
+    release(socket);
     connection->disconnect(this);
     connection->abort();
     if (onGone) {

@@ -4,10 +4,12 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
-#include <set>
+#include <map>
 
 class QTcpServer;
+class QTimer;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -16,11 +18,21 @@ namespace oskavel {
 // The phone sync server's transport, living on the sync thread: a TCP listener that
 // admits only local-network peers up to a connection limit and hands them to a
 // WebSocket layer (version 13, pings answered by Qt, a cap on incoming messages).
+//
+// Peers that have not proven themselves cannot crowd out those that have: a handshake
+// must finish in time, a connection that has not authenticated must keep talking, such
+// connections hold at most half of the slots (a newcomer replaces the oldest of them),
+// and a peer that does not read what it is sent is dropped.
 class SyncListener : public QObject {
  public:
   struct Limits {
     int maxConnections = 8;
     qint64 maxMessageSize = 65536;
+    int handshakeTimeoutMs = 10000;
+    // Silence allowed to a connection that has not authenticated.
+    int unauthenticatedIdleMs = 30000;
+    // Bytes a connection may leave unread before the next message ends it.
+    qint64 maxUnsentBytes = 1 << 20;
   };
 
   SyncListener(Limits limits, QObject* parent);
@@ -33,8 +45,11 @@ class SyncListener : public QObject {
   void stopListening();
   // Stops listening and closes every connection (each reports `onGone`).
   void close();
-  // One text message on the connection, if it is still open.
+  // One text message on the connection, if it is still open. A connection that still
+  // has more than `maxUnsentBytes` waiting is closed instead.
   void send(QWebSocket* connection, const QByteArray& text);
+  // The connection proved itself (paired, or presented a paired phone's token).
+  void markAuthenticated(QWebSocket* connection);
 
   std::function<void(QWebSocket*)> onReady;                       // handshake done
   std::function<void(QWebSocket*, const QByteArray&)> onMessage;  // text or binary
@@ -42,15 +57,29 @@ class SyncListener : public QObject {
   std::function<void(const QString&)> onError;                    // the listener failed
 
  private:
+  // One admitted TCP connection, before and after its WebSocket handshake.
+  struct Peer {
+    uint64_t order = 0;  // admission order: lower is older
+    QWebSocket* connection = nullptr;
+    bool authenticated = false;
+    QTimer* timer = nullptr;  // the handshake, then the silence allowance
+  };
+
   void accept();
+  bool makeRoomForNewcomer();
   void adopt();
+  void watch(QWebSocket* connection);
+  void received(QWebSocket* connection);
   void release(QObject* socket);
+  void drop(QObject* socket);
+  QObject* socketOf(QWebSocket* connection) const;
 
   const Limits limits_;
   QTcpServer* tcp_ = nullptr;
   QWebSocketServer* webSockets_ = nullptr;
-  std::set<QObject*> open_;  // TCP sockets admitted and not yet gone
-  std::set<QWebSocket*> connections_;
+  std::map<QObject*, Peer> peers_;  // keyed by the admitted TCP socket, until it is gone
+  std::map<QWebSocket*, QObject*> connections_;
+  uint64_t admitted_ = 0;
 };
 
 }  // namespace oskavel

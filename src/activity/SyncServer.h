@@ -54,6 +54,9 @@ class SyncServer final : public SyncAnnouncer {
     uint16_t port = 0;  // 0: a port chosen by the system
     int maxConnections = 8;
     int maxMessageSize = 65536;
+    int handshakeTimeoutMs = 10000;
+    int unauthenticatedIdleMs = 30000;  // silence allowed before a phone authenticates
+    qint64 maxUnsentBytes = 1 << 20;    // unread bytes allowed per connection
     int restartDelayMs = 10000;
   };
 

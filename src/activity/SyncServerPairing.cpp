@@ -203,6 +203,7 @@ void SyncServer::handlePair(const SyncMessage& message, QWebSocket* connection) 
   }
   saveDevices();
   clients_[connection].deviceID = *message.deviceID;
+  listener_->markAuthenticated(connection);
   SyncMessage reply("paired");
   reply.token = token;
   reply.mac = macName();
@@ -259,6 +260,7 @@ void SyncServer::authenticate(QWebSocket* connection, const std::string& deviceI
   }
   if (matched) {
     clients_[connection].deviceID = deviceID;
+    listener_->markAuthenticated(connection);
     changed();
   }
 }

@@ -12,7 +12,6 @@
 #include <tuple>
 
 #include "app/Alert.h"
-#include "app/EnginePreferences.h"
 #include "app/HotKey.h"
 #include "app/ShellActivity.h"
 #include "app/ShellController.h"
@@ -20,6 +19,7 @@
 #include "app/StatusMenu.h"
 #include "app/TrayIconState.h"
 #include "engine/core/Engine.h"
+#include "settings/EnginePreferences.h"
 
 #include <QMenu>
 class QTimer;

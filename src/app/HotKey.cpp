@@ -9,7 +9,8 @@ namespace oskavel {
 
 HotKeys::HotKeys(GlobalHotKey* backend) : backend_(backend) {}
 
-std::shared_ptr<HotKey> HotKeys::make(int keyCode, int modifiers, std::function<void()> action) {
+std::shared_ptr<HotKey> HotKeys::make(uint32_t keyCode, HotKeyModifiers modifiers,
+                                      std::function<void()> action) {
   auto hotKey = std::make_shared<HotKey>(backend_, std::move(action));
   if (!backend_) {
     return nullptr;
@@ -20,9 +21,7 @@ std::shared_ptr<HotKey> HotKeys::make(int keyCode, int modifiers, std::function<
   }
   assert(nextID_ < std::numeric_limits<uint32_t>::max());
   const uint32_t id = nextID_++;
-  assert(keyCode >= 0 && modifiers >= 0);
-  if (!backend_->registerHotKey(id, static_cast<uint32_t>(keyCode),
-                                static_cast<uint32_t>(modifiers))) {
+  if (!backend_->registerHotKey(id, keyCode, modifiers)) {
     return nullptr;
   }
   hotKey->ref_ = id;

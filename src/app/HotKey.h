@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include <linux/input-event-codes.h>
+
 #include "platform/GlobalHotKey.h"
 
 namespace oskavel {
@@ -20,7 +22,9 @@ class HotKeys {
 
   // Registers the chord and keeps the hot key; none when the desktop refuses it (the
   // identifier stays used).
-  std::shared_ptr<HotKey> make(int keyCode, int modifiers, std::function<void()> action);
+  // `keyCode` is a Linux key code (KEY_*).
+  std::shared_ptr<HotKey> make(uint32_t keyCode, HotKeyModifiers modifiers,
+                               std::function<void()> action);
 
   bool handlerInstalled() const { return installed_; }
   uint32_t nextID() const { return nextID_; }
@@ -39,9 +43,9 @@ class HotKeys {
 // application is in front.
 class HotKey {
  public:
-  // Ctrl+Alt+R: virtual key code 15 (R) with Control and Option.
-  static constexpr int recenterKeyCode = 15;
-  static constexpr int recenterModifiers = GlobalHotKey::controlKey | GlobalHotKey::optionKey;
+  // Ctrl+Alt+R.
+  static constexpr uint32_t recenterKeyCode = KEY_R;
+  static constexpr HotKeyModifiers recenterModifiers{.ctrl = true, .alt = true};
 
   HotKey(GlobalHotKey* backend, std::function<void()> action);
   ~HotKey();

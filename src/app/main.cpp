@@ -1,13 +1,13 @@
-// The program entry: one instance per user, the services chosen for this desktop,
-// the application delegate, the event loop and an orderly shutdown on quit or signal.
+// The program entry and the composition root: the command line, one instance per
+// user, every service built for this desktop and wired in the order the delegate
+// starts them, the event loop and an orderly shutdown on quit or signal. The Linux
+// backends come from LinuxBackends and nowhere else.
 #include <QApplication>
-#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string_view>
 
 #include "account/AccountConfig.h"
@@ -15,9 +15,13 @@
 #include "activity/Activity.h"
 #include "activity/SessionLog.h"
 #include "activity/SimulatorReceiver.h"
+#include "activity/SyncServer.h"
 #include "app/ActivityShellHub.h"
+#include "app/AppArguments.h"
 #include "app/AppDelegate.h"
 #include "app/ChairShellController.h"
+#include "app/GraphicalSession.h"
+#include "app/LinuxBackends.h"
 #include "app/QtStatusItems.h"
 #include "app/ShellTexts.h"
 #include "app/SignalPipe.h"
@@ -28,20 +32,18 @@
 #include "chair/keyserver/KeyServer.h"
 #include "chair/keyserver/MacInfo.h"
 #include "chair/protocol/StepEstimator.h"
+#include "chair/wifi/MacNetwork.h"
 #include "engine/desktop/MacSink.h"
 #include "engine/desktop/ScrollTarget.h"
+#include "platform/Defaults.h"
+#include "platform/GlobalHotKey.h"
+#include "platform/Keychain.h"
+#include "platform/MotionPreference.h"
 #include "platform/NetworkThread.h"
-#include "platform/NoEventPoster.h"
-#include "platform/linux/AtspiAccessibility.h"
-#include "platform/linux/DesktopTrayHost.h"
-#include "platform/linux/DesktopWebAuthSession.h"
-#include "platform/linux/EventPosters.h"
-#include "platform/linux/FreedesktopNotifier.h"
-#include "platform/linux/PortalMotionPreference.h"
-#include "platform/linux/ProcNetworkState.h"
-#include "platform/linux/QSettingsDefaults.h"
-#include "platform/linux/QtKeychainBackend.h"
-#include "platform/linux/X11GlobalHotKey.h"
+#include "platform/NotificationBus.h"
+#include "platform/TrayHost.h"
+#include "platform/WebAuthSession.h"
+#include "platform/WifiInfo.h"
 #include "platform/linux/XTestGuard.h"
 #include "usage/NetworkFingerprint.h"
 #include "usage/Usage.h"
@@ -51,147 +53,166 @@ using namespace oskavel;
 
 namespace {
 
-// "OSKAVEL_EVENT_POSTER=none" runs without posting any input (tests, measurements).
-EventPosterChoice choosePoster() {
-  const char* forced = std::getenv("OSKAVEL_EVENT_POSTER");
-  if (forced && std::string(forced) == "none") {
-    return {std::make_shared<NoEventPoster>(),
-            "Posting input is switched off (OSKAVEL_EVENT_POSTER=none)."};
-  }
-  return chooseEventPoster(XTestGuard::application());
+// What main() builds and keeps until it returns. The shared instances it installs
+// are never destroyed, but nothing uses them once the event loop has ended.
+struct Services {
+  std::unique_ptr<Defaults> defaults = LinuxBackends::defaults();
+  std::filesystem::path dataDirectory = KeyStore::defaultDirectory();
+  MacInfo macInfo{*defaults};
+  std::unique_ptr<KeyServer> keyServer;
+  LinuxBackends::Poster poster;
+  std::shared_ptr<MacSink> sink;
+  std::unique_ptr<ActivityShellHub> activity;
+  std::unique_ptr<Keychain> keychain;
+  std::unique_ptr<WebAuthSession> browser;
+  std::unique_ptr<WifiInfo> wifi;
+  std::unique_ptr<NotificationBus> simulatorBus;
+  std::unique_ptr<GlobalHotKey> hotKeys;
+  std::unique_ptr<TrayHost> trayHost;
+  std::unique_ptr<MotionPreference> motion;
+  AppDelegate* shell = nullptr;
+};
+
+// Key-server requests (the usage upload, the key fetch) run on the network thread;
+// it is stopped after the last heartbeat.
+void startNetwork(Services& services) {
+  NetworkThread::installShared(std::make_unique<NetworkThread>());
+  services.keyServer =
+      std::make_unique<KeyServer>(*services.defaults, services.macInfo, NetworkThread::shared());
 }
 
-}  // namespace
+// The usage service exists before anything can count into it.
+void installUsage(Services& services) {
+  UsageEnvironment environment;
+  environment.notifier = LinuxBackends::notifier();
+  auto fingerprint = std::make_shared<NetworkFingerprint>(
+      LinuxBackends::networkState(), services.dataDirectory / NetworkSalt::fileName);
+  environment.networkFingerprint = [fingerprint] { return fingerprint->current(); };
+  environment.keyServer = services.keyServer.get();
+  environment.macInfo = &services.macInfo;
+  environment.showNotificationHelp = [] { Updater::runInFront(ShellTexts::notifications()); };
+  Usage::installShared(
+      std::make_unique<Usage>(std::make_shared<UsageLog>(services.dataDirectory / "usage.json"),
+                              *services.defaults, services.dataDirectory, environment));
+}
 
-int main(int argc, char** argv) {
-  // Started again as the guard of its own XTest keys (see XTestGuard).
-  if (argc == 3 && std::string_view(argv[1]) == XTestGuard::commandFlag) {
-    return runXTestGuard(argv[2]);
-  }
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Oskavel"));
-  QApplication::setOrganizationName(QStringLiteral("Oskavel"));
-  QGuiApplication::setDesktopFileName(QStringLiteral("oskavel"));
-  QApplication::setQuitOnLastWindowClosed(false);
+// Activity tracking: the session log, the phone server and the step scaling.
+void installActivity(Services& services) {
+  Activity::ServerSetup setup;
+  setup.defaults = services.defaults.get();
+  setup.steps = {StepEstimators::defaultStride, StepEstimators::defaultScale,
+                 StepEstimators::calibrationCadence};
+  setup.directory = services.dataDirectory;
+  setup.advertiser = LinuxBackends::serviceAdvertiser();
+  setup.installID = [&macInfo = services.macInfo] { return macInfo.installID(); };
+  Activity::installShared(Activity::withSyncServer(std::move(setup)));
+  services.activity = std::make_unique<ActivityShellHub>(Activity::shared());
+}
 
-  // A later launch hands over its arguments (or a request to show the menu) and
-  // exits before it touches any service or file.
-  QStringList request = QApplication::arguments().mid(1);
-  request.removeAll(QStringLiteral("--demo"));
-  SingleInstance instance;
-  if (!instance.claim(request.isEmpty() ? QStringList{QStringLiteral("show-menu")} : request)) {
-    return 0;
-  }
+// The account client signs in through the browser and keeps its session in the
+// user's secret store; it uploads the activity log's recent days.
+void installAccount(Services& services) {
+  services.keychain = LinuxBackends::keychain();
+  services.browser = LinuxBackends::browser();
+  OskavelAccount::Options options;
+  options.baseURL = AccountConfig::baseURL(services.defaults.get());
+  OskavelAccount::installShared(std::make_unique<OskavelAccount>(
+      *services.keychain, *services.browser,
+      [](int count) { return Activity::shared().log().days(count); }, options));
+}
 
-  QSettingsDefaults defaults;
-  const auto dataDirectory = KeyStore::defaultDirectory();
+// Which network this computer is on, for the chair's Wi-Fi set-up.
+void installMacNetwork(Services& services) {
+  services.wifi = LinuxBackends::wifiInfo();
+  MacNetwork::installShared(
+      std::make_unique<MacNetwork>(*services.wifi, MacNetwork::transportsChoice));
+}
 
-  // Key-server requests (the usage upload, the key fetch) run on the network thread;
-  // it is stopped after the last heartbeat and outlives the controller's use.
-  NetworkThread network;
-  MacInfo macInfo(defaults);
-  KeyServer keyServer(defaults, macInfo, network);
+// The engine's event poster, counting into the usage log.
+void makeInputSink(Services& services) {
+  services.poster = LinuxBackends::eventPoster();
+  services.sink = std::make_shared<MacSink>(
+      services.poster.poster, std::make_shared<ScrollTarget>(LinuxBackends::accessibility()),
+      std::make_shared<UsageLogCounter>(Usage::shared().log()));
+}
 
-  // The usage service exists before anything can count into it.
-  auto notifier = std::make_shared<FreedesktopNotifier>();
-  auto fingerprint = std::make_shared<NetworkFingerprint>(std::make_shared<ProcNetworkState>(),
-                                                          dataDirectory / NetworkSalt::fileName);
-  Usage::configureShared([&defaults, dataDirectory, notifier, fingerprint, &keyServer, &macInfo] {
-    UsageEnvironment environment;
-    environment.notifier = notifier;
-    environment.networkFingerprint = [fingerprint] { return fingerprint->current(); };
-    environment.keyServer = &keyServer;
-    environment.macInfo = &macInfo;
-    environment.showNotificationHelp = [] { Updater::runInFront(ShellTexts::notifications()); };
-    return std::make_unique<Usage>(std::make_shared<UsageLog>(dataDirectory / "usage.json"),
-                                   defaults, dataDirectory, environment);
-  });
-  Usage& usage = Usage::shared();
-
-  // Activity tracking: the session log, the phone server and the step scaling.
-  Activity::SharedSetup activitySetup;
-  activitySetup.defaults = &defaults;
-  activitySetup.steps = {StepEstimators::defaultStride, StepEstimators::defaultScale,
-                         StepEstimators::calibrationCadence};
-  activitySetup.installID = [&macInfo] { return macInfo.installID(); };
-  Activity::configureShared(activitySetup);
-  ActivityShellHub activity(Activity::shared());
-
-  // The account client signs in through the browser and keeps its session in the
-  // user's secret store; it uploads the activity log's recent days.
-  QtKeychainBackend keychain;
-  DesktopWebAuthSession browser;
-  OskavelAccount::installShared([&keychain, &browser, &defaults] {
-    OskavelAccount::Options options;
-    options.baseURL = AccountConfig::baseURL(&defaults);
-    return std::make_unique<OskavelAccount>(
-        keychain, browser, [](int count) { return Activity::shared().log().days(count); }, options);
-  });
-
-  const EventPosterChoice poster = choosePoster();
-  auto accessibility = std::make_shared<AtspiAccessibility>();
-  auto sink =
-      std::make_shared<MacSink>(poster.poster, std::make_shared<ScrollTarget>(accessibility),
-                                std::make_shared<UsageLogCounter>(usage.log()));
-
-  // Keys can be grabbed only on an X11 session.
-  std::unique_ptr<X11GlobalHotKey> hotKeys;
-  if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
-    hotKeys = X11GlobalHotKey::open();
-  }
-
-  // A tray that starts after Oskavel (as at login) or goes away is followed; Qt's
-  // X11 tray is there only where Qt draws through X11.
-  DesktopTrayHost trayHost(QDBusConnection::sessionBus(),
-                           QGuiApplication::platformName() == QStringLiteral("xcb")
-                               ? std::optional<std::string>(std::string())
-                               : std::nullopt);
-  AppEnvironment environment;
-  environment.defaults = &defaults;
-  environment.sink = sink;
-  environment.makeController = [&defaults, dataDirectory, &keyServer](Engine& engine) {
-    OskavelControllerOptions options;
-    options.keyServer = &keyServer;
-    return std::make_shared<ChairShellController>(engine, defaults, dataDirectory, options);
+// The simulator hook tells apart a running chair, and has the account upload at once.
+void installSimulator(Services& services) {
+  SimulatorReceiver::Hooks hooks;
+  hooks.chairIsRunning = [&shell = services.shell] {
+    return shell && shell->controller() &&
+           shell->controller()->snapshot().status == MenuSnapshot::Status::running;
   };
-  environment.usage = &usage;
-  environment.activity = &activity;
+  hooks.syncChanged = [] {
+    if (SyncServer* server = Activity::shared().syncServer(); server && server->onChange) {
+      server->onChange();
+    }
+  };
+  hooks.refreshAccount = [] { OskavelAccount::shared().refresh(true); };
+  services.simulatorBus = LinuxBackends::notificationBus();
+  SimulatorReceiver::installShared(std::make_unique<SimulatorReceiver>(
+      Activity::shared(), *services.simulatorBus, *services.defaults, hooks));
+}
+
+// The tray icon, or a small window while the desktop has no tray. The tray host
+// decides: Qt's own check would keep its first answer for the whole run.
+std::unique_ptr<StatusItem> makeStatusItem(Services& services) {
+  if (services.trayHost->available()) {
+    return std::make_unique<TrayStatusItem>();
+  }
+  return std::make_unique<WindowStatusItem>(services.defaults->boolValue("showInDock"));
+}
+
+// What the delegate starts, in its order: the controller on its engine, the status
+// item, the usage heartbeat, the account, activity tracking, the simulator hook and
+// the recenter hot key.
+AppEnvironment delegateEnvironment(Services& services, bool demo) {
+  AppEnvironment environment;
+  environment.defaults = services.defaults.get();
+  environment.sink = services.sink;
+  environment.makeController = [&services, demo](Engine& engine) {
+    OskavelControllerOptions options;
+    options.keyServer = services.keyServer.get();
+    options.demo = demo;
+    return std::make_shared<ChairShellController>(engine, *services.defaults,
+                                                  services.dataDirectory, options);
+  };
+  environment.makeStatusItem = [&services] { return makeStatusItem(services); };
+  environment.trayHost = services.trayHost.get();
+  environment.motion = services.motion.get();
+  environment.usage = &Usage::shared();
   environment.startAccount = [] { OskavelAccount::shared().start(); };
   environment.handleAuthCallback = [](const QString& url) {
     OskavelAccount::shared().handleCallback(QUrl(url));
   };
-  // Qt's own tray check would fix its answer for the whole run: the host decides.
-  environment.makeStatusItem = [&defaults, &trayHost]() -> std::unique_ptr<StatusItem> {
-    if (trayHost.available()) {
-      return std::make_unique<TrayStatusItem>();
-    }
-    return std::make_unique<WindowStatusItem>(defaults.boolValue("showInDock"));
+  environment.activity = services.activity.get();
+  environment.startSimulator = [] { SimulatorReceiver::shared().start(); };
+  environment.hotKeyBackend = services.hotKeys.get();
+  environment.accessibilityTrusted = [poster = services.poster.poster] {
+    return poster->canPost();
   };
-  environment.trayHost = &trayHost;
-  environment.hotKeyBackend = hotKeys.get();
-  PortalMotionPreference motion;
-  environment.motion = &motion;
-  environment.accessibilityTrusted = [poster = poster.poster] { return poster->canPost(); };
-  environment.accessibilityProblem = poster.problem;
+  environment.accessibilityProblem = services.poster.problem;
   environment.runAlert = [](const Alert& alert) { return Updater::runInFront(alert); };
   environment.quit = [] { QCoreApplication::quit(); };
+  return environment;
+}
 
-  // The simulator hook tells apart a running chair, and has the account upload at once.
-  AppDelegate* shell = nullptr;
-  SimulatorReceiver::Hooks simulatorHooks;
-  simulatorHooks.chairIsRunning = [&shell] {
-    return shell && shell->controller() &&
-           shell->controller()->snapshot().status == MenuSnapshot::Status::running;
-  };
-  simulatorHooks.refreshAccount = [] { OskavelAccount::shared().refresh(true); };
-  SimulatorReceiver::configureShared(&defaults, simulatorHooks);
-  environment.startSimulator = [] { SimulatorReceiver::shared().start(); };
+int runApplication(SingleInstance& instance, bool demo) {
+  Services services;
+  startNetwork(services);
+  installUsage(services);
+  installActivity(services);
+  installAccount(services);
+  installMacNetwork(services);
+  makeInputSink(services);
+  installSimulator(services);
+  services.hotKeys = LinuxBackends::hotKeys();
+  services.trayHost = LinuxBackends::trayHost();
+  services.motion = LinuxBackends::motionPreference();
 
-  AppDelegate delegate(environment);
-  shell = &delegate;
-  instance.onRequest = [&delegate](const QStringList& arguments) {
-    delegate.handleRequest(arguments);
-  };
+  AppDelegate delegate(delegateEnvironment(services, demo));
+  services.shell = &delegate;
+  instance.onRequest = [&delegate](const QStringList& request) { delegate.handleRequest(request); };
   SignalPipe signalPipe([](int) { QCoreApplication::quit(); });
 
   delegate.applicationDidFinishLaunching();
@@ -202,6 +223,64 @@ int main(int argc, char** argv) {
   }
   const int result = QApplication::exec();
   delegate.applicationWillTerminate();
-  network.stop();
+  NetworkThread::shared().stop();
   return result;
+}
+
+// --version, --help and a command line that does not parse end here, before any
+// display is needed: the exit status, or none to run.
+std::optional<int> answerWithoutRunning(const AppArguments& arguments) {
+  switch (arguments.action) {
+    case AppArguments::Action::run:
+      return std::nullopt;
+    case AppArguments::Action::showVersion:
+    case AppArguments::Action::showHelp:
+      std::printf("%s\n", qPrintable(arguments.text.trimmed()));
+      return 0;
+    case AppArguments::Action::fail:
+      std::fprintf(stderr, "%s\n", qPrintable(arguments.text));
+      return 1;
+  }
+  return 1;
+}
+
+QStringList commandLine(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) {
+    arguments << QString::fromLocal8Bit(argv[i]);
+  }
+  return arguments;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Started again as the guard of its own XTest keys (see XTestGuard).
+  if (argc == 3 && std::string_view(argv[1]) == XTestGuard::commandFlag) {
+    return runXTestGuard(argv[2]);
+  }
+  const AppArguments arguments = AppArguments::parse(commandLine(argc, argv));
+  if (auto status = answerWithoutRunning(arguments)) {
+    return *status;
+  }
+  // Qt would abort without a display: say so in one line instead.
+  if (!GraphicalSession::available(GraphicalSession::processEnvironment, arguments.platform)) {
+    std::fprintf(stderr, "%s\n", GraphicalSession::missingMessage);
+    return 1;
+  }
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Oskavel"));
+  QApplication::setOrganizationName(QStringLiteral("Oskavel"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("oskavel"));
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  // A later launch hands over its addresses (or a request to show the menu) and
+  // exits before it touches any service or file.
+  SingleInstance instance;
+  if (!instance.claim(arguments.request())) {
+    return 0;
+  }
+  const bool demo = arguments.demo || AppArguments::demoFromEnvironment(std::getenv("VARNEL_DEMO"));
+  return runApplication(instance, demo);
 }

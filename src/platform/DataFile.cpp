@@ -38,12 +38,15 @@ class FileDescriptor {
   int fd_;
 };
 
+constexpr const char* temporaryMark = ".tmp-";
+constexpr size_t suffixLength = 12;
+
 std::string randomSuffix() {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
   static const char digits[] = "0123456789abcdef";
   std::string suffix;
   uint64_t value = generator();
-  for (int i = 0; i < 12; ++i) {
+  for (size_t i = 0; i < suffixLength; ++i) {
     suffix += digits[value & 15];
     value >>= 4;
   }
@@ -59,17 +62,30 @@ void syncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::optional<std::string> DataFile::read(const std::filesystem::path& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<std::string> DataFile::read(const std::filesystem::path& path, size_t limit) {
+  // Non-blocking, so a FIFO put in the file's place cannot hold the caller in open().
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) {
     if (errno == ENOENT) {
       return std::nullopt;
     }
     fail("cannot open", path);
   }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) {
+    fail("cannot read", path);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    errno = EINVAL;
+    fail("not a regular file:", path);
+  }
   std::string bytes;
   char buffer[65536];
   for (;;) {
+    if (bytes.size() > limit) {
+      errno = EFBIG;
+      fail("too large:", path);
+    }
     ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) {
@@ -103,7 +119,7 @@ void DataFile::writeAtomically(const std::filesystem::path& path, std::string_vi
                                mode_t mode) {
   const auto folder = path.parent_path();
   createDirectories(folder);
-  const auto temporary = folder / ("." + path.filename().string() + ".tmp-" + randomSuffix());
+  const auto temporary = folder / ("." + path.filename().string() + temporaryMark + randomSuffix());
   FileDescriptor fd(
       ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
   if (fd.get() < 0) {
@@ -140,6 +156,37 @@ void DataFile::writeAtomically(const std::filesystem::path& path, std::string_vi
     abandon("cannot replace");
   }
   syncFolder(folder);
+}
+
+bool DataFile::isTemporaryName(const std::string& name) {
+  const size_t mark = name.rfind(temporaryMark);
+  if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2) {
+    return false;
+  }
+  const std::string suffix = name.substr(mark + std::char_traits<char>::length(temporaryMark));
+  return suffix.size() == suffixLength &&
+         suffix.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+int DataFile::tidyFolder(const std::filesystem::path& folder) {
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return 0;
+  }
+  if ((info.st_mode & 077) != 0 && info.st_uid == ::geteuid()) {
+    ::chmod(folder.c_str(), info.st_mode & 0700);
+  }
+  int removed = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    struct stat file {};
+    if (isTemporaryName(name) && ::lstat(entry.path().c_str(), &file) == 0 &&
+        S_ISREG(file.st_mode) && ::unlink(entry.path().c_str()) == 0) {
+      removed += 1;
+    }
+  }
+  return removed;
 }
 
 std::optional<std::filesystem::path> DataFile::moveAside(const std::filesystem::path& path) {

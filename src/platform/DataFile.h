@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,9 +13,14 @@ namespace oskavel {
 // Whole-file reads and writes for the data files. A write never leaves a moment
 // with a half-written file or wider permissions than asked for.
 struct DataFile {
+  // Far above any history this program writes (400 days of sessions take 20 MB).
+  static constexpr size_t maxReadBytes = size_t{256} << 20;
+
   // The file's bytes; none when it does not exist. Throws std::system_error when it
-  // exists but cannot be read.
-  static std::optional<std::string> read(const std::filesystem::path& path);
+  // exists but cannot be read, is not a regular file (a device, a FIFO, a folder) or
+  // holds more than `limit` bytes. Never blocks on a special file.
+  static std::optional<std::string> read(const std::filesystem::path& path,
+                                         size_t limit = maxReadBytes);
 
   // Writes `bytes` to a temporary file in the same folder, created with `mode` from
   // the start, flushes it to disk and renames it over `path`. Creates missing
@@ -31,6 +37,15 @@ struct DataFile {
   // Creates the folder and any missing folders above it with mode 0700 (an existing
   // folder keeps its mode). Throws std::system_error on failure.
   static void createDirectories(const std::filesystem::path& folder);
+
+  // Made ready at start-up, while no other copy of the program can be saving: an
+  // existing folder is narrowed to 0700, and the temporary files that saves cut short
+  // left behind are removed (regular files of writeAtomically's naming only). Returns
+  // how many were removed; a folder that does not exist is left alone.
+  static int tidyFolder(const std::filesystem::path& folder);
+
+  // Whether `name` is one of writeAtomically's temporary file names.
+  static bool isTemporaryName(const std::string& name);
 };
 
 }  // namespace oskavel

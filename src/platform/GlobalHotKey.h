@@ -1,25 +1,30 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <functional>
 
 namespace oskavel {
 
-// System-wide keyboard shortcuts, whichever application is in front. Key codes and
-// modifiers are given as the classic Mac virtual key codes and modifier bits, so
-// callers name a chord the same way on every desktop.
+// The modifier keys held with a hot key's key.
+struct HotKeyModifiers {
+  bool ctrl = false;
+  bool alt = false;
+  bool shift = false;
+  bool super = false;
+  auto operator<=>(const HotKeyModifiers&) const = default;
+};
+
+// System-wide keyboard shortcuts, whichever application is in front. A chord is a
+// Linux key code (a KEY_* code of <linux/input-event-codes.h>, naming a key position,
+// not a letter of the current layout) with its modifiers.
 class GlobalHotKey {
  public:
-  static constexpr uint32_t controlKey = 0x1000;
-  static constexpr uint32_t optionKey = 0x0800;
-  static constexpr uint32_t shiftKey = 0x0200;
-  static constexpr uint32_t cmdKey = 0x0100;
-
   virtual ~GlobalHotKey() = default;
 
   // Grabs the chord under `id`; false when the desktop refuses it (taken by another
-  // client, or no way to grab keys at all).
-  virtual bool registerHotKey(uint32_t id, uint32_t keyCode, uint32_t modifiers) = 0;
+  // client, a key it cannot grab, or no way to grab keys at all).
+  virtual bool registerHotKey(uint32_t id, uint32_t keyCode, HotKeyModifiers modifiers) = 0;
   virtual void unregisterHotKey(uint32_t id) = 0;
 
   // Called on the main thread once per press of a registered chord.

@@ -1,25 +1,34 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace oskavel {
 
+// How a call to the secret store ended.
+enum class KeychainStatus {
+  ok,
+  notFound,      // no such item
+  duplicate,     // an item exists already
+  notAvailable,  // no secret service to talk to
+  denied,        // the user refused to unlock, or access was denied otherwise
+  invalidName,   // a service or account name that is not UTF-8 text
+  busy,          // a change while another one is still waiting
+  failed,        // any other failure of the store
+};
+
+// A short stable name of the status ("notFound"), for messages that have no better text.
+const char* keychainStatusName(KeychainStatus status);
+
 // Generic-password items of the user's secret store, one per (service, account).
-// Calls answer with a status: `success`, `itemNotFound`, or another code that is a
-// failure (`message` describes it when the backend can). Data is raw bytes.
+// Calls answer with a status: `ok`, `notFound`, or another one that is a failure
+// (`message` describes it when the backend can). Data is raw bytes.
 class Keychain {
  public:
-  static constexpr int32_t success = 0;
-  static constexpr int32_t itemNotFound = -25300;
-  static constexpr int32_t duplicateItem = -25299;
-  static constexpr int32_t notAvailable = -25291;  // no secret service to talk to
-
   template <class T>
   struct Result {
-    int32_t status = success;
+    KeychainStatus status = KeychainStatus::ok;
     T value{};
   };
 
@@ -29,17 +38,17 @@ class Keychain {
   virtual Result<std::string> find(const std::string& service, const std::string& account) = 0;
   // The accounts of every item of the service, in no particular order.
   virtual Result<std::vector<std::string>> accounts(const std::string& service) = 0;
-  // Replaces the data of an existing item; `itemNotFound` when there is none.
-  virtual int32_t update(const std::string& service, const std::string& account,
-                         const std::string& data) = 0;
-  // Adds a new item; `duplicateItem` when one exists already.
-  virtual int32_t add(const std::string& service, const std::string& account,
-                      const std::string& data, const std::string& label,
-                      const std::string& description) = 0;
-  // Deletes the item; `itemNotFound` when there is none.
-  virtual int32_t remove(const std::string& service, const std::string& account) = 0;
+  // Replaces the data of an existing item; `notFound` when there is none.
+  virtual KeychainStatus update(const std::string& service, const std::string& account,
+                                const std::string& data) = 0;
+  // Adds a new item; `duplicate` when one exists already.
+  virtual KeychainStatus add(const std::string& service, const std::string& account,
+                             const std::string& data, const std::string& label,
+                             const std::string& description) = 0;
+  // Deletes the item; `notFound` when there is none.
+  virtual KeychainStatus remove(const std::string& service, const std::string& account) = 0;
   // The backend's text for a failure status, when it has one.
-  virtual std::optional<std::string> message(int32_t status) const = 0;
+  virtual std::optional<std::string> message(KeychainStatus status) const = 0;
 };
 
 }  // namespace oskavel

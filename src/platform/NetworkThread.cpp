@@ -5,7 +5,15 @@
 #include <QNetworkReply>
 #include <QThread>
 
+#include "platform/SharedInstance.h"
+
 namespace oskavel {
+
+namespace {
+
+SharedInstance<NetworkThread> sharedThread("NetworkThread");
+
+}  // namespace
 
 // The QThread itself: builds the manager on its own stack, so the manager and every
 // reply are created, used and destroyed on this thread only.
@@ -55,9 +63,12 @@ NetworkThread::~NetworkThread() {
   stop();
 }
 
+void NetworkThread::installShared(std::unique_ptr<NetworkThread> thread) {
+  sharedThread.install(std::move(thread));
+}
+
 NetworkThread& NetworkThread::shared() {
-  static NetworkThread instance;
-  return instance;
+  return sharedThread.get();
 }
 
 bool NetworkThread::post(std::function<void(QNetworkAccessManager&)> work) {

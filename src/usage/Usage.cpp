@@ -8,12 +8,12 @@
 #include <ctime>
 #include <fstream>
 #include <limits>
-#include <mutex>
 #include <system_error>
 
 #include "platform/DataFile.h"
 #include "platform/Defaults.h"
 #include "platform/Notifier.h"
+#include "platform/SharedInstance.h"
 
 namespace oskavel {
 
@@ -37,10 +37,7 @@ int localHour(Usage::Date date) {
   return local.tm_hour;
 }
 
-std::function<std::unique_ptr<Usage>()>& sharedFactory() {
-  static std::function<std::unique_ptr<Usage>()> make;
-  return make;
-}
+SharedInstance<Usage> sharedUsage("Usage");
 
 }  // namespace
 
@@ -70,24 +67,12 @@ Usage::Usage(std::shared_ptr<UsageLog> log, Defaults& defaults, std::filesystem:
 
 Usage::~Usage() = default;
 
-void Usage::configureShared(std::function<std::unique_ptr<Usage>()> make) {
-  sharedFactory() = std::move(make);
+void Usage::installShared(std::unique_ptr<Usage> usage) {
+  sharedUsage.install(std::move(usage));
 }
 
 Usage& Usage::shared() {
-  static std::once_flag once;
-  static std::unique_ptr<Usage> instance;
-  std::call_once(once, [] {
-    if (sharedFactory()) {
-      instance = sharedFactory()();
-    }
-  });
-  // Without a configured factory there is no usage service to hand out: a
-  // programming error of the start-up, not something to paper over.
-  if (!instance) {
-    std::terminate();
-  }
-  return *instance;
+  return sharedUsage.get();
 }
 
 bool Usage::switchOn(const Defaults& defaults, const std::string& key) {

@@ -68,9 +68,9 @@ class Usage : public QObject {
         Environment environment = {});
   ~Usage() override;
 
-  // The shared instance: made on first use, from whichever thread asks first, by the
-  // factory that main() configures before anything can ask.
-  static void configureShared(std::function<std::unique_ptr<Usage>()> make);
+  // The process's usage service, installed by the application before anything can
+  // count into it; read from any thread.
+  static void installShared(std::unique_ptr<Usage> usage);
   static Usage& shared();
 
   const std::shared_ptr<UsageLog>& log() const { return log_; }

@@ -48,7 +48,9 @@ bool digits(const std::string& text, size_t from, size_t count) {
 
 UsageLog::UsageLog(std::optional<std::filesystem::path> url,
                    std::shared_ptr<const UsageCalendar> calendar)
-    : url_(std::move(url)), calendar_(calendar ? std::move(calendar) : SystemCalendar::current()) {
+    : url_(std::move(url)),
+      calendar_(calendar ? std::move(calendar) : SystemCalendar::current()),
+      health_(url_.value_or(std::filesystem::path())) {
   if (!url_) {
     return;
   }
@@ -81,21 +83,22 @@ void UsageLog::save() {
     // Keep the history that could not be read: move it aside before anything is
     // written over it. When that fails and the file is still there, write nothing.
     std::error_code error;
-    bool moved = DataFile::moveAside(*url_).has_value();
-    if (!moved && std::filesystem::exists(*url_, error)) {
+    const auto aside = DataFile::moveAside(*url_);
+    if (!aside && std::filesystem::exists(*url_, error)) {
+      health_.failed(std::runtime_error("cannot move the unreadable log aside"));
       return;
+    }
+    if (aside) {
+      health_.keptAside(*aside);
     }
     unreadableFile_ = false;
   }
   try {
-    DataFile::createDirectories(url_->parent_path());
-  } catch (const std::system_error&) {
-    // The write below reports the same trouble, or succeeds after all.
-  }
-  try {
     DataFile::writeAtomically(*url_, bytes);
-  } catch (const std::system_error&) {
+    health_.succeeded();
+  } catch (const std::system_error& error) {
     // The old file stays as it was; the next save tries again.
+    health_.failed(error);
   }
 }
 
@@ -232,8 +235,14 @@ void UsageLog::seeNetwork(const std::optional<std::string>& fingerprint, double 
   s_.sightings[*fingerprint] = sighting;
 
   if (s_.sightings.size() > maxSightings) {
-    std::vector<std::pair<std::string, NetworkSighting>> ordered(s_.sightings.begin(),
-                                                                 s_.sightings.end());
+    // The network being recorded never makes room for others: a new one would be
+    // forgotten each time it is seen and never learned.
+    std::vector<std::pair<std::string, NetworkSighting>> ordered;
+    for (const auto& entry : s_.sightings) {
+      if (entry.first != *fingerprint) {
+        ordered.push_back(entry);
+      }
+    }
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
       if (a.second.daysSeen != b.second.daysSeen) {
         return a.second.daysSeen < b.second.daysSeen;

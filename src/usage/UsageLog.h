@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SaveHealth.h"
 #include "usage/UsageCalendar.h"
 #include "usage/UsageRecords.h"
 
@@ -50,6 +51,8 @@ class UsageLog {
   // Writes the whole file atomically, from a snapshot taken under the lock;
   // failures are ignored (the next save tries again). Called on the main thread only.
   void save();
+  // How the saves are going, and where an unreadable file was kept.
+  SaveHealth& saveHealth() { return health_; }
 
   // "%04d-%02d-%02d" of the date in the log's calendar and time zone.
   std::string dayString(Date date) const;
@@ -106,6 +109,7 @@ class UsageLog {
   const std::shared_ptr<const UsageCalendar> calendar_;
   // Set when the file could not be decoded; cleared once it has been moved aside.
   bool unreadableFile_ = false;
+  SaveHealth health_;
 };
 
 }  // namespace oskavel

@@ -129,12 +129,12 @@ TEST(AccountKeychain, UndecodableItemLoadsAsNoneAndStaysUntilReplaced) {
 
 TEST(AccountKeychain, WithoutASecretServiceNothingIsStoredAndNothingFails) {
   MemoryKeychain keychain;
-  keychain.failWith(Keychain::notAvailable);
+  keychain.failWith(KeychainStatus::notAvailable);
   AccountKeychain store(keychain);
   store.save(sampleSession());
   EXPECT_EQ(store.load(), std::nullopt);
   store.remove();
-  keychain.failWith(Keychain::success);
+  keychain.failWith(KeychainStatus::ok);
   EXPECT_FALSE(keychain.item("ch.oskavel.account", "session").has_value());
 }
 

@@ -172,13 +172,13 @@ TEST_F(AccountSignIn, SignUpWaitsForConfirmationOrSignsInAtOnce) {
 
 TEST_F(AccountSignIn, WithoutASecretServiceTheSessionLivesInMemoryOnly) {
   server->addUser("ada@example.org", "correct horse");
-  keychain.failWith(Keychain::notAvailable);
+  keychain.failWith(KeychainStatus::notAvailable);
   std::optional<EmailResult> result;
   account().signIn("ada@example.org", "correct horse", false, [&](EmailResult r) { result = r; });
   ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
   EXPECT_EQ(*result, EmailResult::done);
   EXPECT_TRUE(account().isSignedIn());
-  keychain.failWith(Keychain::success);
+  keychain.failWith(KeychainStatus::ok);
   EXPECT_EQ(keychainSession(), std::nullopt);
 }
 
@@ -360,6 +360,20 @@ TEST_F(AccountSignIn, StartWhileSignedInReloadsAtOnce) {
       spinUntil([&] { return account().profile().has_value() && !account().week().empty(); }));
   EXPECT_EQ(account().profile()->id, stored->userId);
   EXPECT_EQ(daysAsked, std::vector<int>{14});
+}
+
+TEST(AccountShared, TheSharedClientIsTheInstalledOneAndNoneBefore) {
+  ensureApplication();
+  EXPECT_THROW(OskavelAccount::shared(), std::logic_error);
+  // Backends that outlive the shared client, as the application's do.
+  static MemoryKeychain keychain;
+  static ScriptedWebAuthSession browser;
+  auto made = std::make_unique<OskavelAccount>(
+      keychain, browser, [](int) { return std::vector<ChairDay>{}; }, OskavelAccount::Options{});
+  OskavelAccount* installed = made.get();
+  OskavelAccount::installShared(std::move(made));
+  EXPECT_EQ(&OskavelAccount::shared(), installed);
+  EXPECT_FALSE(OskavelAccount::shared().isSignedIn());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -288,6 +289,9 @@ TEST(SessionLogTest, SaveWritesOnlyAfterAChangeAndLoadsBack) {
     log.save();
     EXPECT_TRUE(log.flush());
     ASSERT_TRUE(std::filesystem::exists(path));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "nothing but this program reads it";
     std::filesystem::remove(path);
     log.save();
     EXPECT_TRUE(log.flush());
@@ -331,6 +335,7 @@ TEST(SessionLogTest, UndecodableFilesLoadEmptyAndAreKeptAside) {
       R"({"sessions":{"a":{"id":"a","start":1,"end":2,"minutes":[],"estimator":"e","seq":1}},)"
       R"("seq":1})",
       "[]",
+      R"({"sessions":[],"seq":9223372036854775807})",  // a number that cannot grow
   };
   for (const char* content : files) {
     TempDir dir;
@@ -351,8 +356,27 @@ TEST(SessionLogTest, UndecodableFilesLoadEmptyAndAreKeptAside) {
     }
     ASSERT_EQ(aside.size(), 1u) << content;
     EXPECT_EQ(readFile(aside[0]), content);
+    EXPECT_EQ(log.saveHealth().takeKeptAside(), aside[0]) << "the user is told where";
+    EXPECT_EQ(log.saveHealth().takeKeptAside(), std::nullopt) << "once";
     EXPECT_EQ(SessionLog(path).seq(), 1);
   }
+}
+
+TEST(SessionLogTest, AFifoInTheFilesPlaceNeitherHangsTheLoadNorIsWrittenOver) {
+  TempDir dir;
+  const auto path = dir.path() / "sessions.json";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  SessionLog log(path);
+  EXPECT_TRUE(log.all().empty());
+  recordAt(log, noon);
+  log.save();
+  ASSERT_TRUE(log.flush());
+  EXPECT_EQ(SessionLog(path).all().size(), 1u);
+  int aside = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    aside += entry.is_fifo() ? 1 : 0;
+  }
+  EXPECT_EQ(aside, 1) << "the FIFO is kept beside the new file";
 }
 
 TEST(SessionLogTest, AFailedSaveKeepsTheChangesForTheNextSave) {
@@ -361,12 +385,18 @@ TEST(SessionLogTest, AFailedSaveKeepsTheChangesForTheNextSave) {
   { std::ofstream(blocked) << "a file where the folder should be"; }
   const auto path = blocked / "sessions.json";
   SessionLog log(path);
+  std::vector<std::string> lines;
+  log.saveHealth().setConsole([&](const std::string& line) { lines.push_back(line); });
   recordAt(log, noon);
   log.save();
   EXPECT_FALSE(log.flush());
+  EXPECT_EQ(log.saveHealth().problem(), "Not a directory") << "the menu can say why";
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(path.string()), std::string::npos) << lines[0];
   std::filesystem::remove(blocked);
   log.save();  // no new change, but the failed write is tried again
   EXPECT_TRUE(log.flush());
+  EXPECT_EQ(log.saveHealth().problem(), std::nullopt);
   EXPECT_EQ(SessionLog(path).seq(), 1);
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "activity/SessionLog.h"
+#include "activity/SyncServerFixture.h"
 #include "platform/DataFile.h"
 #include "platform/fake/RecordingAdvertiser.h"
 #include "support/activity/QtTestLoop.h"
@@ -17,100 +18,6 @@
 
 namespace oskavel {
 namespace {
-
-const char* const notOpen =
-    "Pairing isn't open. On the Mac, open Oskavel \u2192 Activity \u2192 Pair iPhone.";
-
-class FakeHub : public SyncHub {
- public:
-  std::string estimatorID() const override { return "leg-travel/3"; }
-  bool isActive() const override { return active; }
-  void setStride(double meters) override {
-    std::lock_guard lock(mutex);
-    strides.push_back(meters);
-  }
-  std::atomic<bool> active{true};
-  std::mutex mutex;
-  std::vector<double> strides;
-};
-
-SyncMessage message(std::string type) {
-  return SyncMessage(std::move(type));
-}
-
-SyncMessage pairWith(const std::string& code, const std::string& deviceID = "phone-1") {
-  SyncMessage m("pair");
-  m.code = code;
-  m.deviceID = deviceID;
-  m.device = "Anna's phone";
-  return m;
-}
-
-std::string wrong(const std::string& code) {
-  return code == "000000" ? "000001" : "000000";
-}
-
-class SyncServerTest : public ::testing::Test {
- protected:
-  void SetUp() override { ensureQtApplication(); }
-
-  void TearDown() override {
-    server.reset();
-    processPendingEvents();
-  }
-
-  void startServer(bool establish = true) {
-    advertiser = std::make_shared<RecordingAdvertiser>(establish);
-    SyncServer::Options options;
-    options.storeURL = store;
-    options.advertiser = advertiser;
-    options.macName = [] { return std::string("desk"); };
-    options.installID = [] { return std::string("install-1"); };
-    options.clock = [this] { return Date{1.7e9 + clockOffset.load()}; };
-    options.console = [this](const std::string& line) {
-      std::lock_guard lock(consoleMutex);
-      console.push_back(line);
-    };
-    options.address = QHostAddress::LocalHost;
-    options.restartDelayMs = 50;
-    server = std::make_unique<SyncServer>(log, hub, options);
-    server->onChange = [this] { changes += 1; };
-    server->start();
-    ASSERT_TRUE(spinUntil([this] { return server->port() != 0; }));
-    port = server->port();
-  }
-
-  std::unique_ptr<SyncTestClient> connect() {
-    auto client = std::make_unique<SyncTestClient>();
-    EXPECT_TRUE(client->connectTo(port));
-    return client;
-  }
-
-  // Pairs a phone and returns its token.
-  std::string pair(SyncTestClient& client, const std::string& deviceID = "phone-1") {
-    server->openPairing();
-    auto reply = client.ask(pairWith(server->pairingCode().value().code, deviceID));
-    EXPECT_TRUE(reply && reply->type == "paired");
-    return reply && reply->token ? *reply->token : std::string();
-  }
-
-  std::vector<std::string> consoleLines() {
-    std::lock_guard lock(consoleMutex);
-    return console;
-  }
-
-  TempDir dir;
-  std::filesystem::path store = dir.path() / "paired.json";
-  SessionLog log{std::nullopt};
-  FakeHub hub;
-  std::shared_ptr<RecordingAdvertiser> advertiser;
-  std::atomic<double> clockOffset{0};
-  std::mutex consoleMutex;
-  std::vector<std::string> console;
-  std::unique_ptr<SyncServer> server;
-  int changes = 0;
-  uint16_t port = 0;
-};
 
 TEST_F(SyncServerTest, PairingWithTheRightCodeStoresOnlyTheTokensHash) {
   startServer();
@@ -350,37 +257,6 @@ TEST_F(SyncServerTest, ADroppedConnectionReportsAChangeOnlyWhenAuthenticated) {
   EXPECT_TRUE(spinUntil([&] { return changes == before + 1; }));
   processPendingEvents();
   EXPECT_EQ(changes, before + 1);
-}
-
-TEST_F(SyncServerTest, ConnectionsAndMessageSizesAreLimited) {
-  startServer();
-  std::vector<std::unique_ptr<SyncTestClient>> clients;
-  for (int i = 0; i < 8; ++i) {
-    clients.push_back(connect());
-    EXPECT_EQ(clients.back()->ask(message("hello"))->type, "hello");
-  }
-  SyncTestClient ninth;
-  const bool opened = ninth.connectTo(port);
-  EXPECT_FALSE(opened && ninth.ask(message("hello"))) << "a ninth connection is refused";
-
-  clients.pop_back();  // a slot frees once a connection goes
-  // Retried until the server has seen the close; once admitted, never asked again (a
-  // further try could land before the server sees this one go).
-  bool admitted = false;
-  ASSERT_TRUE(spinUntil([&] {
-    if (!admitted) {
-      SyncTestClient retry;
-      admitted = retry.connectTo(port) && retry.ask(message("hello")).has_value();
-    }
-    return admitted;
-  }));
-
-  const auto big = R"({"type":"hello","device":")" + std::string(70000, 'x') + R"("})";
-  clients.front()->sendText(big);
-  EXPECT_TRUE(clients.front()->waitClosed()) << "a message over 64 KiB ends the connection";
-  auto exact = R"({"type":"hello","device":")" + std::string(60000, 'x') + R"("})";
-  clients.back()->sendText(exact);
-  EXPECT_EQ(clients.back()->next()->type, "hello");
 }
 
 TEST_F(SyncServerTest, ListeningMeansAdvertisedAndFailuresAreReported) {

@@ -137,7 +137,8 @@ TEST_F(AppDelegateTest, StartUpWiresTheServicesInOrder) {
   EXPECT_EQ(app->engine().sink.lock(), sink);
   EXPECT_EQ(item->menu, app->menu());
   ASSERT_TRUE(app->recenterHotKey());
-  EXPECT_EQ(hotKeyBackend.registered.at(1), (std::pair<uint32_t, uint32_t>{15, 0x1800}));
+  EXPECT_EQ(hotKeyBackend.registered.at(1),
+            (ManualHotKey::Chord{KEY_R, HotKeyModifiers{.ctrl = true, .alt = true}}));
   EXPECT_TRUE(controller->onChange) << "controller changes refresh the shell";
   EXPECT_EQ(item->toolTip, QStringLiteral("Oskavel")) << "the first icon is set at start";
   EXPECT_GT(item->images, 0);
@@ -145,32 +146,19 @@ TEST_F(AppDelegateTest, StartUpWiresTheServicesInOrder) {
   EXPECT_TRUE(alerts.empty());
 }
 
-TEST_F(AppDelegateTest, QuitSavesUsageReleasesHeldKeysThenStopsTheController) {
+// That no key stays held on quit is shown with the real controller in
+// ReleaseHeldKeysTest, with every other path that ends the chair's output.
+TEST_F(AppDelegateTest, QuitSavesUsageThenStopsTheController) {
   defaults.set("welcomed", true);
-  defaults.set("mode", std::string("WASD (games)"));
   auto app = make();
   app->applicationDidFinishLaunching();
-  Engine& engine = app->engine();
-  // Take a neutral pose, then lean forward slowly until W is held.
-  for (int64_t i = 0; i < engine.settings.recenterFrames; ++i) {
-    engine.handle({{0, 0, 0, 0, 0, 0, 0}, "plain"});
-    engine.tick(0.01);
-  }
-  for (double lean = 0; lean <= 17 && engine.wasdHeld().empty(); lean += 0.25) {
-    engine.handle({{lean, 0, 0, lean, 0, 0, 0}, "plain"});
-    engine.tick(0.01);
-  }
-  ASSERT_EQ(engine.wasdHeld(), (std::set<GameKey>{GameKey::w}));
   trace.clear();
-  sink->clear();
   controller->next.live = 4;
 
   app->applicationWillTerminate();
   EXPECT_EQ(trace, (std::vector<std::string>{"controller.takeUsage", "activity.record",
                                              "activity.stop", "controller.stop"}))
       << "the last heartbeat reaches the hub before it saves and stops";
-  EXPECT_EQ(sink->callsOf<KeyCall>(), (std::vector<KeyCall>{{GameKey::w, false}}));
-  EXPECT_TRUE(engine.wasdHeld().empty());
   EXPECT_FALSE(std::filesystem::exists(usage->markerPath()));
   EXPECT_EQ(usage->log()->today().connectedSeconds, 4) << "the last seconds reach the log";
 }
@@ -233,7 +221,8 @@ TEST_F(AppDelegateTest, HotKeyRecentersOnceAndATakenChordLeavesTheMenuEntry) {
   spin();
   EXPECT_TRUE(engine.isRecentering());
 
-  hotKeyBackend.taken.insert({15, 0x1800});  // another client holds the chord
+  // Another client holds Ctrl+Alt+R.
+  hotKeyBackend.taken.insert({KEY_R, HotKeyModifiers{.ctrl = true, .alt = true}});
   chair.status = MenuSnapshot::Status::running;
   auto other = make();
   other->applicationDidFinishLaunching();

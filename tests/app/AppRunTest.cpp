@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/FreshHome.h"
 #include "support/common/TempDir.h"
 
 namespace oskavel {
@@ -52,24 +53,14 @@ class AppRun : public ::testing::Test {
   }
 
   QProcessEnvironment environment() const {
-    QProcessEnvironment env;
-    const QString home = QString::fromStdString(dir.path().string());
-    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/state"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    QProcessEnvironment env = freshHomeEnvironment(dir.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // Demo mode must never post into the desktop of whoever runs the tests.
     env.insert(QStringLiteral("OSKAVEL_EVENT_POSTER"), QStringLiteral("none"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), qEnvironmentVariable("ASAN_OPTIONS"));
     return env;
   }
 
   std::unique_ptr<QProcess> launch() {
-    std::filesystem::create_directories(dir.path() / "run");
-    std::filesystem::permissions(dir.path() / "run", std::filesystem::perms::owner_all);
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -25,17 +25,22 @@ class HotKeyTest : public ::testing::Test {
 };
 
 TEST_F(HotKeyTest, IdentifiersCountFromOneAndRefusalsUseThemUp) {
-  backend.taken.insert({17, GlobalHotKey::cmdKey});
+  const HotKeyModifiers super{.super = true};
+  const HotKeyModifiers ctrl{.ctrl = true};
+  backend.taken.insert({KEY_T, super});
   auto first = hotKeys.make(HotKey::recenterKeyCode, HotKey::recenterModifiers, [] {});
-  auto refused = hotKeys.make(17, GlobalHotKey::cmdKey, [] {});
-  auto third = hotKeys.make(12, GlobalHotKey::controlKey, [] {});
+  auto refused = hotKeys.make(KEY_T, super, [] {});
+  auto third = hotKeys.make(KEY_Q, ctrl, [] {});
   ASSERT_TRUE(first);
   EXPECT_EQ(first->ref(), 1u);
   EXPECT_EQ(refused, nullptr);
   ASSERT_TRUE(third);
   EXPECT_EQ(third->ref(), 3u);
   EXPECT_TRUE(hotKeys.handlerInstalled());
-  EXPECT_EQ(backend.registered.at(1), (std::pair<uint32_t, uint32_t>{15, 0x1800}));
+  // Ctrl+Alt+R.
+  EXPECT_EQ(backend.registered.at(1),
+            (ManualHotKey::Chord{KEY_R, HotKeyModifiers{.ctrl = true, .alt = true}}));
+  EXPECT_EQ(backend.registered.at(3), (ManualHotKey::Chord{KEY_Q, ctrl}));
 }
 
 TEST_F(HotKeyTest, PressRunsTheActionLaterOnTheMainLoopOncePerPress) {
@@ -43,7 +48,7 @@ TEST_F(HotKeyTest, PressRunsTheActionLaterOnTheMainLoopOncePerPress) {
   int other = 0;
   auto recenter =
       hotKeys.make(HotKey::recenterKeyCode, HotKey::recenterModifiers, [&] { ++recentered; });
-  auto second = hotKeys.make(12, GlobalHotKey::controlKey, [&] { ++other; });
+  auto second = hotKeys.make(KEY_Q, HotKeyModifiers{.ctrl = true}, [&] { ++other; });
   ASSERT_TRUE(recenter && second);
 
   backend.press(*recenter->ref());

@@ -75,5 +75,57 @@ TEST(DataFile, MoveAsideKeepsBytesAndModeUnderNewName) {
   EXPECT_EQ(DataFile::moveAside(path), std::nullopt);
 }
 
+// Only regular files are data files: anything else put in a file's place is refused at
+// once, never read without end and never waited on.
+TEST(DataFile, ReadRefusesWhatIsNotARegularFileOfSaneSize) {
+  TempDir dir;
+  const auto fifo = dir.path() / "fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto device = dir.path() / "zero.json";
+  std::filesystem::create_symlink("/dev/zero", device);
+  const auto folder = dir.path() / "folder.json";
+  std::filesystem::create_directory(folder);
+  const auto big = dir.path() / "big.json";
+  DataFile::writeAtomically(big, std::string(4097, 'x'));
+  const auto linked = dir.path() / "linked.json";
+  std::filesystem::create_symlink(big, linked);
+
+  for (const auto& path : {fifo, device, folder}) {
+    EXPECT_THROW(DataFile::read(path), std::system_error) << path;
+  }
+  EXPECT_THROW(DataFile::read(big, 4096), std::system_error);
+  EXPECT_EQ(DataFile::read(big, 4097)->size(), 4097u);
+  EXPECT_EQ(DataFile::read(linked, 4097)->size(), 4097u) << "a link to a regular file reads";
+}
+
+TEST(DataFile, TidyingNarrowsTheFolderAndRemovesOnlyLeftOverTemporaryFiles) {
+  TempDir dir;
+  const auto folder = dir.path() / "Oskavel";
+  std::filesystem::create_directory(folder);
+  ::chmod(folder.c_str(), 0755);
+  const char* leftOver[] = {".sessions.json.tmp-0123456789ab", ".usage.json.tmp-ffffffffffff"};
+  const char* kept[] = {"sessions.json", ".sessions.json.tmp-0123",
+                        "sessions.json.tmp-0123456789ab", ".notes.tmp-0123456789aZ",
+                        "sessions.json.unreadable-20260101T000000Z"};
+  for (const char* name : leftOver) {
+    DataFile::writeAtomically(folder / name, "half a save");
+  }
+  for (const char* name : kept) {
+    DataFile::writeAtomically(folder / name, "keep");
+  }
+  std::filesystem::create_directory(folder / ".folder.tmp-0123456789ab");
+
+  EXPECT_EQ(DataFile::tidyFolder(folder), 2);
+  EXPECT_EQ(modeOf(folder), 0700u);
+  for (const char* name : leftOver) {
+    EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+  }
+  for (const char* name : kept) {
+    EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder / ".folder.tmp-0123456789ab"));
+  EXPECT_EQ(DataFile::tidyFolder(dir.path() / "missing"), 0);
+}
+
 }  // namespace
 }  // namespace oskavel

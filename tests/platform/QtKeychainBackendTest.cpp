@@ -81,51 +81,51 @@ class RealSecretService : public ::testing::Test {
 
 TEST_F(RealSecretService, ItemsAreAddedFoundReplacedAndRemovedWithTheInterfaceStatuses) {
   const std::string binary("pa\0ss\xff\xfe word", 13);
-  EXPECT_EQ(keychain.find("Oskavel Wi-Fi", "Home").status, Keychain::itemNotFound);
-  EXPECT_EQ(keychain.update("Oskavel Wi-Fi", "Home", "x"), Keychain::itemNotFound);
-  EXPECT_EQ(keychain.remove("Oskavel Wi-Fi", "Home"), Keychain::itemNotFound);
+  EXPECT_EQ(keychain.find("Oskavel Wi-Fi", "Home").status, KeychainStatus::notFound);
+  EXPECT_EQ(keychain.update("Oskavel Wi-Fi", "Home", "x"), KeychainStatus::notFound);
+  EXPECT_EQ(keychain.remove("Oskavel Wi-Fi", "Home"), KeychainStatus::notFound);
 
   EXPECT_EQ(keychain.add("Oskavel Wi-Fi", "Home", binary, "Oskavel Wi-Fi: Home", ""),
-            Keychain::success);
+            KeychainStatus::ok);
   auto found = keychain.find("Oskavel Wi-Fi", "Home");
-  EXPECT_EQ(found.status, Keychain::success);
+  EXPECT_EQ(found.status, KeychainStatus::ok);
   EXPECT_EQ(found.value, binary);
 
-  EXPECT_EQ(keychain.add("Oskavel Wi-Fi", "Home", "other", "", ""), Keychain::duplicateItem);
+  EXPECT_EQ(keychain.add("Oskavel Wi-Fi", "Home", "other", "", ""), KeychainStatus::duplicate);
   EXPECT_EQ(keychain.find("Oskavel Wi-Fi", "Home").value, binary);
 
-  EXPECT_EQ(keychain.update("Oskavel Wi-Fi", "Home", "second password"), Keychain::success);
+  EXPECT_EQ(keychain.update("Oskavel Wi-Fi", "Home", "second password"), KeychainStatus::ok);
   EXPECT_EQ(keychain.find("Oskavel Wi-Fi", "Home").value, "second password");
 
-  EXPECT_EQ(keychain.remove("Oskavel Wi-Fi", "Home"), Keychain::success);
-  EXPECT_EQ(keychain.find("Oskavel Wi-Fi", "Home").status, Keychain::itemNotFound);
-  EXPECT_EQ(keychain.remove("Oskavel Wi-Fi", "Home"), Keychain::itemNotFound);
+  EXPECT_EQ(keychain.remove("Oskavel Wi-Fi", "Home"), KeychainStatus::ok);
+  EXPECT_EQ(keychain.find("Oskavel Wi-Fi", "Home").status, KeychainStatus::notFound);
+  EXPECT_EQ(keychain.remove("Oskavel Wi-Fi", "Home"), KeychainStatus::notFound);
 }
 
 TEST_F(RealSecretService, AccountsListsExactlyTheItemsOfItsService) {
-  EXPECT_EQ(keychain.accounts("Oskavel Wi-Fi").status, Keychain::itemNotFound);
-  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Café Wi-Fi", "p1", "", ""), Keychain::success);
-  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", " spaced name ", "p2", "", ""), Keychain::success);
-  ASSERT_EQ(keychain.add("ch.oskavel.account", "session", "token", "", ""), Keychain::success);
+  EXPECT_EQ(keychain.accounts("Oskavel Wi-Fi").status, KeychainStatus::notFound);
+  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Café Wi-Fi", "p1", "", ""), KeychainStatus::ok);
+  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", " spaced name ", "p2", "", ""), KeychainStatus::ok);
+  ASSERT_EQ(keychain.add("ch.oskavel.account", "session", "token", "", ""), KeychainStatus::ok);
 
   auto listed = keychain.accounts("Oskavel Wi-Fi");
-  EXPECT_EQ(listed.status, Keychain::success);
+  EXPECT_EQ(listed.status, KeychainStatus::ok);
   EXPECT_EQ(sorted(listed.value), (std::vector<std::string>{" spaced name ", "Café Wi-Fi"}));
   EXPECT_EQ(keychain.accounts("ch.oskavel.account").value, std::vector<std::string>{"session"});
 
-  ASSERT_EQ(keychain.remove("Oskavel Wi-Fi", "Café Wi-Fi"), Keychain::success);
+  ASSERT_EQ(keychain.remove("Oskavel Wi-Fi", "Café Wi-Fi"), KeychainStatus::ok);
   EXPECT_EQ(keychain.accounts("Oskavel Wi-Fi").value, std::vector<std::string>{" spaced name "});
-  ASSERT_EQ(keychain.remove("Oskavel Wi-Fi", " spaced name "), Keychain::success);
-  EXPECT_EQ(keychain.accounts("Oskavel Wi-Fi").status, Keychain::itemNotFound);
+  ASSERT_EQ(keychain.remove("Oskavel Wi-Fi", " spaced name "), KeychainStatus::ok);
+  EXPECT_EQ(keychain.accounts("Oskavel Wi-Fi").status, KeychainStatus::notFound);
 }
 
 TEST_F(RealSecretService, AccountsLeavesOutItemsDeletedByAnotherProgram) {
-  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Kept", "p1", "", ""), Keychain::success);
-  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Gone", "p2", "", ""), Keychain::success);
+  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Kept", "p1", "", ""), KeychainStatus::ok);
+  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Gone", "p2", "", ""), KeychainStatus::ok);
   deleteDirectly("Oskavel Wi-Fi", "Gone");
   EXPECT_EQ(keychain.accounts("Oskavel Wi-Fi").value, std::vector<std::string>{"Kept"});
   // Adding it again lists it again.
-  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Gone", "p3", "", ""), Keychain::success);
+  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Gone", "p3", "", ""), KeychainStatus::ok);
   EXPECT_EQ(sorted(keychain.accounts("Oskavel Wi-Fi").value),
             (std::vector<std::string>{"Gone", "Kept"}));
 }
@@ -133,7 +133,7 @@ TEST_F(RealSecretService, AccountsLeavesOutItemsDeletedByAnotherProgram) {
 TEST_F(RealSecretService, CallsFromAnotherThreadRunOnTheApplicationThread) {
   std::atomic<bool> finished{false};
   Keychain::Result<std::string> found;
-  int32_t added = Keychain::notAvailable;
+  KeychainStatus added = KeychainStatus::notAvailable;
   std::thread caller([&] {
     added = keychain.add("Oskavel Wi-Fi", "Office", "from a thread", "", "");
     found = keychain.find("Oskavel Wi-Fi", "Office");
@@ -141,39 +141,39 @@ TEST_F(RealSecretService, CallsFromAnotherThreadRunOnTheApplicationThread) {
   });
   EXPECT_TRUE(spinUntil([&] { return finished.load(); }, 30000));
   caller.join();
-  EXPECT_EQ(added, Keychain::success);
-  EXPECT_EQ(found.status, Keychain::success);
+  EXPECT_EQ(added, KeychainStatus::ok);
+  EXPECT_EQ(found.status, KeychainStatus::ok);
   EXPECT_EQ(found.value, "from a thread");
 }
 
 TEST_F(RealSecretService, AChangeStartedWhileAnotherWaitsIsRefusedButReadsGoOn) {
-  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Existing", "p0", "", ""), Keychain::success);
-  int32_t nested = Keychain::success;
+  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Existing", "p0", "", ""), KeychainStatus::ok);
+  KeychainStatus nested = KeychainStatus::ok;
   Keychain::Result<std::string> nestedRead;
   // Timers fire inside the local event loop the outer change waits in.
   QTimer::singleShot(0, [&] {
     nested = keychain.add("Oskavel Wi-Fi", "Nested", "p1", "", "");
     nestedRead = keychain.find("Oskavel Wi-Fi", "Existing");
   });
-  EXPECT_EQ(keychain.add("Oskavel Wi-Fi", "Outer", "p2", "", ""), Keychain::success);
-  EXPECT_EQ(nested, QtKeychainBackend::busy);
+  EXPECT_EQ(keychain.add("Oskavel Wi-Fi", "Outer", "p2", "", ""), KeychainStatus::ok);
+  EXPECT_EQ(nested, KeychainStatus::busy);
   EXPECT_EQ(nestedRead.value, "p0");
-  EXPECT_EQ(keychain.find("Oskavel Wi-Fi", "Nested").status, Keychain::itemNotFound);
+  EXPECT_EQ(keychain.find("Oskavel Wi-Fi", "Nested").status, KeychainStatus::notFound);
   EXPECT_EQ(sorted(keychain.accounts("Oskavel Wi-Fi").value),
             (std::vector<std::string>{"Existing", "Outer"}));
 }
 
 TEST_F(RealSecretService, AThreadThatGaveUpWaitingLeavesNothingBehind) {
   QtKeychainBackend impatient(std::chrono::milliseconds(200));
-  int32_t added = Keychain::success;
+  KeychainStatus added = KeychainStatus::ok;
   // The application's thread is busy joining, so it cannot take the work in time.
   std::thread caller([&] { added = impatient.add("Oskavel Wi-Fi", "Late", "p", "", ""); });
   caller.join();
-  EXPECT_EQ(added, Keychain::notAvailable);
+  EXPECT_EQ(added, KeychainStatus::notAvailable);
   // The abandoned work reaches the application's thread now, and must not run.
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
-  EXPECT_EQ(keychain.find("Oskavel Wi-Fi", "Late").status, Keychain::itemNotFound);
+  EXPECT_EQ(keychain.find("Oskavel Wi-Fi", "Late").status, KeychainStatus::notFound);
 }
 
 TEST(QtKeychainWithoutSecretService, EveryCallFailsAsNotAvailableAndNothingIsStoredElsewhere) {
@@ -193,12 +193,12 @@ TEST(QtKeychainWithoutSecretService, EveryCallFailsAsNotAvailableAndNothingIsSto
   ::setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
 
   QtKeychainBackend keychain(std::chrono::seconds(10));
-  EXPECT_EQ(keychain.add("Oskavel Wi-Fi", "Home", "secret", "", ""), Keychain::notAvailable);
-  EXPECT_EQ(keychain.update("Oskavel Wi-Fi", "Home", "secret"), Keychain::notAvailable);
-  EXPECT_EQ(keychain.find("Oskavel Wi-Fi", "Home").status, Keychain::notAvailable);
-  EXPECT_EQ(keychain.accounts("Oskavel Wi-Fi").status, Keychain::notAvailable);
-  EXPECT_EQ(keychain.remove("Oskavel Wi-Fi", "Home"), Keychain::notAvailable);
-  auto text = keychain.message(Keychain::notAvailable);
+  EXPECT_EQ(keychain.add("Oskavel Wi-Fi", "Home", "secret", "", ""), KeychainStatus::notAvailable);
+  EXPECT_EQ(keychain.update("Oskavel Wi-Fi", "Home", "secret"), KeychainStatus::notAvailable);
+  EXPECT_EQ(keychain.find("Oskavel Wi-Fi", "Home").status, KeychainStatus::notAvailable);
+  EXPECT_EQ(keychain.accounts("Oskavel Wi-Fi").status, KeychainStatus::notAvailable);
+  EXPECT_EQ(keychain.remove("Oskavel Wi-Fi", "Home"), KeychainStatus::notAvailable);
+  auto text = keychain.message(KeychainStatus::notAvailable);
   ASSERT_TRUE(text.has_value());
   EXPECT_FALSE(text->empty());
   EXPECT_TRUE(std::filesystem::is_empty(home.path()));
@@ -209,11 +209,11 @@ TEST(QtKeychainNames, NamesThatAreNotUtf8TextAreRefusedBeforeAnyCall) {
   QtKeychainBackend keychain;
   const std::string broken = "Caf\xe9";  // Latin-1, not UTF-8
   const std::string withNul("a\0b", 3);
-  EXPECT_EQ(keychain.find("Oskavel Wi-Fi", broken).status, QtKeychainBackend::badParameter);
-  EXPECT_EQ(keychain.add("Oskavel Wi-Fi", withNul, "x", "", ""), QtKeychainBackend::badParameter);
-  EXPECT_EQ(keychain.update(broken, "Home", "x"), QtKeychainBackend::badParameter);
-  EXPECT_EQ(keychain.remove("Oskavel Wi-Fi", broken), QtKeychainBackend::badParameter);
-  EXPECT_EQ(keychain.accounts(broken).status, QtKeychainBackend::badParameter);
+  EXPECT_EQ(keychain.find("Oskavel Wi-Fi", broken).status, KeychainStatus::invalidName);
+  EXPECT_EQ(keychain.add("Oskavel Wi-Fi", withNul, "x", "", ""), KeychainStatus::invalidName);
+  EXPECT_EQ(keychain.update(broken, "Home", "x"), KeychainStatus::invalidName);
+  EXPECT_EQ(keychain.remove("Oskavel Wi-Fi", broken), KeychainStatus::invalidName);
+  EXPECT_EQ(keychain.accounts(broken).status, KeychainStatus::invalidName);
 }
 
 }  // namespace

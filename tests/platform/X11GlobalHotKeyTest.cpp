@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <vector>
 
+#include <linux/input-event-codes.h>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -16,8 +18,8 @@
 namespace oskavel {
 namespace {
 
-constexpr uint32_t keyR = 15;
-constexpr uint32_t controlOption = GlobalHotKey::controlKey | GlobalHotKey::optionKey;
+constexpr uint32_t keyR = KEY_R;
+constexpr HotKeyModifiers ctrlAlt{.ctrl = true, .alt = true};
 
 int argc = 1;
 char name[] = "x11_hotkey_tests";
@@ -58,7 +60,7 @@ TEST_F(X11HotKeyTest, ControlAltRReportsOnePressPerPhysicalPress) {
   ASSERT_TRUE(hotKey);
   std::vector<uint32_t> pressed;
   hotKey->onPressed = [&](uint32_t id) { pressed.push_back(id); };
-  ASSERT_TRUE(hotKey->registerHotKey(7, keyR, controlOption));
+  ASSERT_TRUE(hotKey->registerHotKey(7, keyR, ctrlAlt));
 
   // Held R: the second press without a release is auto-repeat, not a new press.
   type({{XK_Control_L, true}, {XK_Alt_L, true}, {XK_r, true}, {XK_r, true}});
@@ -88,17 +90,31 @@ TEST_F(X11HotKeyTest, ChordGrabbedByAnotherClientIsRefused) {
 
   auto hotKey = X11GlobalHotKey::open(server.display());
   ASSERT_TRUE(hotKey);
-  EXPECT_FALSE(hotKey->registerHotKey(1, keyR, controlOption));
+  EXPECT_FALSE(hotKey->registerHotKey(1, keyR, ctrlAlt));
   // Another chord is still free.
-  EXPECT_TRUE(hotKey->registerHotKey(2, 12, GlobalHotKey::controlKey | GlobalHotKey::shiftKey));
+  EXPECT_TRUE(hotKey->registerHotKey(2, KEY_Q, HotKeyModifiers{.ctrl = true, .shift = true}));
 }
 
-TEST(X11HotKeyMapping, MacKeyCodesAndModifiersMapToX11) {
-  EXPECT_EQ(X11GlobalHotKey::x11KeyCode(15), 27);  // R
-  EXPECT_EQ(X11GlobalHotKey::x11KeyCode(0), 38);   // A
-  EXPECT_EQ(X11GlobalHotKey::x11KeyCode(200), 0);
-  EXPECT_EQ(X11GlobalHotKey::x11Modifiers(controlOption),
-            static_cast<unsigned>(ControlMask | Mod1Mask));
+TEST(X11HotKeyMapping, LinuxKeyCodesAndModifiersMapToX11) {
+  const struct {
+    uint32_t code;
+    int x11;
+  } keys[] = {{KEY_R, 27},  {KEY_A, 38}, {KEY_1, 10}, {KEY_MINUS, 20},
+              {KEY_F1, 67}, {0, 0},      {247, 255},  {248, 0}};
+  for (const auto& key : keys) {
+    EXPECT_EQ(X11GlobalHotKey::x11KeyCode(key.code), key.x11) << key.code;
+  }
+  const struct {
+    HotKeyModifiers modifiers;
+    unsigned mask;
+  } masks[] = {
+      {ctrlAlt, ControlMask | Mod1Mask},
+      {{.shift = true, .super = true}, ShiftMask | Mod4Mask},
+      {{}, 0},
+  };
+  for (const auto& m : masks) {
+    EXPECT_EQ(X11GlobalHotKey::x11Modifiers(m.modifiers), m.mask);
+  }
 }
 
 TEST(X11HotKeyOpen, NoDisplayGivesNone) {

@@ -118,6 +118,24 @@ TEST(UsageFileTest, LogRoundTripsThroughItsFile) {
             std::filesystem::perms::none);
 }
 
+TEST(UsageFileTest, FailingSavesAreReportedUntilOneSucceeds) {
+  TempDir dir;
+  const auto blocked = dir.path() / "folder";
+  DataFile::writeAtomically(blocked, "a file where the folder should be");
+  UsageLog log(blocked / "usage.json", utc());
+  std::vector<std::string> lines;
+  log.saveHealth().setConsole([&](const std::string& line) { lines.push_back(line); });
+  log.count(UsageLog::Count::click, today);
+  log.save();
+  log.save();
+  EXPECT_EQ(log.saveHealth().problem(), "Not a directory");
+  EXPECT_EQ(lines.size(), 2u) << "a line for each failed save";
+  std::filesystem::remove(blocked);
+  log.save();
+  EXPECT_EQ(log.saveHealth().problem(), std::nullopt);
+  EXPECT_EQ(UsageLog(blocked / "usage.json", utc()).stored(), log.stored());
+}
+
 TEST(UsageFileTest, UnreadableFileIsMovedAsideBeforeTheFirstSave) {
   TempDir dir;
   auto path = dir.path() / "usage.json";
@@ -127,6 +145,7 @@ TEST(UsageFileTest, UnreadableFileIsMovedAsideBeforeTheFirstSave) {
   EXPECT_EQ(log.stored(), UsageLog::Stored{});
   log.count(UsageLog::Count::click, today);
   log.save();
+  const auto keptAside = log.saveHealth().takeKeptAside();
   log.save();
 
   int asides = 0;
@@ -135,9 +154,11 @@ TEST(UsageFileTest, UnreadableFileIsMovedAsideBeforeTheFirstSave) {
     if (name.rfind("usage.json.unreadable-", 0) == 0) {
       ++asides;
       EXPECT_EQ(DataFile::read(entry.path()), broken);
+      EXPECT_EQ(keptAside, entry.path()) << "the user is told where";
     }
   }
   EXPECT_EQ(asides, 1);
+  EXPECT_EQ(log.saveHealth().takeKeptAside(), std::nullopt);
   UsageLog reloaded(path, utc());
   EXPECT_EQ(reloaded.today(today).clicks, 1);
   EXPECT_EQ(reloaded.today(today).scrolls, 0);

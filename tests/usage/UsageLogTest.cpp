@@ -153,6 +153,21 @@ TEST(UsageLogTest, CountsFromSeveralThreadsAreAllKeptWhileSaving) {
   EXPECT_EQ(reloaded.history(1, today)[0].h.scrolls, 2000);
 }
 
+TEST(UsageLogTest, ANewNetworkIsLearnedWhenTheListIsFull) {
+  Log f;
+  for (size_t i = 0; i < UsageLog::maxSightings; ++i) {
+    const std::string name = "old-" + std::to_string(i);
+    f.log.seeNetwork(name, 10, false, today - hours(48));
+    f.log.seeNetwork(name, 10, false, today - hours(24));
+  }
+  f.log.seeNetwork("new", 10, false, today);
+  const auto sightings = f.log.sightings();
+  EXPECT_EQ(sightings.size(), UsageLog::maxSightings);
+  EXPECT_EQ(sightings.count("new"), 1u);
+  f.log.seeNetwork("new", 10, false, today + hours(24));
+  EXPECT_EQ(f.log.sightings().at("new").daysSeen, 2);
+}
+
 TEST(UsageLogTest, NetworkSightingsCountDaysAndChairDays) {
   Log f;
   f.log.seeNetwork(std::nullopt, 10, true, today);

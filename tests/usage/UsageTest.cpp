@@ -206,17 +206,21 @@ TEST_F(UsageSwitches, AbsentOrOddValuesReadAsOnAndSharingOffDropsPendingDays) {
   EXPECT_FALSE(usage->remindersOn());
 }
 
-TEST_F(UsageSwitches, SharedInstanceIsMadeOnceFromWhicheverThreadAsksFirst) {
-  int made = 0;
-  Usage::configureShared([&] {
-    ++made;
-    return make(false);
+TEST_F(UsageSwitches, SharedInstanceIsTheInstalledOneOnEveryThread) {
+  EXPECT_THROW(Usage::shared(), std::logic_error) << "nothing before the install";
+  // Made and installed off the main thread, its timers still belong to the main thread.
+  Usage* made = nullptr;
+  std::thread output([&] {
+    auto usage = make(false);
+    made = usage.get();
+    Usage::installShared(std::move(usage));
   });
-  Usage* fromOutput = nullptr;
-  std::thread output([&] { fromOutput = &Usage::shared(); });
   output.join();
-  EXPECT_EQ(&Usage::shared(), fromOutput);
-  EXPECT_EQ(made, 1);
+  Usage* fromOutput = nullptr;
+  std::thread reader([&] { fromOutput = &Usage::shared(); });
+  reader.join();
+  EXPECT_EQ(&Usage::shared(), made);
+  EXPECT_EQ(fromOutput, made);
   EXPECT_EQ(Usage::shared().thread(), QCoreApplication::instance()->thread())
       << "its timers belong to the main thread";
 }

@@ -4,8 +4,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <cstdlib>
-#include <fstream>
 #include <limits>
 
 #include "chair/keys/KeyStore.h"
@@ -19,8 +17,6 @@ namespace oskavel {
 
 namespace {
 
-constexpr double distantPast = -std::numeric_limits<double>::infinity();
-
 // Posts to the Qt application's thread when there is one; otherwise runs at once.
 void defaultMainQueue(std::function<void()> block) {
   if (QCoreApplication* app = QCoreApplication::instance()) {
@@ -28,16 +24,6 @@ void defaultMainQueue(std::function<void()> block) {
     return;
   }
   block();
-}
-
-std::vector<std::string> processArguments() {
-  // The arguments are separated, and the last one ended, by a NUL.
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  std::vector<std::string> arguments;
-  for (std::string argument; std::getline(file, argument, '\0');) {
-    arguments.push_back(argument);
-  }
-  return arguments;
 }
 
 }  // namespace
@@ -49,7 +35,7 @@ OskavelController::OskavelController(Engine& engine, KeyStore& keyStore, Default
       defaults_(defaults),
       options_(std::move(options)),
       clock_(options_.clock ? options_.clock : std::function<double()>(monotonicSeconds)),
-      demo_(options_.demo.value_or(isDemo())),
+      demo_(options_.demo),
       stepEstimator_(StepEstimators::current()),
       lastFrame_(distantPast),
       stepClock_(clock_()),
@@ -115,14 +101,14 @@ OskavelController::Status OskavelController::status() {
   if (!portPath_) {
     return Status::searching();
   }
-  if (now() - lastFrame_ < 1.0) {
+  if (framesFlowing()) {
     return Status::running(serial_, format_);
   }
-  if (macFailCount_ > 20 || noKeyCount_ > 20) {
-    if (keyFetchUnderWay()) {
+  if (keyTrouble_.shown()) {
+    if (keyFetch_.underWay()) {
       return Status::fetchingKeys(serial_);
     }
-    return macFailCount_ > 20 ? Status::wrongKeys(serial_) : Status::needsKeys(serial_);
+    return keyTrouble_.wrongKeys() ? Status::wrongKeys(serial_) : Status::needsKeys(serial_);
   }
   return Status::waiting(*portPath_);
 }
@@ -156,22 +142,6 @@ bool OskavelController::wifiDisabled() const {
 
 std::vector<std::string> OskavelController::serialCandidates() const {
   return options_.serialCandidates ? options_.serialCandidates() : SerialPort::candidates();
-}
-
-bool OskavelController::demoRequested(const std::vector<std::string>& arguments,
-                                      const char* environment) {
-  for (const auto& argument : arguments) {
-    if (argument == "--demo") {
-      return true;
-    }
-  }
-  return environment != nullptr && std::string_view(environment) != "" &&
-         std::string_view(environment) != "0";
-}
-
-bool OskavelController::isDemo() {
-  static const bool demo = demoRequested(processArguments(), std::getenv("VARNEL_DEMO"));
-  return demo;
 }
 
 }  // namespace oskavel

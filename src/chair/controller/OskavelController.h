@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "chair/controller/IdentifyDialogue.h"
+#include "chair/controller/KeyFetchRunner.h"
+#include "chair/controller/KeyImportResult.h"
+#include "chair/controller/KeyTrouble.h"
 #include "chair/controller/ReplyGate.h"
 #include "chair/keys/KeyStore.h"
 #include "chair/keyserver/KeyServer.h"
@@ -38,7 +43,7 @@ struct OskavelControllerOptions {
   std::function<std::vector<std::string>()> serialCandidates;
   uint16_t udpPort = UDPLink::defaultPort;
   uint16_t gameBridgePort = GameBridge::port;  // 0 takes any free port
-  std::optional<bool> demo;                    // overrides isDemo() when set
+  bool demo = false;  // plays the demo script instead of looking for a chair
   // Seconds on a steady clock (CLOCK_MONOTONIC when empty).
   std::function<double()> clock;
   // Runs a block later on the main thread (the Qt application's thread when one
@@ -120,11 +125,6 @@ class OskavelController {
   // The game bridge's port (for tests that take a free one).
   uint16_t gameBridgePort() const;
 
-  // "--demo" among the process's arguments, or VARNEL_DEMO set to neither empty
-  // nor "0"; worked out once.
-  static bool isDemo();
-  static bool demoRequested(const std::vector<std::string>& arguments, const char* environment);
-
   // Usage counters since the last call, which zeroes them.
   Usage takeUsage();
   void startCalibration();
@@ -137,47 +137,8 @@ class OskavelController {
 
   // Where the fetch of the connected chair's keys stands. Times are on the
   // controller's clock.
-  struct FetchState {
-    enum class Kind { awaitingChair, failed, idle, requestingChallenge, requestingKeys, done };
-    Kind kind = Kind::idle;
-    KeyChallenge challenge;  // awaitingChair
-    int sends = 0;           // awaitingChair: key checks written so far
-    double deadline = 0;     // awaitingChair: the chair's answer is due by then
-    double retryAt = 0;      // failed: a new attempt may start from then
-
-    static FetchState of(Kind kind) {
-      FetchState state;
-      state.kind = kind;
-      return state;
-    }
-    static FetchState awaiting(KeyChallenge challenge, int sends, double deadline) {
-      return {Kind::awaitingChair, std::move(challenge), sends, deadline, 0};
-    }
-    static FetchState failedUntil(double retryAt) { return {Kind::failed, {}, 0, 0, retryAt}; }
-    bool operator==(const FetchState&) const = default;
-  };
-
-  struct ImportResult {
-    enum class Kind { verified, savedUnverified, mismatch, failed, noSerial };
-    Kind kind = Kind::noSerial;
-    std::string serial;                  // verified, savedUnverified, mismatch
-    std::optional<bool> key1OK, key2OK;  // mismatch: none when not checked
-    std::string message;                 // failed
-
-    static ImportResult verified(std::string serial) {
-      return {Kind::verified, serial, {}, {}, {}};
-    }
-    static ImportResult savedUnverified(std::string serial) {
-      return {Kind::savedUnverified, serial, {}, {}, {}};
-    }
-    static ImportResult mismatch(std::string serial, std::optional<bool> key1OK,
-                                 std::optional<bool> key2OK) {
-      return {Kind::mismatch, serial, key1OK, key2OK, {}};
-    }
-    static ImportResult failed(std::string message) { return {Kind::failed, {}, {}, {}, message}; }
-    static ImportResult noSerial() { return {}; }
-    bool operator==(const ImportResult&) const = default;
-  };
+  using FetchState = KeyFetchState;
+  using ImportResult = KeyImportResult;
 
   // Checks a pair against the connected chair where it can and saves it. Takes the
   // lock itself; never call it with the lock held.
@@ -218,8 +179,6 @@ class OskavelController {
   static std::optional<std::string> savedFirmware(const Defaults& defaults,
                                                   const std::string& serial);
 
-  // Set before start; called with no lock held, from the reader thread, the game
-  // bridge's thread or the network thread (key-fetch replies).
   // The chair's Wi-Fi set-up (OskavelControllerWifi.cpp), called on the main thread.
   // None of these calls onChange.
   static std::optional<std::string> wifiProblem(const std::string& ssid,
@@ -238,8 +197,8 @@ class OskavelController {
   bool canSetUpWifi();
   std::string wifiTranscript();
 
-  // Set before start; called with no lock held, from the reader thread or the
-  // game bridge's thread.
+  // Set before start; called with no lock held, from the reader thread, the game
+  // bridge's thread or the network thread (key-fetch replies).
   std::function<void()> onChange;
   // Called on the main thread when a calibration window ends: raw metres, seconds.
   std::function<void(double, double)> onCalibrated;
@@ -247,10 +206,20 @@ class OskavelController {
  private:
   friend struct OskavelControllerTestAccess;
 
+  // A chair is running while its newest frame is younger than this (seconds); the
+  // first frame after a longer gap is a change.
+  static constexpr double runningFrameAge = 1.0;
+  // Each read of the link waits at most this long (milliseconds), so that a pass
+  // comes round often.
+  static constexpr int32_t readSlice = 100;
+  // Before any reading of the clock: when a chair that sent nothing yet was last heard.
+  static constexpr double distantPast = -std::numeric_limits<double>::infinity();
+
   struct Probe {
     bool frames = false, entered = false, any = false;
   };
   struct OutputState {
+    explicit OutputState(double begin) : start(begin), previous(begin) {}
     double start = 0, previous = 0;
     int64_t clientPasses = 0;
     bool previousTicked = false;
@@ -261,6 +230,8 @@ class OskavelController {
   };
 
   double now() const { return clock_(); }
+  // Lock held.
+  bool framesFlowing() const { return now() - lastFrame_ < runningFrameAge; }
   void notifyChange();
   std::vector<std::string> serialCandidates() const;
 
@@ -274,7 +245,10 @@ class OskavelController {
   void rememberPort(const std::string& path);
   void connectLink(ChairLink& link);
   void runLink(ChairLink& link);
-  // `wifiOff` is the preference, read by the caller before it took the lock.
+  // Parses what a read gave and handles its events; true when that changed what
+  // the user sees. Takes the lock.
+  bool handleBytes(const Bytes& bytes, ChairLink& link, bool wifiOff);
+  // Lock held. `wifiOff` is the preference, read by the caller before it took the lock.
   void handle(const OskavelEvent& event, ChairLink& link, bool wifiOff, bool& changed);
   void endLink();
 
@@ -286,33 +260,33 @@ class OskavelController {
   void countSteps();
   void reportCalibration();
 
-  // The exchanges with the chair that ride on the reader loop (identify, key
-  // fetch, Wi-Fi set-up). Their state machines plug in here.
+  // The exchanges with the chair that ride on the reader loop: the identify
+  // dialogue, the key fetch and the Wi-Fi set-up, each a runner of its own driven
+  // here under the lock; whatever they hand out is written and asked for once the
+  // lock is released.
   void exchangesLinkUp();
+  // Once per reader pass, no lock held; true when what the user sees changed.
+  bool driveExchanges(ChairLink& link, bool wifiOff);
   void driveIdentify(ChairLink& link);
   void driveKeyFetch(ChairLink& link);
   bool driveWifiSetup(ChairLink& link, bool wifiOff);
+  // Lock held: the answers to one info line.
   bool wifiReply(const std::string& line, ChairLink& link, bool wifiOff);
+  void identifyLine(const std::string& line, ChairLink& link, bool& changed);
   // No lock held: writes the log of a run that ended, if one did.
   void writeWifiLog(const std::optional<WifiRunner::FinishedLog>& finished);
-  void identifyLine(const std::string& line, ChairLink& link, bool& changed);
-  void chairAnswered(const OskavelID& id);
-  bool keyFetchUnderWay() const;
-  bool wifiScriptQueued() const;
-
-  // Key fetch (lock held unless said otherwise).
-  void keyFetchLinkUp();
-  // Returns the request to the server, made by the caller once the lock is released.
-  std::function<void()> startKeyFetch(const std::string& serial);
-  void challengeArrived(KeyServer::Result<KeyChallenge> result, const std::string& serial,
-                        uint64_t generation);  // network thread, takes the lock
-  void keysArrived(KeyServer::Result<KeyServerKeys> result,
-                   uint64_t generation);  // network thread, takes the lock
-  void failKeyFetch(const std::optional<std::string>& code, const std::string& message);
+  // Lock held: what the identify dialogue needs to know of the chair.
+  IdentifyFacts identifyFacts() const;
   // Lock held: what the Wi-Fi runner needs to know of the link and the chair.
   // The preference "wifiOff" is read by the caller before it takes the lock: the
   // preferences have a lock of their own.
   WifiLinkFacts wifiFacts(bool wifiOff) const;
+
+  // The key server (no lock held): the request a key-fetch pass handed out, and its
+  // replies, which arrive on the network thread and take the lock.
+  void askKeyServer(const KeyServerAsk& ask);
+  void challengeArrived(const KeyServer::Result<KeyChallenge>& result, uint64_t generation);
+  void keysArrived(const KeyServer::Result<KeyServerKeys>& result, uint64_t generation);
 
   Engine& engine_;
   KeyStore& keyStore_;
@@ -333,27 +307,15 @@ class OskavelController {
   std::optional<OskavelID> lastID_;
   double lastFrame_;
   std::string format_;
-  int noKeyCount_ = 0;
-  int macFailCount_ = 0;
+  KeyTrouble keyTrouble_;
   std::optional<WifiSeen> wifiSeen_;
-  // Firmware and identify.
-  std::optional<std::string> fwVersion_;
-  int identifyPhase_ = 0;
-  double identifyDeadline_ = 0;
-  // A version read from the chair, stored in the preferences by the next pass.
-  std::optional<std::pair<std::string, std::string>> pendingFirmware_;  // serial, version
-  // Key fetch.
-  FetchState fetchState_;
-  uint64_t fetchGeneration_ = 0;
-  int fetchFailures_ = 0;
-  std::optional<std::string> fetchMessage_;
-  std::optional<Bytes> pendingWrite_;     // the first key check, written by the reader
-  std::function<void()> pendingRequest_;  // a keys request, sent by the reader's next pass
+  // The exchanges with the chair.
+  IdentifyDialogue identify_;
+  KeyFetchRunner keyFetch_;
   std::shared_ptr<ReplyGate> replyGate_ = std::make_shared<ReplyGate>();
+  WifiRunner wifi_;
   // Demo.
   std::string demoStep_;
-  // The chair's Wi-Fi set-up.
-  WifiRunner wifi_;
   // Usage, steps and calibration.
   double usageLive_ = 0, usageMoving_ = 0, usageGame_ = 0;
   int64_t usageSteps_ = 0;

@@ -1,5 +1,6 @@
 // The saved chairs: every chair the key store knows, with its name, label, whether it
 // is connected and its last known firmware; rename and forget.
+#include "chair/controller/FirmwareVersions.h"
 #include "chair/controller/OskavelController.h"
 #include "chair/keys/KeyStore.h"
 #include "chair/protocol/TextCase.h"
@@ -9,7 +10,7 @@ namespace oskavel {
 
 std::vector<OskavelController::SavedChair> OskavelController::savedChairs() {
   // Read before the lock is taken: the preferences have a lock of their own.
-  auto firmware = defaults_.stringMap("firmwareBySerial");
+  FirmwareVersions firmware(defaults_);
   std::lock_guard hold(lock_);
   std::optional<std::string> connected;
   if (portPath_ && serial_) {
@@ -22,11 +23,7 @@ std::vector<OskavelController::SavedChair> OskavelController::savedChairs() {
     chair.name = keyStore_.name(serial);
     chair.label = keyStore_.label(serial);
     chair.connected = connected == TextCase::upper(serial);
-    if (firmware) {
-      if (auto it = firmware->find(TextCase::upper(serial)); it != firmware->end()) {
-        chair.firmware = it->second;
-      }
-    }
+    chair.firmware = firmware.of(serial);
     chairs.push_back(std::move(chair));
   }
   return chairs;
@@ -52,10 +49,8 @@ void OskavelController::forgetChair(const std::string& serial) {
   keyStore_.remove(serial);
   if (stored && parser_.keys() && KeyStore::same(*stored, *parser_.keys())) {
     parser_.setKeys(std::nullopt);
-    noKeyCount_ = 0;
-    macFailCount_ = 0;
-    fetchState_ = FetchState::of(FetchState::Kind::idle);
-    fetchFailures_ = 0;
+    keyTrouble_.clear();
+    keyFetch_.forgotten();
   }
 }
 

@@ -30,8 +30,7 @@ std::vector<std::string> wasdNames(const Engine& engine) {
 }  // namespace
 
 void OskavelController::tickLoop() {
-  OutputState state;
-  state.start = state.previous = now();
+  OutputState state(now());
   PeriodicDeadline deadline(outputPeriod);
   while (running_) {
     deadline.sleepUntilNext();

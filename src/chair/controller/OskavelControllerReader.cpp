@@ -18,7 +18,9 @@ constexpr int maxIDRequests = 10;
 constexpr double idRequestSpacing = 1.5;
 constexpr double searchPause = 1.0;
 constexpr double demoPause = 0.01;
-constexpr int keyTroubleReport = 21;
+// The sender of UDP data whose address is not known.
+constexpr const char* unknownSender = "?";
+constexpr const char* demoName = "demo";  // the demo chair's port, format and firmware
 
 }  // namespace
 
@@ -43,14 +45,11 @@ void OskavelController::connectLink(ChairLink& link) {
     exchangesLinkUp();
     serial_.reset();
     lastID_.reset();
-    noKeyCount_ = 0;
-    macFailCount_ = 0;
+    keyTrouble_.clear();
     // A new link starts with a clean parser: no bytes or strong frame of the last
     // chair may be taken for this one.
     parser_.reset();
     parser_.setKeys(keyStore_.keys(std::nullopt));
-    fwVersion_.reset();
-    identifyPhase_ = 0;
     engine_.recenter();
   }
   notifyChange();
@@ -58,7 +57,7 @@ void OskavelController::connectLink(ChairLink& link) {
 
 void OskavelController::runLink(ChairLink& link) {
   connectLink(link);
-  double lastIDRequest = -std::numeric_limits<double>::infinity();
+  double lastIDRequest = distantPast;
   int idRequests = 0;
   std::unique_ptr<UDPLink> passive;
   auto openPassive = [&] {
@@ -81,7 +80,7 @@ void OskavelController::runLink(ChairLink& link) {
         openPassive();  // a new serial device appeared; listen on with it known
       } else if (!heard->empty()) {
         std::lock_guard hold(lock_);
-        wifiSeen_ = WifiSeen{passive->sender().value_or("?"), now()};
+        wifiSeen_ = WifiSeen{passive->sender().value_or(unknownSender), now()};
       }
     }
 
@@ -97,7 +96,7 @@ void OskavelController::runLink(ChairLink& link) {
       ++idRequests;
     }
 
-    auto bytes = link.read(100);
+    auto bytes = link.read(readSlice);
     if (!bytes || !running_) {
       break;
     }
@@ -105,18 +104,9 @@ void OskavelController::runLink(ChairLink& link) {
     if (link.isWireless() && wifiOff) {
       break;
     }
-    driveIdentify(link);
-    // Writes over Wi-Fi do nothing, so a key check there could only fail and keep
-    // asking the server: the key fetch runs on USB links only.
-    if (!link.isWireless()) {
-      driveKeyFetch(link);
-    }
-    bool changed = driveWifiSetup(link, wifiOff);
+    bool changed = driveExchanges(link, wifiOff);
     if (!bytes->empty()) {
-      std::lock_guard hold(lock_);
-      for (const OskavelEvent& event : parser_.feed(*bytes)) {
-        handle(event, link, wifiOff, changed);
-      }
+      changed = handleBytes(*bytes, link, wifiOff) || changed;
     }
     reportCalibration();
     if (changed) {
@@ -126,19 +116,27 @@ void OskavelController::runLink(ChairLink& link) {
   endLink();
 }
 
+bool OskavelController::handleBytes(const Bytes& bytes, ChairLink& link, bool wifiOff) {
+  bool changed = false;
+  std::lock_guard hold(lock_);
+  for (const OskavelEvent& event : parser_.feed(bytes)) {
+    handle(event, link, wifiOff, changed);
+  }
+  return changed;
+}
+
 void OskavelController::handle(const OskavelEvent& event, ChairLink& link, bool wifiOff,
                                bool& changed) {
   if (const OskavelFrame* frame = event.asFrame()) {
     engine_.handle(*frame);
     countSteps();
     double time = now();
-    changed = changed || time - lastFrame_ > 1.0;
+    changed = changed || time - lastFrame_ > runningFrameAge;
     lastFrame_ = time;
     format_ = frame->format;
-    noKeyCount_ = 0;
-    macFailCount_ = 0;
+    keyTrouble_.clear();
     if (onWifi_) {
-      wifiSeen_ = WifiSeen{wifiSender_.value_or("?"), lastFrame_};
+      wifiSeen_ = WifiSeen{wifiSender_.value_or(unknownSender), lastFrame_};
       if (!serial_ && parser_.lastStrongFrame()) {
         if (auto match = keyStore_.match(*parser_.lastStrongFrame())) {
           serial_ = match->first;
@@ -162,7 +160,7 @@ void OskavelController::handle(const OskavelEvent& event, ChairLink& link, bool 
       } catch (...) {
       }
     }
-    chairAnswered(answer);
+    keyFetch_.chairAnswered(answer);
   } else if (const std::string* line = event.asInfo()) {
     if (wifiReply(*line, link, wifiOff)) {
       changed = true;
@@ -183,9 +181,7 @@ void OskavelController::handle(const OskavelEvent& event, ChairLink& link, bool 
         return;
       }
     }
-    int& count = macFailed ? macFailCount_ : noKeyCount_;
-    ++count;
-    if (count == keyTroubleReport) {
+    if (keyTrouble_.count(macFailed)) {
       changed = true;
     }
   }
@@ -203,7 +199,7 @@ void OskavelController::endLink() {
     serial_.reset();
     // The chair is gone now, not half a second from now: otherwise the output loop
     // would go on ticking the last pose and press the keys just released again.
-    lastFrame_ = -std::numeric_limits<double>::infinity();
+    lastFrame_ = distantPast;
     engine_.releaseAll();
     stepEstimator_->reset();
   }
@@ -214,10 +210,9 @@ void OskavelController::endLink() {
 void OskavelController::demoLoop() {
   {
     std::lock_guard hold(lock_);
-    portPath_ = "demo";
+    portPath_ = demoName;
     serial_ = "DEMO";
-    fwVersion_ = "demo";
-    identifyPhase_ = 3;  // no identify exchange
+    identify_.known(demoName);  // no identify dialogue
     engine_.recenter();
   }
   notifyChange();
@@ -227,12 +222,12 @@ void OskavelController::demoLoop() {
     bool changed;
     {
       std::lock_guard hold(lock_);
-      engine_.handle(OskavelFrame{pose.angles, "demo"});
+      engine_.handle(OskavelFrame{pose.angles, demoName});
       countSteps();
       double time = now();
-      changed = time - lastFrame_ > 1.0;
+      changed = time - lastFrame_ > runningFrameAge;
       lastFrame_ = time;
-      format_ = "demo";
+      format_ = demoName;
       if (pose.step != demoStep_) {
         demoStep_ = pose.step;
         changed = true;

@@ -5,6 +5,7 @@
 #include "chair/keys/KeyStore.h"
 #include "chair/link/SerialPort.h"
 #include "chair/link/UDPLink.h"
+#include "chair/protocol/ChairCommandLine.h"
 #include "platform/Defaults.h"
 
 namespace oskavel {
@@ -15,6 +16,8 @@ constexpr double probeSeconds = 1.5;
 constexpr double wifiProbeSeconds = 1.0;
 constexpr double exitSpacing = 0.02;
 constexpr size_t rememberedPorts = 8;
+// The serial ports on which a chair was found streaming, oldest first.
+constexpr const char* portsPreference = "oskavelPorts";
 
 bool holdsFrames(const std::vector<OskavelEvent>& events) {
   return std::any_of(events.begin(), events.end(), [](const OskavelEvent& event) {
@@ -25,7 +28,7 @@ bool holdsFrames(const std::vector<OskavelEvent>& events) {
 bool holdsEnterCommandMode(const std::vector<OskavelEvent>& events) {
   return std::any_of(events.begin(), events.end(), [](const OskavelEvent& event) {
     const std::string* line = event.asInfo();
-    return line != nullptr && line->find("EnterCommandMode") != std::string::npos;
+    return line != nullptr && line->find(ChairCommandLine::enteredReply) != std::string::npos;
   });
 }
 
@@ -44,7 +47,7 @@ std::unique_ptr<ChairLink> OskavelController::search() {
     OskavelParser probe;
     port->write(OskavelParser::idRequest());
     Probe heard = listen(*port, probe, probeSeconds);
-    auto remembered = defaults_.stringList("oskavelPorts").value_or(std::vector<std::string>{});
+    auto remembered = defaults_.stringList(portsPreference).value_or(std::vector<std::string>{});
     bool isRemembered = std::find(remembered.begin(), remembered.end(), path) != remembered.end();
     if (heard.frames) {
       if (!isRemembered) {
@@ -75,7 +78,7 @@ std::unique_ptr<ChairLink> OskavelController::search() {
 }
 
 void OskavelController::rememberPort(const std::string& path) {
-  auto ports = defaults_.stringList("oskavelPorts").value_or(std::vector<std::string>{});
+  auto ports = defaults_.stringList(portsPreference).value_or(std::vector<std::string>{});
   if (std::find(ports.begin(), ports.end(), path) != ports.end()) {
     return;
   }
@@ -83,7 +86,7 @@ void OskavelController::rememberPort(const std::string& path) {
   if (ports.size() > rememberedPorts) {
     ports.erase(ports.begin(), ports.end() - rememberedPorts);
   }
-  defaults_.set("oskavelPorts", ports);
+  defaults_.set(portsPreference, ports);
 }
 
 OskavelController::Probe OskavelController::listen(ChairLink& port, OskavelParser& parser,
@@ -92,7 +95,7 @@ OskavelController::Probe OskavelController::listen(ChairLink& port, OskavelParse
   double deadline = now() + seconds;
   // A stop ends the probe at once: the wait then wakes every read.
   while (running_) {
-    auto bytes = port.read(100);
+    auto bytes = port.read(readSlice);
     if (!bytes) {
       heard.frames = false;
       return heard;
@@ -128,7 +131,8 @@ bool OskavelController::revive(ChairLink& port, OskavelParser& parser) {
   }
   auto sendExit = [&] {
     if (pairs.empty()) {
-      port.write({'>', 'e', 'x', 'i', 't', '\n'});
+      std::string text = std::string(ChairCommandLine::exit) + "\n";
+      port.write(Bytes(text.begin(), text.end()));
       return;
     }
     for (const auto& keys : pairs) {
@@ -137,7 +141,7 @@ bool OskavelController::revive(ChairLink& port, OskavelParser& parser) {
       if (!k1 || !k2) {
         continue;
       }
-      port.write(OskavelParser::encodeCommand(">exit", *k1, *k2));
+      port.write(OskavelParser::encodeCommand(ChairCommandLine::exit, *k1, *k2));
       wake_.waitFor(exitSpacing);
     }
   };
@@ -174,7 +178,7 @@ std::unique_ptr<ChairLink> OskavelController::openWifi(const std::set<std::strin
   OskavelParser probe;
   double deadline = now() + wifiProbeSeconds;
   while (running_ && now() < deadline) {
-    auto bytes = link->read(100);
+    auto bytes = link->read(readSlice);
     if (!bytes) {
       return nullptr;
     }

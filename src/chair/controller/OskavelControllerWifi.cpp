@@ -10,7 +10,7 @@ namespace oskavel {
 WifiLinkFacts OskavelController::wifiFacts(bool wifiOff) const {
   WifiLinkFacts facts;
   facts.onWifi = onWifi_;
-  facts.identifyWaiting = identifyPhase_ == 1 || identifyPhase_ == 2;
+  facts.identifyWaiting = identify_.isWaiting();
   facts.lastFrameAge = now() - lastFrame_;
   facts.format = format_;
   facts.k1 = parser_.k1();
@@ -96,7 +96,7 @@ bool OskavelController::isOnWifi() {
 
 bool OskavelController::canSetUpWifi() {
   std::lock_guard hold(lock_);
-  return portPath_.has_value() && !onWifi_ && !wifi_.isRunning() && now() - lastFrame_ < 1.0;
+  return portPath_.has_value() && !onWifi_ && !wifi_.isRunning() && framesFlowing();
 }
 
 std::string OskavelController::wifiTranscript() {

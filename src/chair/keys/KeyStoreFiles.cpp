@@ -11,7 +11,7 @@ namespace oskavel {
 
 namespace {
 
-constexpr mode_t listMode = 0644;  // names and seen marks hold no secrets
+constexpr mode_t listMode = 0600;  // nothing but this program reads them
 
 std::optional<nlohmann::json> readJSON(const std::filesystem::path& path, bool& damaged) {
   try {

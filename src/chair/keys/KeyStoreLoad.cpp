@@ -96,9 +96,10 @@ void KeyStore::load() {
     }
   }
   auto seenList = KeyStoreFiles::readSeen(seenURL_);
+  bool seenChanged = false;
   if (seenList) {
     for (const auto& serial : dropped) {
-      seenList->erase(serial);
+      seenChanged = seenList->erase(serial) != 0 || seenChanged;
     }
   }
   for (const auto& [serial, name] : rawNames) {
@@ -108,6 +109,14 @@ void KeyStore::load() {
   }
   if (seenList) {
     seen_ = std::move(*seenList);
+    if (seenChanged) {
+      // A pair's loser loses its mark on disk too, or it would come back on the next
+      // launch as a chair without keys.
+      try {
+        writeSeen();
+      } catch (const std::exception&) {
+      }
+    }
   } else {
     if (all_.size() == 1) {
       seen_ = {all_.begin()->first};

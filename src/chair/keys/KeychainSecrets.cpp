@@ -4,19 +4,20 @@
 
 namespace oskavel {
 
-KeychainSecrets::Failure KeychainSecrets::failure(int32_t status, const std::string& action) const {
+KeychainSecrets::Failure KeychainSecrets::failure(KeychainStatus status,
+                                                  const std::string& action) const {
   const auto message = keychain_->message(status);
   return Failure(status, action,
                  "Couldn't " + action + " the Oskavel keys in the keyring: " +
-                     (message ? *message : "error " + std::to_string(status)));
+                     (message ? *message : std::string("error ") + keychainStatusName(status)));
 }
 
 std::map<std::string, OskavelKeys> KeychainSecrets::loadAll() {
   const auto listed = keychain_->accounts(service_);
-  if (listed.status == Keychain::itemNotFound) {
+  if (listed.status == KeychainStatus::notFound) {
     return {};
   }
-  if (listed.status != Keychain::success) {
+  if (listed.status != KeychainStatus::ok) {
     throw failure(listed.status, "read");
   }
   std::map<std::string, OskavelKeys> pairs;
@@ -30,10 +31,10 @@ std::map<std::string, OskavelKeys> KeychainSecrets::loadAll() {
 
 std::optional<OskavelKeys> KeychainSecrets::get(const std::string& serial) {
   const auto found = keychain_->find(service_, serial);
-  if (found.status == Keychain::itemNotFound) {
+  if (found.status == KeychainStatus::notFound) {
     return std::nullopt;
   }
-  if (found.status != Keychain::success) {
+  if (found.status != KeychainStatus::ok) {
     throw failure(found.status, "read");
   }
   try {
@@ -46,23 +47,23 @@ std::optional<OskavelKeys> KeychainSecrets::get(const std::string& serial) {
 void KeychainSecrets::set(const OskavelKeys& keys, const std::string& serial) {
   const std::string data =
       nlohmann::json(keys).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  const int32_t updated = keychain_->update(service_, serial, data);
-  if (updated == Keychain::success) {
+  const KeychainStatus updated = keychain_->update(service_, serial, data);
+  if (updated == KeychainStatus::ok) {
     return;
   }
-  if (updated != Keychain::itemNotFound) {
+  if (updated != KeychainStatus::notFound) {
     throw failure(updated, "save");
   }
-  const int32_t added = keychain_->add(service_, serial, data,
-                                       "Oskavel chair keys (" + serial + ")", "Oskavel chair keys");
-  if (added != Keychain::success) {
+  const KeychainStatus added = keychain_->add(
+      service_, serial, data, "Oskavel chair keys (" + serial + ")", "Oskavel chair keys");
+  if (added != KeychainStatus::ok) {
     throw failure(added, "save");
   }
 }
 
 void KeychainSecrets::remove(const std::string& serial) {
-  const int32_t status = keychain_->remove(service_, serial);
-  if (status != Keychain::success && status != Keychain::itemNotFound) {
+  const KeychainStatus status = keychain_->remove(service_, serial);
+  if (status != KeychainStatus::ok && status != KeychainStatus::notFound) {
     throw failure(status, "delete");
   }
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -18,14 +17,14 @@ class KeychainSecrets : public KeySecrets {
  public:
   class Failure : public std::runtime_error {
    public:
-    Failure(int32_t status, std::string action, const std::string& description)
+    Failure(KeychainStatus status, std::string action, const std::string& description)
         : std::runtime_error(description), status_(status), action_(std::move(action)) {}
-    int32_t status() const { return status_; }
+    KeychainStatus status() const { return status_; }
     // "read", "save" or "delete".
     const std::string& action() const { return action_; }
 
    private:
-    int32_t status_;
+    KeychainStatus status_;
     std::string action_;
   };
 
@@ -45,7 +44,7 @@ class KeychainSecrets : public KeySecrets {
   std::optional<OskavelKeys> get(const std::string& serial);
 
  private:
-  Failure failure(int32_t status, const std::string& action) const;
+  Failure failure(KeychainStatus status, const std::string& action) const;
 
   std::shared_ptr<Keychain> keychain_;
   std::string service_;

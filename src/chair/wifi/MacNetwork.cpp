@@ -1,20 +1,30 @@
 #include "chair/wifi/MacNetwork.h"
 
 #include "chair/link/UDPLink.h"
-#include "platform/linux/NetworkManagerWifiInfo.h"
+#include "platform/SharedInstance.h"
 
 namespace oskavel {
 
+namespace {
+
+SharedInstance<MacNetwork> sharedNetwork("MacNetwork");
+
+}  // namespace
+
+std::optional<MacNetwork::Interface> MacNetwork::transportsChoice() {
+  auto chosen = UDPLink::localIPv4Interface();
+  if (!chosen) {
+    return std::nullopt;
+  }
+  return Interface{chosen->first, chosen->second};
+}
+
+void MacNetwork::installShared(std::unique_ptr<MacNetwork> network) {
+  sharedNetwork.install(std::move(network));
+}
+
 MacNetwork& MacNetwork::shared() {
-  static NetworkManagerWifiInfo wifi;
-  static MacNetwork network(wifi, []() -> std::optional<Interface> {
-    auto chosen = UDPLink::localIPv4Interface();
-    if (!chosen) {
-      return std::nullopt;
-    }
-    return Interface{chosen->first, chosen->second};
-  });
-  return network;
+  return sharedNetwork.get();
 }
 
 MacNetwork::Link MacNetwork::link() const {

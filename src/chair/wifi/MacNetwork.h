@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -41,8 +42,11 @@ class MacNetwork {
   MacNetwork(WifiInfo& wifi, PreferredInterface preferred)
       : wifi_(wifi), preferred_(std::move(preferred)) {}
 
-  // The one of the process: NetworkManager (or the kernel's folders) for Wi-Fi, and
-  // the transports' choice of the preferred IPv4 interface. Made on first use.
+  // The preferred IPv4 interface as the chair's transports choose it.
+  static std::optional<Interface> transportsChoice();
+
+  // The one of the process, installed by the application at start-up.
+  static void installShared(std::unique_ptr<MacNetwork> network);
   static MacNetwork& shared();
 
   // The current link: `none` without a usable IPv4 interface, `wifi` when the

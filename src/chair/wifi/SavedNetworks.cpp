@@ -23,7 +23,7 @@ std::string SavedNetworks::label(const std::string& network) {
 
 std::optional<std::string> SavedNetworks::password(const std::string& network) const {
   auto found = keychain_.find(service, network);
-  if (found.status != Keychain::success || !isUtf8(found.value)) {
+  if (found.status != KeychainStatus::ok || !isUtf8(found.value)) {
     return std::nullopt;
   }
   return found.value;
@@ -31,7 +31,7 @@ std::optional<std::string> SavedNetworks::password(const std::string& network) c
 
 std::vector<std::string> SavedNetworks::names() const {
   auto listed = keychain_.accounts(service);
-  if (listed.status != Keychain::success) {
+  if (listed.status != KeychainStatus::ok) {
     return {};
   }
   std::vector<std::string> names;
@@ -48,14 +48,14 @@ std::vector<std::string> SavedNetworks::names() const {
 
 bool SavedNetworks::save(const std::string& password, const std::string& network) {
   // Replacing in place, never forgetting first: a failed save keeps the old password.
-  int32_t status = keychain_.update(service, network, password);
-  if (status == Keychain::itemNotFound) {
+  KeychainStatus status = keychain_.update(service, network, password);
+  if (status == KeychainStatus::notFound) {
     status = keychain_.add(service, network, password, label(network), "");
-    if (status == Keychain::duplicateItem) {  // added by someone else meanwhile
+    if (status == KeychainStatus::duplicate) {  // added by someone else meanwhile
       status = keychain_.update(service, network, password);
     }
   }
-  return status == Keychain::success;
+  return status == KeychainStatus::ok;
 }
 
 void SavedNetworks::forget(const std::string& network) {

@@ -2,13 +2,12 @@
 
 #include <cmath>
 
+#include "chair/protocol/ChairCommandLine.h"
 #include "chair/wifi/WifiScripts.h"
 #include "chair/wifi/WifiText.h"
 
 namespace oskavel {
 namespace {
-
-const char* const exitCommand = ">exit";
 
 template <class Steps>
 std::deque<WifiStep> queued(Steps steps) {
@@ -96,7 +95,8 @@ bool WifiRunner::drive(ChairLink& link, const WifiLinkFacts& facts, double now) 
       exitCheckAt_.reset();
       // The chair still sends nothing: the first exit may have been lost.
       if (facts.lastFrameAge > 2 && !facts.onWifi) {
-        if (auto bytes = WifiScripts::commandBytes(exitCommand, facts.format, facts.k1, facts.k2)) {
+        if (auto bytes = WifiScripts::commandBytes(ChairCommandLine::exit, facts.format, facts.k1,
+                                                   facts.k2)) {
           link.write(*bytes);
         }
       }
@@ -120,7 +120,7 @@ bool WifiRunner::drive(ChairLink& link, const WifiLinkFacts& facts, double now) 
     if (step.required) {
       fail(WifiText::noAnswer(WifiScripts::stepName(step.command)), link, facts, now);
     } else {
-      if (step.command == exitCommand) {
+      if (step.command == ChairCommandLine::exit) {
         inCommandMode_ = false;
       }
       advance(facts, now);
@@ -142,7 +142,7 @@ bool WifiRunner::drive(ChairLink& link, const WifiLinkFacts& facts, double now) 
   }
   link.write(step.lcsWrite ? WifiScripts::lcsWriteBytes(std::move(*bytes)) : *bytes);
   log("→ " + step.command, now);
-  if (step.command == exitCommand) {
+  if (step.command == ChairCommandLine::exit) {
     exitCheckAt_ = now + 3;
   }
   return false;
@@ -159,11 +159,11 @@ bool WifiRunner::reply(const std::string& line, ChairLink& link, const WifiLinkF
     return false;
   }
   const bool error = line.find("ERR") != std::string::npos;
-  if (step.command == ">") {
+  if (step.command == ChairCommandLine::enter) {
     if (!error) {
       inCommandMode_ = true;
     }
-  } else if (step.command == exitCommand) {
+  } else if (step.command == ChairCommandLine::exit) {
     inCommandMode_ = false;
   } else if (step.command == ">wifi-getIp") {
     runAnswered_ = true;
@@ -243,7 +243,8 @@ void WifiRunner::sendExit(ChairLink& link, const WifiLinkFacts& facts, double no
   if (facts.onWifi) {
     return;
   }
-  if (auto bytes = WifiScripts::commandBytes(exitCommand, facts.format, facts.k1, facts.k2)) {
+  if (auto bytes =
+          WifiScripts::commandBytes(ChairCommandLine::exit, facts.format, facts.k1, facts.k2)) {
     link.write(*bytes);
     inCommandMode_ = false;
     exitCheckAt_ = now + 3;

@@ -1,5 +1,6 @@
 #include "chair/wifi/WifiScripts.h"
 
+#include "chair/protocol/ChairCommandLine.h"
 #include "chair/protocol/OskavelParser.h"
 
 namespace oskavel {
@@ -14,8 +15,9 @@ WifiStep pause(double seconds) {
   return {{}, {}, seconds, false, false};
 }
 
-const WifiStep enterCommandMode = step(">", "EnterCommandMode", 4, true);
-const WifiStep leave = step(">exit", "exit", 3);
+const WifiStep enterCommandMode =
+    step(ChairCommandLine::enter, ChairCommandLine::enteredReply, 4, true);
+const WifiStep leave = step(ChairCommandLine::exit, "exit", 3);
 
 }  // namespace
 
@@ -68,7 +70,7 @@ std::vector<WifiStep> WifiScripts::secondRound(const WifiPlan& plan, bool turnOn
 }
 
 std::string WifiScripts::stepName(const std::string& command) {
-  if (command == ">") {
+  if (command == ChairCommandLine::enter) {
     return "command mode";
   }
   std::string name = command.starts_with(">") ? command.substr(1) : command;

@@ -11,7 +11,9 @@ namespace oskavel {
 // A hot-key backend for tests: chords in `taken` are refused, `press` plays a press.
 class ManualHotKey : public GlobalHotKey {
  public:
-  bool registerHotKey(uint32_t id, uint32_t keyCode, uint32_t modifiers) override {
+  using Chord = std::pair<uint32_t, HotKeyModifiers>;
+
+  bool registerHotKey(uint32_t id, uint32_t keyCode, HotKeyModifiers modifiers) override {
     if (taken.count({keyCode, modifiers})) {
       return false;
     }
@@ -26,8 +28,8 @@ class ManualHotKey : public GlobalHotKey {
     }
   }
 
-  std::set<std::pair<uint32_t, uint32_t>> taken;
-  std::map<uint32_t, std::pair<uint32_t, uint32_t>> registered;
+  std::set<Chord> taken;
+  std::map<uint32_t, Chord> registered;
 };
 
 }  // namespace oskavel

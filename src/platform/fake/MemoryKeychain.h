@@ -9,7 +9,7 @@
 namespace oskavel {
 
 // An in-memory secret store for tests. `failWith` makes every later call answer
-// with that status, to play a locked or missing secret service.
+// with that status, to play a locked or missing secret service (`ok` ends it).
 class MemoryKeychain : public Keychain {
  public:
   struct Item {
@@ -20,19 +20,19 @@ class MemoryKeychain : public Keychain {
 
   Result<std::string> find(const std::string& service, const std::string& account) override {
     std::lock_guard lock(mutex_);
-    if (failure_ != success) {
+    if (failure_ != KeychainStatus::ok) {
       return {failure_, {}};
     }
     auto it = items_.find({service, account});
     if (it == items_.end()) {
-      return {itemNotFound, {}};
+      return {KeychainStatus::notFound, {}};
     }
-    return {success, it->second.data};
+    return {KeychainStatus::ok, it->second.data};
   }
 
   Result<std::vector<std::string>> accounts(const std::string& service) override {
     std::lock_guard lock(mutex_);
-    if (failure_ != success) {
+    if (failure_ != KeychainStatus::ok) {
       return {failure_, {}};
     }
     std::vector<std::string> found;
@@ -41,49 +41,50 @@ class MemoryKeychain : public Keychain {
         found.push_back(key.second);
       }
     }
-    return {found.empty() ? itemNotFound : success, found};
+    return {found.empty() ? KeychainStatus::notFound : KeychainStatus::ok, found};
   }
 
-  int32_t update(const std::string& service, const std::string& account,
-                 const std::string& data) override {
+  KeychainStatus update(const std::string& service, const std::string& account,
+                        const std::string& data) override {
     std::lock_guard lock(mutex_);
-    if (failure_ != success) {
+    if (failure_ != KeychainStatus::ok) {
       return failure_;
     }
     auto it = items_.find({service, account});
     if (it == items_.end()) {
-      return itemNotFound;
+      return KeychainStatus::notFound;
     }
     it->second.data = data;
-    return success;
+    return KeychainStatus::ok;
   }
 
-  int32_t add(const std::string& service, const std::string& account, const std::string& data,
-              const std::string& label, const std::string& description) override {
+  KeychainStatus add(const std::string& service, const std::string& account,
+                     const std::string& data, const std::string& label,
+                     const std::string& description) override {
     std::lock_guard lock(mutex_);
-    if (failure_ != success) {
+    if (failure_ != KeychainStatus::ok) {
       return failure_;
     }
     auto [it, inserted] = items_.try_emplace({service, account}, Item{data, label, description});
-    return inserted ? success : duplicateItem;
+    return inserted ? KeychainStatus::ok : KeychainStatus::duplicate;
   }
 
-  int32_t remove(const std::string& service, const std::string& account) override {
+  KeychainStatus remove(const std::string& service, const std::string& account) override {
     std::lock_guard lock(mutex_);
-    if (failure_ != success) {
+    if (failure_ != KeychainStatus::ok) {
       return failure_;
     }
-    return items_.erase({service, account}) ? success : itemNotFound;
+    return items_.erase({service, account}) ? KeychainStatus::ok : KeychainStatus::notFound;
   }
 
-  std::optional<std::string> message(int32_t status) const override {
-    if (status == notAvailable) {
+  std::optional<std::string> message(KeychainStatus status) const override {
+    if (status == KeychainStatus::notAvailable) {
       return std::string("No secret service is available.");
     }
     return std::nullopt;
   }
 
-  void failWith(int32_t status) {
+  void failWith(KeychainStatus status) {
     std::lock_guard lock(mutex_);
     failure_ = status;
   }
@@ -100,7 +101,7 @@ class MemoryKeychain : public Keychain {
  private:
   mutable std::mutex mutex_;
   std::map<std::pair<std::string, std::string>, Item> items_;
-  int32_t failure_ = success;
+  KeychainStatus failure_ = KeychainStatus::ok;
 };
 
 }  // namespace oskavel

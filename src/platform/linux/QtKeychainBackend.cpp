@@ -21,25 +21,24 @@ namespace {
 
 const char* const indexAccount = "accounts";
 
-int32_t statusOf(QKeychain::Error error) {
+KeychainStatus statusOf(QKeychain::Error error) {
   switch (error) {
     case QKeychain::NoError:
-      return Keychain::success;
+      return KeychainStatus::ok;
     case QKeychain::EntryNotFound:
-      return Keychain::itemNotFound;
+      return KeychainStatus::notFound;
     case QKeychain::AccessDeniedByUser:
-      return QtKeychainBackend::userCanceled;
     case QKeychain::AccessDenied:
-      return QtKeychainBackend::authFailed;
+      return KeychainStatus::denied;
     case QKeychain::CouldNotDeleteEntry:
-      return QtKeychainBackend::ioFailure;
+      return KeychainStatus::failed;
     case QKeychain::NoBackendAvailable:
     case QKeychain::NotImplemented:
     case QKeychain::OtherError:
       // QtKeychain reports a missing session bus or secret service as "other".
-      return Keychain::notAvailable;
+      return KeychainStatus::notAvailable;
   }
-  return Keychain::notAvailable;
+  return KeychainStatus::notAvailable;
 }
 
 // Names travel as D-Bus strings and C strings: only UTF-8 text without NUL survives
@@ -157,13 +156,13 @@ QtKeychainBackend::Outcome QtKeychainBackend::runJob(Kind kind, const std::strin
       loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
   }
-  if (outcome.status != success && outcome.status != itemNotFound) {
+  if (outcome.status != KeychainStatus::ok && outcome.status != KeychainStatus::notFound) {
     remember(outcome.status, error);
   }
   return outcome;
 }
 
-void QtKeychainBackend::remember(int32_t status, const std::string& text) {
+void QtKeychainBackend::remember(KeychainStatus status, const std::string& text) {
   if (text.empty()) {
     return;
   }
@@ -171,7 +170,7 @@ void QtKeychainBackend::remember(int32_t status, const std::string& text) {
   messages_[status] = text;
 }
 
-std::optional<std::string> QtKeychainBackend::message(int32_t status) const {
+std::optional<std::string> QtKeychainBackend::message(KeychainStatus status) const {
   {
     std::lock_guard lock(messagesMutex_);
     auto it = messages_.find(status);
@@ -180,11 +179,11 @@ std::optional<std::string> QtKeychainBackend::message(int32_t status) const {
     }
   }
   switch (status) {
-    case notAvailable:
+    case KeychainStatus::notAvailable:
       return std::string("No secret service is available.");
-    case badParameter:
+    case KeychainStatus::invalidName:
       return std::string("The item's name is not valid text.");
-    case busy:
+    case KeychainStatus::busy:
       return std::string("The secret store is busy with another change.");
     default:
       return std::nullopt;
@@ -196,7 +195,7 @@ std::optional<std::string> QtKeychainBackend::message(int32_t status) const {
 Keychain::Result<std::vector<std::string>> QtKeychainBackend::readIndex(
     const std::string& service) {
   Outcome read = runJob(Kind::read, indexService(service), indexAccount);
-  if (read.status != success) {
+  if (read.status != KeychainStatus::ok) {
     return {read.status, {}};
   }
   // An index that does not decode lists nothing; the next change writes a new one.
@@ -212,11 +211,11 @@ Keychain::Result<std::vector<std::string>> QtKeychainBackend::readIndex(
       }
     }
   }
-  return {success, names};
+  return {KeychainStatus::ok, names};
 }
 
-int32_t QtKeychainBackend::writeIndex(const std::string& service,
-                                      const std::vector<std::string>& accounts) {
+KeychainStatus QtKeychainBackend::writeIndex(const std::string& service,
+                                             const std::vector<std::string>& accounts) {
   QJsonArray array;
   for (const std::string& name : accounts) {
     array.append(qtext(name));
@@ -226,13 +225,14 @@ int32_t QtKeychainBackend::writeIndex(const std::string& service,
   return runJob(Kind::write, indexService(service), indexAccount, data).status;
 }
 
-int32_t QtKeychainBackend::listInIndex(const std::string& service, const std::string& account) {
+KeychainStatus QtKeychainBackend::listInIndex(const std::string& service,
+                                              const std::string& account) {
   auto index = readIndex(service);
-  if (index.status != success && index.status != itemNotFound) {
+  if (index.status != KeychainStatus::ok && index.status != KeychainStatus::notFound) {
     return index.status;
   }
   if (std::find(index.value.begin(), index.value.end(), account) != index.value.end()) {
-    return success;
+    return KeychainStatus::ok;
   }
   index.value.push_back(account);
   return writeIndex(service, index.value);
@@ -240,7 +240,7 @@ int32_t QtKeychainBackend::listInIndex(const std::string& service, const std::st
 
 void QtKeychainBackend::dropFromIndex(const std::string& service, const std::string& account) {
   auto index = readIndex(service);
-  if (index.status != success) {
+  if (index.status != KeychainStatus::ok) {
     return;
   }
   auto it = std::find(index.value.begin(), index.value.end(), account);
@@ -257,28 +257,28 @@ void QtKeychainBackend::dropFromIndex(const std::string& service, const std::str
 Keychain::Result<std::vector<std::string>> QtKeychainBackend::accountsHere(
     const std::string& service) {
   auto index = readIndex(service);
-  if (index.status != success) {
+  if (index.status != KeychainStatus::ok) {
     return {index.status, {}};
   }
   std::vector<std::string> existing;
   for (const std::string& name : index.value) {
     Outcome item = runJob(Kind::read, service, name);
-    if (item.status == success) {
+    if (item.status == KeychainStatus::ok) {
       existing.push_back(name);
-    } else if (item.status != itemNotFound) {
+    } else if (item.status != KeychainStatus::notFound) {
       return {item.status, {}};
     }
   }
   if (existing.empty()) {
-    return {itemNotFound, {}};
+    return {KeychainStatus::notFound, {}};
   }
-  return {success, existing};
+  return {KeychainStatus::ok, existing};
 }
 
-int32_t QtKeychainBackend::updateHere(const std::string& service, const std::string& account,
-                                      const std::string& data) {
+KeychainStatus QtKeychainBackend::updateHere(const std::string& service, const std::string& account,
+                                             const std::string& data) {
   Outcome item = runJob(Kind::read, service, account);
-  if (item.status != success) {
+  if (item.status != KeychainStatus::ok) {
     return item.status;
   }
   // Keeps an item that an unreadable index had lost listed again; the item itself
@@ -287,47 +287,48 @@ int32_t QtKeychainBackend::updateHere(const std::string& service, const std::str
   return runJob(Kind::write, service, account, data).status;
 }
 
-int32_t QtKeychainBackend::addHere(const std::string& service, const std::string& account,
-                                   const std::string& data) {
+KeychainStatus QtKeychainBackend::addHere(const std::string& service, const std::string& account,
+                                          const std::string& data) {
   Outcome item = runJob(Kind::read, service, account);
-  if (item.status == success) {
-    return duplicateItem;
+  if (item.status == KeychainStatus::ok) {
+    return KeychainStatus::duplicate;
   }
-  if (item.status != itemNotFound) {
+  if (item.status != KeychainStatus::notFound) {
     return item.status;
   }
-  int32_t listed = listInIndex(service, account);
-  if (listed != success) {
+  KeychainStatus listed = listInIndex(service, account);
+  if (listed != KeychainStatus::ok) {
     return listed;
   }
   return runJob(Kind::write, service, account, data).status;
 }
 
-int32_t QtKeychainBackend::removeHere(const std::string& service, const std::string& account) {
+KeychainStatus QtKeychainBackend::removeHere(const std::string& service,
+                                             const std::string& account) {
   // Deleting a missing item succeeds in QtKeychain; the interface tells them apart.
   Outcome item = runJob(Kind::read, service, account);
-  if (item.status != success) {
+  if (item.status != KeychainStatus::ok) {
     return item.status;
   }
-  int32_t removed = runJob(Kind::erase, service, account).status;
-  if (removed == success) {
+  KeychainStatus removed = runJob(Kind::erase, service, account).status;
+  if (removed == KeychainStatus::ok) {
     dropFromIndex(service, account);
   }
   return removed;
 }
 
-int32_t QtKeychainBackend::change(const std::function<int32_t()>& work) {
-  int32_t status = notAvailable;
+KeychainStatus QtKeychainBackend::change(const std::function<KeychainStatus()>& work) {
+  KeychainStatus status = KeychainStatus::notAvailable;
   bool ran = onAppThread([&] {
     if (changing_) {
-      status = busy;
+      status = KeychainStatus::busy;
       return;
     }
     changing_ = true;
     status = work();
     changing_ = false;
   });
-  return ran ? status : notAvailable;
+  return ran ? status : KeychainStatus::notAvailable;
 }
 
 // The interface
@@ -335,45 +336,46 @@ int32_t QtKeychainBackend::change(const std::function<int32_t()>& work) {
 Keychain::Result<std::string> QtKeychainBackend::find(const std::string& service,
                                                       const std::string& account) {
   if (!isText(service) || !isText(account)) {
-    return {badParameter, {}};
+    return {KeychainStatus::invalidName, {}};
   }
-  Result<std::string> result{notAvailable, {}};
+  Result<std::string> result{KeychainStatus::notAvailable, {}};
   onAppThread([&] {
     Outcome item = runJob(Kind::read, service, account);
-    result = {item.status, item.status == success ? std::move(item.data) : std::string()};
+    result = {item.status,
+              item.status == KeychainStatus::ok ? std::move(item.data) : std::string()};
   });
   return result;
 }
 
 Keychain::Result<std::vector<std::string>> QtKeychainBackend::accounts(const std::string& service) {
   if (!isText(service)) {
-    return {badParameter, {}};
+    return {KeychainStatus::invalidName, {}};
   }
-  Result<std::vector<std::string>> result{notAvailable, {}};
+  Result<std::vector<std::string>> result{KeychainStatus::notAvailable, {}};
   onAppThread([&] { result = accountsHere(service); });
   return result;
 }
 
-int32_t QtKeychainBackend::update(const std::string& service, const std::string& account,
-                                  const std::string& data) {
+KeychainStatus QtKeychainBackend::update(const std::string& service, const std::string& account,
+                                         const std::string& data) {
   if (!isText(service) || !isText(account)) {
-    return badParameter;
+    return KeychainStatus::invalidName;
   }
   return change([&] { return updateHere(service, account, data); });
 }
 
-int32_t QtKeychainBackend::add(const std::string& service, const std::string& account,
-                               const std::string& data, const std::string& /*label*/,
-                               const std::string& /*description*/) {
+KeychainStatus QtKeychainBackend::add(const std::string& service, const std::string& account,
+                                      const std::string& data, const std::string& /*label*/,
+                                      const std::string& /*description*/) {
   if (!isText(service) || !isText(account)) {
-    return badParameter;
+    return KeychainStatus::invalidName;
   }
   return change([&] { return addHere(service, account, data); });
 }
 
-int32_t QtKeychainBackend::remove(const std::string& service, const std::string& account) {
+KeychainStatus QtKeychainBackend::remove(const std::string& service, const std::string& account) {
   if (!isText(service) || !isText(account)) {
-    return badParameter;
+    return KeychainStatus::invalidName;
   }
   return change([&] { return removeHere(service, account); });
 }

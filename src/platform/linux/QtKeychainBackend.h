@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -30,30 +29,24 @@ namespace oskavel {
 // `add` cannot store those two.
 class QtKeychainBackend : public Keychain {
  public:
-  // Further failure statuses, with the values the macOS keychain uses for them.
-  static constexpr int32_t userCanceled = -128;  // the user refused to unlock
-  static constexpr int32_t authFailed = -25293;  // access denied otherwise
-  static constexpr int32_t badParameter = -50;   // a name that is not UTF-8 text
-  static constexpr int32_t busy = -25308;        // a change while another is waiting
-  static constexpr int32_t ioFailure = -36;      // an item could not be deleted
-
   explicit QtKeychainBackend(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
   Result<std::string> find(const std::string& service, const std::string& account) override;
   Result<std::vector<std::string>> accounts(const std::string& service) override;
-  int32_t update(const std::string& service, const std::string& account,
-                 const std::string& data) override;
-  int32_t add(const std::string& service, const std::string& account, const std::string& data,
-              const std::string& label, const std::string& description) override;
-  int32_t remove(const std::string& service, const std::string& account) override;
-  std::optional<std::string> message(int32_t status) const override;
+  KeychainStatus update(const std::string& service, const std::string& account,
+                        const std::string& data) override;
+  KeychainStatus add(const std::string& service, const std::string& account,
+                     const std::string& data, const std::string& label,
+                     const std::string& description) override;
+  KeychainStatus remove(const std::string& service, const std::string& account) override;
+  std::optional<std::string> message(KeychainStatus status) const override;
 
   // The item that lists the accounts of `service`.
   static std::string indexService(const std::string& service);
 
  private:
   struct Outcome {
-    int32_t status = notAvailable;
+    KeychainStatus status = KeychainStatus::notAvailable;
     std::string data;
   };
   enum class Kind { read, write, erase };
@@ -65,25 +58,26 @@ class QtKeychainBackend : public Keychain {
                  const std::string& data = {});
 
   Result<std::vector<std::string>> readIndex(const std::string& service);
-  int32_t writeIndex(const std::string& service, const std::vector<std::string>& accounts);
-  int32_t listInIndex(const std::string& service, const std::string& account);
+  KeychainStatus writeIndex(const std::string& service, const std::vector<std::string>& accounts);
+  KeychainStatus listInIndex(const std::string& service, const std::string& account);
   void dropFromIndex(const std::string& service, const std::string& account);
 
   Result<std::vector<std::string>> accountsHere(const std::string& service);
-  int32_t updateHere(const std::string& service, const std::string& account,
-                     const std::string& data);
-  int32_t addHere(const std::string& service, const std::string& account, const std::string& data);
-  int32_t removeHere(const std::string& service, const std::string& account);
+  KeychainStatus updateHere(const std::string& service, const std::string& account,
+                            const std::string& data);
+  KeychainStatus addHere(const std::string& service, const std::string& account,
+                         const std::string& data);
+  KeychainStatus removeHere(const std::string& service, const std::string& account);
 
   // Runs a change on the application's thread, refusing one that would start while
   // another change waits in its event loop there (index updates must not interleave).
-  int32_t change(const std::function<int32_t()>& work);
-  void remember(int32_t status, const std::string& text);
+  KeychainStatus change(const std::function<KeychainStatus()>& work);
+  void remember(KeychainStatus status, const std::string& text);
 
   std::chrono::milliseconds timeout_;
   bool changing_ = false;  // touched only on the application's thread
   mutable std::mutex messagesMutex_;
-  std::map<int32_t, std::string> messages_;
+  std::map<KeychainStatus, std::string> messages_;
 };
 
 }  // namespace oskavel

@@ -27,32 +27,28 @@ int recordGrabError(Display*, XErrorEvent* event) {
 
 }  // namespace
 
-int X11GlobalHotKey::x11KeyCode(uint32_t macKeyCode) {
-  // Mac virtual key code -> Linux evdev code; X keycodes are evdev codes + 8, so a
-  // chord names a key position, not a letter of the current layout.
-  static const std::map<uint32_t, int> evdev{
-      {0, 30},  {1, 31},  {2, 32},  {3, 33},  {4, 35},  {5, 34},  {6, 44},  {7, 45},
-      {8, 46},  {9, 47},  {11, 48}, {12, 16}, {13, 17}, {14, 18}, {15, 19}, {16, 21},
-      {17, 20}, {18, 2},  {19, 3},  {20, 4},  {21, 5},  {22, 7},  {23, 6},  {24, 13},
-      {25, 10}, {26, 8},  {27, 12}, {28, 9},  {29, 11}, {31, 24}, {32, 22}, {34, 23},
-      {35, 25}, {37, 38}, {38, 36}, {40, 37}, {45, 49}, {46, 50},
-  };
-  auto it = evdev.find(macKeyCode);
-  return it == evdev.end() ? 0 : it->second + 8;
+int X11GlobalHotKey::x11KeyCode(uint32_t linuxKeyCode) {
+  // X keycodes run from 8 to 255: evdev codes 1 to 247.
+  constexpr uint32_t evdevOffset = 8;
+  constexpr uint32_t lastX11KeyCode = 255;
+  if (linuxKeyCode == 0 || linuxKeyCode > lastX11KeyCode - evdevOffset) {
+    return 0;
+  }
+  return static_cast<int>(linuxKeyCode + evdevOffset);
 }
 
-unsigned X11GlobalHotKey::x11Modifiers(uint32_t macModifiers) {
+unsigned X11GlobalHotKey::x11Modifiers(HotKeyModifiers modifiers) {
   unsigned mask = 0;
-  if (macModifiers & controlKey) {
+  if (modifiers.ctrl) {
     mask |= ControlMask;
   }
-  if (macModifiers & optionKey) {
+  if (modifiers.alt) {
     mask |= Mod1Mask;
   }
-  if (macModifiers & shiftKey) {
+  if (modifiers.shift) {
     mask |= ShiftMask;
   }
-  if (macModifiers & cmdKey) {
+  if (modifiers.super) {
     mask |= Mod4Mask;
   }
   return mask;
@@ -81,7 +77,7 @@ X11GlobalHotKey::~X11GlobalHotKey() {
   XCloseDisplay(display_);
 }
 
-bool X11GlobalHotKey::registerHotKey(uint32_t id, uint32_t keyCode, uint32_t modifiers) {
+bool X11GlobalHotKey::registerHotKey(uint32_t id, uint32_t keyCode, HotKeyModifiers modifiers) {
   const int keycode = x11KeyCode(keyCode);
   if (keycode == 0 || grabs_.count(id)) {
     return false;

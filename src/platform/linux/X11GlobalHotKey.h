@@ -20,13 +20,14 @@ class X11GlobalHotKey : public GlobalHotKey {
   static std::unique_ptr<X11GlobalHotKey> open(const std::string& displayName = {});
   ~X11GlobalHotKey() override;
 
-  bool registerHotKey(uint32_t id, uint32_t keyCode, uint32_t modifiers) override;
+  bool registerHotKey(uint32_t id, uint32_t keyCode, HotKeyModifiers modifiers) override;
   void unregisterHotKey(uint32_t id) override;
 
-  // The X keycode of a Mac virtual key code (letters, digits, "=" and "-"); 0 when unknown.
-  static int x11KeyCode(uint32_t macKeyCode);
-  // The X modifier mask of Mac modifier bits.
-  static unsigned x11Modifiers(uint32_t macModifiers);
+  // The X keycode of a Linux key code (X servers number keys as evdev does, plus 8);
+  // 0 for a code X cannot name.
+  static int x11KeyCode(uint32_t linuxKeyCode);
+  // The X modifier mask: Control, Mod1 (Alt), Shift, Mod4 (Super).
+  static unsigned x11Modifiers(HotKeyModifiers modifiers);
 
  private:
   explicit X11GlobalHotKey(Display* display);

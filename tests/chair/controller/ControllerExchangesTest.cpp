@@ -40,15 +40,14 @@ TEST(ControllerExchanges, AWifiSetUpStartedDuringAnUnansweredIdentifyGoesAheadAf
   Access::feed(controller, link,
                {OskavelEvent::id({"CHAIR-1", Bytes(16, 1), Bytes(16, 2)}),
                 OskavelEvent::frame({{}, "plain"})});
-  Access::driveIdentify(controller, link);  // ">" goes out; the chair never answers
+  Access::exchanges(controller, link);  // ">" goes out; the chair never answers
   ASSERT_EQ(link.written.size(), 1u);
   controller.setUpWifi(WifiPlan{"Home", "hunter22", "192.168.1.23", 3000});
-  Access::driveWifi(controller, link);  // waits for the dialogue
+  Access::exchanges(controller, link);  // the set-up waits for the dialogue
   EXPECT_EQ(link.written.size(), 1u);
 
-  clock += 3.5;  // past the dialogue's time-out
-  Access::driveIdentify(controller, link);
-  Access::driveWifi(controller, link);
+  clock += 3.5;  // past the dialogue's time-out: its exit, then the set-up's first step
+  Access::exchanges(controller, link);
 
   ASSERT_EQ(link.written.size(), 3u);
   ChairEmulator::Config config;
@@ -80,7 +79,7 @@ TEST(ControllerExchanges, ARunEndedByTheLastLinesBeforeTheLinkEndsStillWritesIts
   Access::linkUp(controller, link);
   Access::feed(controller, link, {OskavelEvent::frame({{}, "plain"})});
   controller.checkWifi();
-  Access::driveWifi(controller, link);  // ">" goes out
+  Access::exchanges(controller, link);  // ">" goes out
   // The chair's answer fails the run, and the cable is pulled before another pass.
   Access::feed(controller, link, {OskavelEvent::info("EnterCommandMode ERR=busy")});
   Access::linkEnd(controller);

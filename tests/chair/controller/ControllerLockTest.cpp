@@ -50,10 +50,10 @@ TEST(ControllerLock, TheWifiSetUpReadsThePreferencesWithoutTheLock) {
   Access::linkUp(controller, link);
   Access::feed(controller, link, {OskavelEvent::frame({{}, "plain"})});
   controller.setUpWifi(WifiPlan{"Home", "hunter22", "192.168.1.23", 3000});
-  Access::driveWifi(controller, link);
+  Access::exchanges(controller, link);
   Access::feed(controller, link, {OskavelEvent::info("EnterCommandMode")});
   clock += 0.1;
-  Access::driveWifi(controller, link);
+  Access::exchanges(controller, link);
 
   ASSERT_EQ(link.written.size(), 2u);
   EXPECT_EQ(std::string(link.written[1].begin(), link.written[1].end()), ">wifi-onOff=1\n");

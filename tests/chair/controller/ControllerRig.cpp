@@ -24,6 +24,9 @@ const Bytes ecbKey = *Hex::bytes("a0a1a2a3a4a5a6a7a8a9aaabacadaeaf");
 // The game bridge's thread runs its own event loop; Qt wants an application
 // object in the process for that.
 void ensureApplication() {
+  if (QCoreApplication::instance() != nullptr) {
+    return;
+  }
   static int argc = 1;
   static char name[] = "controller_tests";
   static char* argv[] = {name, nullptr};
@@ -86,7 +89,8 @@ ControllerRig::~ControllerRig() {
   destroy();
 }
 
-void ControllerRig::start(const std::function<void(OskavelControllerOptions&)>& tune) {
+OskavelControllerOptions ControllerRig::options(
+    const std::function<void(OskavelControllerOptions&)>& tune) {
   OskavelControllerOptions options;
   std::string path = port.string();
   options.serialCandidates = [this, path] {
@@ -100,7 +104,11 @@ void ControllerRig::start(const std::function<void(OskavelControllerOptions&)>& 
   if (tune) {
     tune(options);
   }
-  controller = std::make_unique<OskavelController>(engine, *keyStore, defaults, options);
+  return options;
+}
+
+void ControllerRig::start(const std::function<void(OskavelControllerOptions&)>& tune) {
+  controller = std::make_unique<OskavelController>(engine, *keyStore, defaults, options(tune));
   controller->onChange = [this] { ++changes; };
   controller->start();
 }

@@ -41,7 +41,10 @@ class ControllerRig {
   static OskavelKeys chairKeys();
   static const std::string& chairSerial();
 
-  // Builds the controller (options adjusted by `tune`) and starts it.
+  // The controller's options on this rig: its serial port (or none), its UDP port, a
+  // free game-bridge port, its clock, main-thread blocks run at once; then `tune`.
+  OskavelControllerOptions options(const std::function<void(OskavelControllerOptions&)>& tune = {});
+  // Builds the controller with those options and starts it.
   void start(const std::function<void(OskavelControllerOptions&)>& tune = {});
   // The controller is stopped and destroyed (its destructor joins both threads).
   void destroy();

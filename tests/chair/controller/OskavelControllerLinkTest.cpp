@@ -64,13 +64,12 @@ INSTANTIATE_TEST_SUITE_P(EveryFrameKind, ControllerFormats,
                          ::testing::Values("plain", "ecb", "strong"),
                          [](const auto& kind) { return std::string(kind.param); });
 
-TEST(ControllerLink, UnpluggingMidFrameEndsTheLinkAndReleasesHeldKeysOnce) {
+// What becomes of held keys on this and every other path that ends the chair's
+// output is shown in tests/app/ReleaseHeldKeysTest.cpp.
+TEST(ControllerLink, UnpluggingMidFrameEndsTheLinkAndAReplugLinksAnew) {
   ControllerRig rig(ControllerRig::chairOf("plain"));
-  rig.engine.setMode(Mode::wasd);
   rig.start();
-  ASSERT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::running) && engineReady(rig); }));
-  rig.leanTo(forward);
-  ASSERT_TRUE(rig.waitUntil([&] { return keyCalls(*rig.sink, GameKey::w, true) == 1; }));
+  ASSERT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::running); }));
   int changesBefore = rig.changes;
 
   rig.chair.setStreaming(false);
@@ -81,29 +80,11 @@ TEST(ControllerLink, UnpluggingMidFrameEndsTheLinkAndReleasesHeldKeysOnce) {
   ASSERT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::searching); }));
   // The change is announced after the status is set, outside the lock.
   EXPECT_TRUE(rig.waitUntil([&] { return rig.changes > changesBefore; }));
-  rig.runFor(0.5);
-  EXPECT_EQ(keyCalls(*rig.sink, GameKey::w, false), 1);
-  EXPECT_EQ(keyCalls(*rig.sink, GameKey::w, true), 1);
 
   // Plugged in again, the same path links anew: searching, then the chair again.
   rig.chair.setStreaming(true);
   rig.replug();
   EXPECT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::running); }));
-}
-
-TEST(ControllerLink, StopReleasesHeldKeysAndEndsTheThreads) {
-  ControllerRig rig(ControllerRig::chairOf("plain"));
-  rig.engine.setMode(Mode::wasd);
-  rig.start();
-  ASSERT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::running) && engineReady(rig); }));
-  rig.leanTo(forward);
-  ASSERT_TRUE(rig.waitUntil([&] { return keyCalls(*rig.sink, GameKey::w, true) == 1; }));
-  rig.controller->stop();
-  // The reader ends its link as any link ends, and the output loop lifts the key.
-  ASSERT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::searching); }));
-  rig.destroy();  // joins both threads
-  EXPECT_EQ(keyCalls(*rig.sink, GameKey::w, false), 1);
-  EXPECT_EQ(keyCalls(*rig.sink, GameKey::w, true), 1);
 }
 
 std::multiset<std::string> threadNames() {

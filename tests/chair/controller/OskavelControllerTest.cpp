@@ -21,8 +21,18 @@ namespace oskavel {
 namespace {
 
 using Access = OskavelControllerTestAccess;
+using Import = OskavelController::ImportResult;
 using Status = OskavelController::Status;
 using test::KeyCall;
+
+const OskavelKeys otherPair{std::string(32, 'c'), std::string(32, 'd')};
+const Bytes strangerK1(16, 0x5a);
+const Bytes strangerK2(16, 0xa5);
+
+// A strong frame of the neutral pose under the two keys.
+Bytes strongPose(const Bytes& k1, const Bytes& k2) {
+  return ChairRecords::strongPose({}, k1, k2, testkeys::iv);
+}
 
 class ControllerPasses : public ::testing::Test {
  protected:
@@ -119,81 +129,72 @@ TEST_F(ControllerPasses, MacFailuresWeighMoreThanMissingKeys) {
 
 TEST_F(ControllerPasses, AnIdentityAnswerNamesTheChairAndPicksItsKeys) {
   keyStore.save(testkeys::pair, "SERIAL-A", true);
-  keyStore.save({std::string(32, '1'), std::string(32, '2')}, "SERIAL-B", true);
+  keyStore.save(otherPair, "SERIAL-B", true);
   Access::linkUp(*controller, link);
-  EXPECT_EQ(Access::parserKeys(*controller), std::nullopt);  // two stored: none chosen
+  // Two stored: none is taken before the chair names itself. Frames under a pair
+  // nobody stored are then undecryptable, not failed checks under a chosen pair.
+  for (int i = 0; i < 21; ++i) {
+    Access::read(*controller, link, strongPose(strangerK1, strangerK2));
+  }
+  EXPECT_EQ(controller->status(), Status::needsKeys(std::nullopt));
   OskavelID id{"serial-a", Bytes(16, 1), Bytes(16, 2)};
   EXPECT_TRUE(Access::feed(*controller, link, {OskavelEvent::id(id)}));
   EXPECT_FALSE(Access::feed(*controller, link, {OskavelEvent::id(id)}));
   EXPECT_EQ(controller->connectedSerial(), "serial-a");
-  EXPECT_EQ(Access::parserKeys(*controller), testkeys::pair);
+  // Its own pair reads its very next frame.
+  Access::read(*controller, link, strongPose(testkeys::k1, testkeys::k2));
+  EXPECT_EQ(controller->status(), Status::running("serial-a", "strong"));
 }
 
 TEST_F(ControllerPasses, AStoredPairThatFitsTheNewestStrongFrameIsTakenWithoutCounting) {
-  OskavelKeys other{std::string(32, 'c'), std::string(32, 'd')};
-  keyStore.save(other, "OTHER", true);
+  keyStore.save(otherPair, "OTHER", true);
   keyStore.save(testkeys::pair, "MINE", true);
   Access::linkUp(*controller, link);
-  Bytes pose = ChairRecords::strongPose({}, testkeys::k1, testkeys::k2, testkeys::iv);
-  // No keys yet: the frame is kept as the newest strong frame and reported undecryptable.
-  auto events = Access::parse(*controller, pose);
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_TRUE(events[0].isEncryptedNoKey());
-  EXPECT_FALSE(Access::feed(*controller, link, events));
-  EXPECT_EQ(Access::parserKeys(*controller), testkeys::pair);
-  auto next = Access::parse(*controller, pose);
-  ASSERT_EQ(next.size(), 1u);
-  EXPECT_NE(next[0].asFrame(), nullptr);
-  EXPECT_EQ(controller->status().kind, Status::Kind::waiting);  // nothing was counted
+  Bytes pose = strongPose(testkeys::k1, testkeys::k2);
+  // No keys yet: the frame is undecryptable, and the stored pair that fits it is taken.
+  EXPECT_FALSE(Access::read(*controller, link, pose));
+  // That frame was not counted: twenty more undecryptable ones do not show yet.
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_FALSE(Access::feed(*controller, link, {OskavelEvent::encryptedNoKey()})) << i;
+  }
+  EXPECT_EQ(controller->status().kind, Status::Kind::waiting);
+  // The next frame is read.
+  EXPECT_TRUE(Access::read(*controller, link, pose));
+  EXPECT_EQ(controller->status(), Status::running(std::nullopt, "strong"));
 }
 
 TEST_F(ControllerPasses, ANewLinkStartsWithACleanParser) {
+  keyStore.save(testkeys::pair, "MINE", true);
   Access::linkUp(*controller, link);
-  Bytes pose = ChairRecords::strongPose({}, testkeys::k1, testkeys::k2, testkeys::iv);
-  Access::parse(*controller, pose);
-  Access::parse(*controller, Bytes(pose.begin(), pose.begin() + 20));  // cut mid-frame
-  ASSERT_GT(Access::parserBuffered(*controller), 0u);
-  ASSERT_TRUE(Access::parserHoldsStrongFrame(*controller));
+  Bytes pose = strongPose(testkeys::k1, testkeys::k2);
+  Access::read(*controller, link, pose);
+  ASSERT_EQ(controller->status().kind, Status::Kind::running);
+  // The chair's newest strong frame checks a pair imported for it.
+  ASSERT_EQ(controller->importKeys({"MINE", otherPair}),
+            Import::mismatch("MINE", false, std::nullopt));
+  Access::read(*controller, link, Bytes(pose.begin(), pose.begin() + 20));  // cut mid-frame
   Access::linkEnd(*controller);
   Access::linkUp(*controller, link);
-  EXPECT_EQ(Access::parserBuffered(*controller), 0u);
-  EXPECT_FALSE(Access::parserHoldsStrongFrame(*controller));
+  // The rest of the cut frame finds nothing of it left to complete...
+  Access::read(*controller, link, Bytes(pose.begin() + 20, pose.end()));
+  EXPECT_EQ(controller->status().kind, Status::Kind::waiting);
+  // ...and the last link's strong frame checks nothing any more.
+  EXPECT_EQ(controller->importKeys({"MINE", otherPair}), Import::savedUnverified("MINE"));
 }
 
-TEST_F(ControllerPasses, AQuietChairCountsNothingAndReleasesOnce) {
-  engine.setMode(Mode::wasd);
+// What becomes of held keys when the chair goes quiet, when its link ends and when a
+// game takes over is shown with every other such path in
+// tests/app/ReleaseHeldKeysTest.cpp.
+TEST_F(ControllerPasses, AQuietChairCountsNoLiveSeconds) {
   auto state = Access::outputState(clock);
   linkUp();
   leanForward(state);
-  ASSERT_EQ(keyCalls(GameKey::w, true), 1);
-  auto live = controller->takeUsage().live;
-  EXPECT_GT(live, 0);
-  sink->clear();
+  EXPECT_GT(controller->takeUsage().live, 0);
   clock += 0.5;
   for (int i = 0; i < 5; ++i) {
     clock += 0.01;
     Access::pass(*controller, state, clock);
   }
-  EXPECT_EQ(keyCalls(GameKey::w, false), 1);
-  EXPECT_EQ(sink->outputCalls().size(), 1u);
-  EXPECT_EQ(controller->takeUsage().live, 0);
-}
-
-TEST_F(ControllerPasses, AfterTheLinkEndsNothingIsPressedAgain) {
-  engine.setMode(Mode::wasd);
-  auto state = Access::outputState(clock);
-  linkUp();
-  leanForward(state);
-  ASSERT_EQ(keyCalls(GameKey::w, true), 1);
-  Access::linkEnd(*controller);
-  EXPECT_EQ(keyCalls(GameKey::w, false), 1);
-  controller->takeUsage();
-  for (int i = 0; i < 10; ++i) {
-    clock += 0.01;
-    Access::pass(*controller, state, clock);
-  }
-  EXPECT_EQ(keyCalls(GameKey::w, true), 1);
-  EXPECT_EQ(keyCalls(GameKey::w, false), 1);
   EXPECT_EQ(controller->takeUsage().live, 0);
 }
 
@@ -227,7 +228,7 @@ TEST_F(ControllerPasses, MovingSecondsOnlyWhileAnAxisIsAboveTheFloor) {
   EXPECT_LE(moving.moving, moving.live);
 }
 
-TEST_F(ControllerPasses, APlayingGameTakesTheChairWithOneRelease) {
+TEST_F(ControllerPasses, APlayingGameTakesTheChairUntilItPauses) {
   engine.setMode(Mode::wasd);
   auto state = Access::outputState(clock);
   linkUp();
@@ -244,8 +245,7 @@ TEST_F(ControllerPasses, APlayingGameTakesTheChairWithOneRelease) {
       EXPECT_EQ(json["wasd"], nlohmann::json::array({"w"}));
     }
   }
-  // The held key was lifted once for the hand-over; nothing more reached the desktop.
-  EXPECT_EQ(sink->outputCalls(), (std::vector<test::SinkCall>{KeyCall{GameKey::w, false}}));
+  EXPECT_EQ(keyCalls(GameKey::w, true), 0) << "the desktop gets no key";
   auto usage = controller->takeUsage();
   EXPECT_GT(usage.game, 0);
   EXPECT_EQ(usage.moving, 0);
@@ -362,23 +362,6 @@ TEST_F(ControllerPasses, StrideAndTravelScaleReachTheStepEstimator) {
   controller->setTravelScale(3.5);
   EXPECT_EQ(controller->stepEstimator().strideLength(), 0.82);
   EXPECT_EQ(controller->stepEstimator().travelScale(), 3.5);
-}
-
-TEST(ControllerDemo, DemoModeIsAskedForByArgumentOrEnvironment) {
-  struct Case {
-    std::vector<std::string> arguments;
-    const char* environment;
-    bool demo;
-  } cases[] = {
-      {{"oskavel"}, nullptr, false},      {{"oskavel"}, "", false},
-      {{"oskavel"}, "0", false},          {{"oskavel"}, "1", true},
-      {{"oskavel"}, "yes", true},         {{"oskavel", "--demo"}, nullptr, true},
-      {{"oskavel", "--demo"}, "0", true}, {{"oskavel", "--demonstrate"}, nullptr, false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(OskavelController::demoRequested(c.arguments, c.environment), c.demo)
-        << (c.environment ? c.environment : "(unset)");
-  }
 }
 
 }  // namespace

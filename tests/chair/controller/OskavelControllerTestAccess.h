@@ -34,22 +34,30 @@ class RecordingSerialLink : public ChairLink {
   std::string path_;
 };
 
-// Reaches the controller's passes without its threads, for tests on a clock they set.
+// Drives the controller's reader and output passes without its threads, on a clock
+// the test sets: what otherwise only those two threads show.
 struct OskavelControllerTestAccess {
   using OutputState = OskavelController::OutputState;
 
-  static OutputState outputState(double start) {
-    OutputState state;
-    state.start = state.previous = start;
-    return state;
-  }
+  static OutputState outputState(double start) { return OutputState(start); }
+  // One pass of the output loop.
   static std::optional<std::string> pass(OskavelController& c, OutputState& state, double time,
                                          int clients = 0, int playing = 0) {
     return c.outputPass(state, time, clients, playing);
   }
   static void linkUp(OskavelController& c, ChairLink& link) { c.connectLink(link); }
   static void linkEnd(OskavelController& c) { c.endLink(); }
-  // Handles one batch of events as the reader does; whether it changed what is shown.
+  // The exchanges of one reader pass (identify, key fetch, Wi-Fi set-up).
+  static bool exchanges(OskavelController& c, ChairLink& link) {
+    return c.driveExchanges(link, c.wifiDisabled());
+  }
+  // Handles what one read gave, as bytes or as the events the parser made of them;
+  // whether it changed what is shown.
+  static bool read(OskavelController& c, ChairLink& link, const Bytes& bytes) {
+    bool changed = c.handleBytes(bytes, link, c.wifiDisabled());
+    c.reportCalibration();
+    return changed;
+  }
   static bool feed(OskavelController& c, ChairLink& link, const std::vector<OskavelEvent>& events) {
     bool changed = false;
     bool wifiOff = c.wifiDisabled();
@@ -73,26 +81,6 @@ struct OskavelControllerTestAccess {
       }
     }).join();
     return free;
-  }
-  static void driveIdentify(OskavelController& c, ChairLink& link) { c.driveIdentify(link); }
-  static bool driveWifi(OskavelController& c, ChairLink& link) {
-    return c.driveWifiSetup(link, c.wifiDisabled());
-  }
-  static std::vector<OskavelEvent> parse(OskavelController& c, const Bytes& bytes) {
-    std::lock_guard hold(c.lock_);
-    return c.parser_.feed(bytes);
-  }
-  static std::optional<OskavelKeys> parserKeys(OskavelController& c) {
-    std::lock_guard hold(c.lock_);
-    return c.parser_.keys();
-  }
-  static size_t parserBuffered(OskavelController& c) {
-    std::lock_guard hold(c.lock_);
-    return c.parser_.buf().size();
-  }
-  static bool parserHoldsStrongFrame(OskavelController& c) {
-    std::lock_guard hold(c.lock_);
-    return c.parser_.lastStrongFrame().has_value();
   }
 };
 

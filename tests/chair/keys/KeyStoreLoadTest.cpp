@@ -72,6 +72,11 @@ TEST(KeyStoreLoad, DuplicatePairSurvivesUnderTheFirstSerialUnlessOnlyTheLaterHas
     EXPECT_EQ(secrets->pairs, (Pairs{{c.survivor, pairNumber(1)}}));
     EXPECT_EQ(store.serials(), std::vector<std::string>{c.survivor});
     EXPECT_EQ(store.names().size(), 1u);
+    EXPECT_EQ(readJSON(dir.path() / "seen.json"), nlohmann::json::array({c.survivor}));
+    // The loser does not come back as a chair without keys.
+    KeyStore next(dir.path(), secrets);
+    EXPECT_EQ(next.serials(), std::vector<std::string>{c.survivor});
+    EXPECT_EQ(next.names().size(), 1u);
   }
 }
 
@@ -81,6 +86,7 @@ TEST(KeyStoreLoad, UpgradeWithoutSeenFileMarksTheOnlyChairSeen) {
   secrets->pairs = {{"ONE", pairNumber(1)}};
   KeyStore store(dir.path(), secrets);
   EXPECT_EQ(store.serials(), std::vector<std::string>{"ONE"});
+  EXPECT_EQ(fileMode(dir.path() / "seen.json"), 0600u);
   EXPECT_EQ(readJSON(dir.path() / "seen.json"), nlohmann::json({"ONE"}));
   EXPECT_EQ(store.name("ONE"), "Oskavel 1");
 }
@@ -190,7 +196,7 @@ TEST(KeyStoreLoad, KeyFileStaysWhenTheKeychainFails) {
   TempDir dir;
   JSONFileSecrets(dir.path() / "keys.json").set(pairNumber(1), "ONE");
   auto keychain = std::make_shared<MemoryKeychain>();
-  keychain->failWith(Keychain::notAvailable);
+  keychain->failWith(KeychainStatus::notAvailable);
   KeyStore store(dir.path(), std::make_shared<KeychainSecrets>(keychain));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "keys.json"));
   EXPECT_TRUE(store.all().empty());

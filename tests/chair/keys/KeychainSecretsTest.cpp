@@ -44,18 +44,18 @@ TEST(KeychainSecrets, FailuresCarryStatusActionAndText) {
   auto keychain = std::make_shared<MemoryKeychain>();
   KeychainSecrets secrets(keychain);
   struct Case {
-    int32_t status;
+    KeychainStatus status;
     std::function<void()> call;
     std::string action;
     std::string text;
   } cases[] = {
-      {-25308, [&] { secrets.loadAll(); }, "read",
-       "Couldn't read the Oskavel keys in the keyring: error -25308"},
-      {-25308, [&] { secrets.set(pairNumber(1), "A"); }, "save",
-       "Couldn't save the Oskavel keys in the keyring: error -25308"},
-      {-25308, [&] { secrets.remove("A"); }, "delete",
-       "Couldn't delete the Oskavel keys in the keyring: error -25308"},
-      {Keychain::notAvailable, [&] { secrets.get("A"); }, "read",
+      {KeychainStatus::busy, [&] { secrets.loadAll(); }, "read",
+       "Couldn't read the Oskavel keys in the keyring: error busy"},
+      {KeychainStatus::denied, [&] { secrets.set(pairNumber(1), "A"); }, "save",
+       "Couldn't save the Oskavel keys in the keyring: error denied"},
+      {KeychainStatus::failed, [&] { secrets.remove("A"); }, "delete",
+       "Couldn't delete the Oskavel keys in the keyring: error failed"},
+      {KeychainStatus::notAvailable, [&] { secrets.get("A"); }, "read",
        "Couldn't read the Oskavel keys in the keyring: No secret service is available."},
   };
   for (const auto& c : cases) {

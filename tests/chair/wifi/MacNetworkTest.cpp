@@ -60,7 +60,11 @@ TEST(MacNetwork, LinuxHasNoNamePermissionToAskForOrDeny) {
   EXPECT_EQ(network.link(), Link::wifi("Home", "10.0.0.2"));  // the name is read regardless
 }
 
-TEST(MacNetwork, TheSharedOneAnswersWithThisMachinesPreferredAddress) {
+TEST(MacNetwork, TheSharedOneIsInstalledAndAnswersWithThisMachinesPreferredAddress) {
+  EXPECT_THROW(MacNetwork::shared(), std::logic_error) << "nothing before the install";
+  static FixedWifiInfo wifi;  // outlives the shared instance, as the application's does
+  MacNetwork::installShared(std::make_unique<MacNetwork>(wifi, MacNetwork::transportsChoice));
+
   // Whatever this machine's network is, the link carries the transports' choice.
   auto chosen = UDPLink::localIPv4Interface();
   Link link = MacNetwork::shared().link();

@@ -11,13 +11,15 @@ namespace {
 class WriteFailingKeychain : public MemoryKeychain {
  public:
   bool failWrites = false;
-  int32_t update(const std::string& service, const std::string& account,
-                 const std::string& data) override {
-    return failWrites ? notAvailable : MemoryKeychain::update(service, account, data);
+  KeychainStatus update(const std::string& service, const std::string& account,
+                        const std::string& data) override {
+    return failWrites ? KeychainStatus::notAvailable
+                      : MemoryKeychain::update(service, account, data);
   }
-  int32_t add(const std::string& service, const std::string& account, const std::string& data,
-              const std::string& label, const std::string& description) override {
-    return failWrites ? notAvailable
+  KeychainStatus add(const std::string& service, const std::string& account,
+                     const std::string& data, const std::string& label,
+                     const std::string& description) override {
+    return failWrites ? KeychainStatus::notAvailable
                       : MemoryKeychain::add(service, account, data, label, description);
   }
 };
@@ -87,7 +89,7 @@ TEST(SavedNetworks, AStoreThatFailsReadsAsNothingSaved) {
   MemoryKeychain keychain;
   SavedNetworks saved(keychain);
   ASSERT_TRUE(saved.save("p1", "Home"));
-  keychain.failWith(Keychain::notAvailable);
+  keychain.failWith(KeychainStatus::notAvailable);
   EXPECT_EQ(saved.password("Home"), std::nullopt);
   EXPECT_TRUE(saved.names().empty());
   EXPECT_FALSE(saved.save("p2", "Home"));
@@ -96,11 +98,11 @@ TEST(SavedNetworks, AStoreThatFailsReadsAsNothingSaved) {
 TEST(SavedNetworks, BytesThatAreNotUtf8TextAreNotAPasswordOrAName) {
   MemoryKeychain keychain;
   SavedNetworks saved(keychain);
-  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Latin", "caf\xe9", "", ""), Keychain::success);
-  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Surrogate", "\xed\xa0\x80", "", ""), Keychain::success);
-  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Overlong", "\xc0\xaf", "", ""), Keychain::success);
-  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Bad \xff name", "fine", "", ""), Keychain::success);
-  ASSERT_EQ(keychain.add("Other service", "Elsewhere", "fine", "", ""), Keychain::success);
+  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Latin", "caf\xe9", "", ""), KeychainStatus::ok);
+  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Surrogate", "\xed\xa0\x80", "", ""), KeychainStatus::ok);
+  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Overlong", "\xc0\xaf", "", ""), KeychainStatus::ok);
+  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Bad \xff name", "fine", "", ""), KeychainStatus::ok);
+  ASSERT_EQ(keychain.add("Other service", "Elsewhere", "fine", "", ""), KeychainStatus::ok);
   EXPECT_EQ(saved.password("Latin"), std::nullopt);
   EXPECT_EQ(saved.password("Surrogate"), std::nullopt);
   EXPECT_EQ(saved.password("Overlong"), std::nullopt);

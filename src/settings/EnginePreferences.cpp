@@ -1,4 +1,4 @@
-#include "app/EnginePreferences.h"
+#include "settings/EnginePreferences.h"
 
 namespace oskavel {
 

@@ -1,4 +1,4 @@
-#include "app/EnginePreferences.h"
+#include "settings/EnginePreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "platform/fake/MemoryDefaults.h"
-#include "support/engine/RecordingSink.h"
 
 namespace oskavel {
 namespace {
@@ -133,27 +132,6 @@ TEST(EnginePreferences, KeysBecomeTheEnginesModeSpeedAndSettings) {
     EXPECT_EQ(engine.settings.scrollSpeed, 900);
     EXPECT_TRUE(engine.settings.hardStop);
   }
-}
-
-TEST(EnginePreferences, ChangingTheModeReleasesHeldKeys) {
-  auto sink = std::make_shared<test::RecordingSink>();
-  Engine engine;
-  engine.sink = sink;
-  MemoryDefaults defaults;
-  defaults.set("mode", std::string("WASD (games)"));
-  EnginePreferences::apply(defaults, engine);
-  // Lean forward well past the W threshold.
-  for (int i = 0; i < 20; ++i) {
-    engine.handle({{0, 0, 0, 0, 0, 0, 0}, "demo"});
-  }
-  for (int i = 0; i < 5; ++i) {
-    engine.handle({{25, 0, 0, 25, 0, 0, 0}, "demo"});
-    engine.tick(1.0 / 120);
-  }
-  ASSERT_TRUE(engine.wasdHeld().count(GameKey::w));
-  defaults.set("mode", std::string("Off"));
-  EnginePreferences::apply(defaults, engine);
-  EXPECT_TRUE(engine.wasdHeld().empty());
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace oskavel {
+
+// The command line: "--demo", "--help", "--version", and the addresses (such as the
+// browser's "oskavel://auth-callback..." redirect) a launch hands to the running
+// Oskavel. Qt's own options ("-platform", "-style"...) are accepted and left to Qt.
+struct AppArguments {
+  enum class Action {
+    run,          // start, or hand `request` to the running instance
+    showVersion,  // print `text` to standard output and exit with 0
+    showHelp,     // print `text` to standard output and exit with 0
+    fail,         // print `text` to standard error and exit with 1
+  };
+
+  Action action = Action::run;
+  bool demo = false;
+  // The positional arguments, in order.
+  QStringList addresses;
+  // Qt's "-platform" value, when given.
+  QString platform;
+  QString text;
+
+  // `arguments` as main() gets them, the program first.
+  static AppArguments parse(const QStringList& arguments);
+
+  // What a later launch hands to the running instance: the addresses, or a request
+  // to show the menu when there are none.
+  QStringList request() const;
+
+  // VARNEL_DEMO asks for demo mode when set to neither empty nor "0".
+  static bool demoFromEnvironment(const char* value);
+};
+
+}  // namespace oskavel

@@ -1,0 +1,59 @@
+#include "platform/SaveHealth.h"
+
+#include <cstdio>
+#include <system_error>
+
+namespace oskavel {
+
+SaveHealth::SaveHealth(std::filesystem::path file) : file_(std::move(file)) {}
+
+void SaveHealth::setConsole(Console console) {
+  std::lock_guard lock(lock_);
+  console_ = std::move(console);
+}
+
+void SaveHealth::succeeded() {
+  std::lock_guard lock(lock_);
+  problem_.reset();
+}
+
+void SaveHealth::failed(const std::exception& error) {
+  const std::string line = "Oskavel could not save " + file_.string() + ": " + error.what();
+  Console console;
+  {
+    std::lock_guard lock(lock_);
+    problem_ = reason(error);
+    console = console_;
+  }
+  if (console) {
+    console(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
+void SaveHealth::keptAside(const std::filesystem::path& aside) {
+  std::lock_guard lock(lock_);
+  keptAside_ = aside;
+}
+
+std::optional<std::string> SaveHealth::problem() const {
+  std::lock_guard lock(lock_);
+  return problem_;
+}
+
+std::optional<std::filesystem::path> SaveHealth::takeKeptAside() {
+  std::lock_guard lock(lock_);
+  auto aside = std::move(keptAside_);
+  keptAside_.reset();
+  return aside;
+}
+
+std::string SaveHealth::reason(const std::exception& error) {
+  if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
+    return system->code().message();
+  }
+  return error.what();
+}
+
+}  // namespace oskavel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace oskavel {
+
+// How the saves of one data file are going, for the status menu and the log: the
+// reason while saves fail (a line in the log for each failure), and where a file that
+// could not be read was kept. Any thread may report and ask.
+class SaveHealth {
+ public:
+  using Console = std::function<void(const std::string& line)>;
+
+  explicit SaveHealth(std::filesystem::path file);
+
+  // Where the log lines go (standard error until set).
+  void setConsole(Console console);
+
+  void succeeded();
+  void failed(const std::exception& error);
+  void keptAside(const std::filesystem::path& aside);
+
+  // Why saving fails ("No space left on device"); none once a save succeeds.
+  std::optional<std::string> problem() const;
+  // Where the unreadable file was moved, handed out once.
+  std::optional<std::filesystem::path> takeKeptAside();
+
+  // The short reason an exception gives for a failed save.
+  static std::string reason(const std::exception& error);
+
+ private:
+  const std::filesystem::path file_;
+  mutable std::mutex lock_;
+  Console console_;
+  std::optional<std::string> problem_;
+  std::optional<std::filesystem::path> keptAside_;
+};
+
+}  // namespace oskavel
