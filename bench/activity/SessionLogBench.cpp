@@ -11,6 +11,7 @@
 
 #include "activity/SessionLog.h"
 #include "activity/SyncMessage.h"
+#include "activity/SyncWire.h"
 #include "platform/DataFile.h"
 
 namespace oskavel {
@@ -53,19 +54,29 @@ SessionLog::Stored realisticLog() {
   return stored;
 }
 
+bool benchFolderMade = false;
+
 std::filesystem::path benchFolder() {
   static const std::filesystem::path folder = [] {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "oskavel-bench-XXXXXX").string();
-    return std::filesystem::path(::mkdtemp(pattern.data()));
+    benchFolderMade = ::mkdtemp(pattern.data()) != nullptr;
+    return std::filesystem::path(pattern);
   }();
   return folder;
+}
+
+void removeBenchFolder() {
+  if (benchFolderMade) {
+    std::error_code ignored;
+    std::filesystem::remove_all(benchFolder(), ignored);
+  }
 }
 
 const std::filesystem::path& logFile() {
   static const std::filesystem::path path = [] {
     auto file = benchFolder() / "sessions.json";
-    DataFile::writeAtomically(file, SessionLog::encode(realisticLog()).value(), 0644);
+    DataFile::writeAtomically(file, SessionLog::encode(realisticLog()).value(), 0600);
     return file;
   }();
   return path;
@@ -118,10 +129,53 @@ int measureLoadPeak(const char* path) {
 }
 BENCHMARK(BM_LoadLog)->Unit(benchmark::kMillisecond);
 
+// The encoder every file was written with before: the records as one JSON tree.
+std::optional<std::string> treeEncoded(const SessionLog& log) {
+  SessionLog::Stored stored;
+  stored.sessions = log.all();
+  stored.seq = log.seq();
+  return SyncWire::encode(stored);
+}
+
+// In a fresh process, how much more stays resident after one save than before it.
+double residentGrowthOfASave(bool tree) {
+  const auto program = std::filesystem::read_symlink("/proc/self/exe");
+  std::string command = "'" + program.string() + "' --save-resident '" + logFile().string() +
+                        "' '" + (benchFolder() / "resident.json").string() + "' " +
+                        (tree ? "tree" : "stream");
+  double grown = -1;
+  if (FILE* child = ::popen(command.c_str(), "r")) {
+    if (std::fscanf(child, "%lf", &grown) != 1) {
+      grown = -1;
+    }
+    ::pclose(child);
+  }
+  return grown;
+}
+
+int measureSaveResident(const char* from, const char* to, bool tree) {
+  SessionLog source{std::filesystem::path(from)};
+  SessionLog log{std::filesystem::path(to)};
+  for (const auto& session : source.all()) {
+    log.insert(session);
+  }
+  log.record(10, 5, 0, 2, 1.4, "OSK-4F21A9", "leg-travel/3", Date{dayStart + days * 86400.0});
+  const long before = procStatusKB("VmRSS:");
+  if (tree) {
+    DataFile::writeAtomically(to, treeEncoded(log).value(), 0600);
+  } else {
+    log.save();
+    log.flush();
+  }
+  std::printf("%.1f\n", (procStatusKB("VmRSS:") - before) / 1024.0);
+  return 0;
+}
+
 // The whole save: copy, encode and atomic write with fsync.
 void BM_SaveLog(benchmark::State& state) {
   SessionLog log(logFile());
   const auto path = benchFolder() / "save.json";
+  std::filesystem::remove(path);  // the log of an earlier run would be loaded and doubled
   SessionLog copy(path);
   for (const auto& session : log.all()) {
     copy.insert(session);
@@ -132,13 +186,59 @@ void BM_SaveLog(benchmark::State& state) {
     copy.save();
     copy.flush();
   }
+  state.counters["resident_growth_MB"] = residentGrowthOfASave(false);
 }
 BENCHMARK(BM_SaveLog)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// The same whole save through the tree encoder, for the ratio in one run.
+void BM_SaveLogThroughATree(benchmark::State& state) {
+  SessionLog log(logFile());
+  const auto path = benchFolder() / "save-tree.json";
+  SessionLog copy(std::nullopt);
+  for (const auto& session : log.all()) {
+    copy.insert(session);
+  }
+  double t = dayStart + days * 86400.0;
+  for (auto _ : state) {
+    copy.record(10, 5, 0, 2, 1.4, "OSK-4F21A9", "leg-travel/3", Date{t += 10});
+    DataFile::writeAtomically(path, treeEncoded(copy).value(), 0600);
+  }
+  state.counters["resident_growth_MB"] = residentGrowthOfASave(true);
+}
+BENCHMARK(BM_SaveLogThroughATree)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// The floor under every whole save: writing the same bytes and flushing them to disk.
+void BM_WriteAndFlushOnly(benchmark::State& state) {
+  const auto bytes = SessionLog::encode(realisticLog()).value();
+  const auto path = benchFolder() / "write.json";
+  for (auto _ : state) {
+    DataFile::writeAtomically(path, bytes, 0600);
+  }
+}
+BENCHMARK(BM_WriteAndFlushOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// Encoding alone, both ways.
+void BM_EncodeLog(benchmark::State& state) {
+  const auto stored = realisticLog();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(SessionLog::encode(stored));
+  }
+}
+BENCHMARK(BM_EncodeLog)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeLogThroughATree(benchmark::State& state) {
+  const auto stored = realisticLog();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(SyncWire::encode(stored));
+  }
+}
+BENCHMARK(BM_EncodeLogThroughATree)->Unit(benchmark::kMillisecond);
 
 // What the thread that feeds the log pays per save: the snapshot under the lock only.
 void BM_SaveCallOnFeedingThread(benchmark::State& state) {
   SessionLog log(logFile());
   const auto path = benchFolder() / "feed.json";
+  std::filesystem::remove(path);
   SessionLog copy(path);
   for (const auto& session : log.all()) {
     copy.insert(session);
@@ -203,8 +303,12 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--load-peak") {
     return oskavel::measureLoadPeak(argv[2]);
   }
+  if (argc == 5 && std::string(argv[1]) == "--save-resident") {
+    return oskavel::measureSaveResident(argv[2], argv[3], std::string(argv[4]) == "tree");
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  oskavel::removeBenchFolder();
   return 0;
 }

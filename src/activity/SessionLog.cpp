@@ -1,5 +1,7 @@
 #include "activity/SessionLog.h"
 
+#include "activity/SessionLogEncoder.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -80,7 +82,7 @@ std::optional<SessionLog::Stored> SessionLog::decode(std::string_view bytes) {
 }
 
 std::optional<std::string> SessionLog::encode(const Stored& stored) {
-  return SyncWire::encode(stored);
+  return SessionLogEncoder::encode(stored.sessions, stored.seq);
 }
 
 SessionLog::SessionLog(std::optional<std::filesystem::path> url)
@@ -281,15 +283,9 @@ void SessionLog::save() {
 }
 
 void SessionLog::write(const Snapshot& snapshot) {
-  Json json = Json::object();
-  Json& sessions = json["sessions"] = Json::array();
-  for (const auto& session : snapshot.sessions) {
-    sessions.push_back(*session);
-  }
-  json["seq"] = snapshot.seq;
   bool written = false;
   try {
-    const auto bytes = SyncWire::dump(json);
+    const auto bytes = SessionLogEncoder::encode(snapshot.sessions, snapshot.seq);
     if (!bytes) {
       throw std::runtime_error("the log could not be encoded");
     }

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
+
+#include "support/common/ScopedEnv.h"
 
 namespace oskavel {
 namespace {
@@ -58,26 +59,21 @@ TEST(ChairStatsTest, DayKeyFollowsTheCalendarsLocalDay) {
 TEST(ChairStatsTest, DayKeyOfTheSystemZoneFollowsDaylightSavingTime) {
   // The local calendar reads the process's zone; Berlin changes to summer time on
   // 2025-03-30 at 01:00 UTC.
-  const char* old = std::getenv("TZ");
-  std::string saved = old ? old : "";
-  setenv("TZ", "Europe/Berlin", 1);
-  tzset();
-  const Calendar& local = Calendar::current();
-  EXPECT_EQ(ChairStats::dayKey(Date{1743289200 + 22 * 3600 + 59 * 60}, local), "2025-03-30");
-  EXPECT_EQ(ChairStats::dayKey(Date{1743372000 - 60}, local), "2025-03-30");  // 23:59 CEST
-  EXPECT_EQ(ChairStats::dayKey(Date{1743372000}, local), "2025-03-31");       // 00:00 CEST
-  // That day is 23 hours long.
-  auto start = local.startOf({2025, 3, 30});
-  auto next = local.startOf({2025, 3, 31});
-  ASSERT_TRUE(start && next);
-  EXPECT_DOUBLE_EQ(*next - *start, 23 * 3600);
-  EXPECT_DOUBLE_EQ(local.adding(1, *start).value().secondsSince1970, next->secondsSince1970);
-  if (old) {
-    setenv("TZ", saved.c_str(), 1);
-  } else {
-    unsetenv("TZ");
+  {
+    ScopedEnv zone("TZ", "Europe/Berlin");
+    tzset();
+    const Calendar& local = Calendar::current();
+    EXPECT_EQ(ChairStats::dayKey(Date{1743289200 + 22 * 3600 + 59 * 60}, local), "2025-03-30");
+    EXPECT_EQ(ChairStats::dayKey(Date{1743372000 - 60}, local), "2025-03-30");  // 23:59 CEST
+    EXPECT_EQ(ChairStats::dayKey(Date{1743372000}, local), "2025-03-31");       // 00:00 CEST
+    // That day is 23 hours long.
+    auto start = local.startOf({2025, 3, 30});
+    auto next = local.startOf({2025, 3, 31});
+    ASSERT_TRUE(start && next);
+    EXPECT_DOUBLE_EQ(*next - *start, 23 * 3600);
+    EXPECT_DOUBLE_EQ(local.adding(1, *start).value().secondsSince1970, next->secondsSince1970);
   }
-  tzset();
+  tzset();  // the process's own zone again
 }
 
 TEST(ChairStatsTest, DaysListsEveryDayEndingTodayEvenWithoutSessions) {

@@ -2,8 +2,6 @@
 // in a fresh home folder.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QWebSocket>
@@ -13,19 +11,10 @@
 
 #include "app/FreshHome.h"
 #include "support/common/TempDir.h"
+#include "support/qt/SpinUntil.h"
 
 namespace oskavel {
 namespace {
-
-template <class Done>
-bool spinUntil(Done done, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < timeoutMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return done();
-}
 
 std::string readFile(const std::filesystem::path& path) {
   std::ifstream file(path);
@@ -36,15 +25,6 @@ std::string readFile(const std::filesystem::path& path) {
 
 class AppRun : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "app_run_tests";
-      static char* argv[] = {name, nullptr};
-      new QCoreApplication(argc, argv);
-    }
-  }
-
   void SetUp() override {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 8765)) {

@@ -18,6 +18,7 @@
 #include "app/QtStatusItems.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "platform/linux/DesktopTrayHost.h"
+#include "support/common/Installed.h"
 #include "support/engine/RecordingSink.h"
 #include "support/qt/SpinUntil.h"
 #include "support/xvfb/XEmbedTrayManager.h"
@@ -40,9 +41,8 @@ void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& mess
 class DesktopSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (qgetenv("DISPLAY").isEmpty()) {
-      GTEST_SKIP() << "Xvfb or dbus-daemon could not be started";
-    }
+    OSKAVEL_SKIP_UNLESS_INSTALLED(!qgetenv("DISPLAY").isEmpty(),
+                                  "Xvfb or dbus-daemon could not be started");
     warnings.clear();
     previousHandler = qInstallMessageHandler(keepWarnings);
   }

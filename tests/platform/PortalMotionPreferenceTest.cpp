@@ -11,15 +11,12 @@
 #include <QVariantMap>
 #include <memory>
 
+#include "support/common/Installed.h"
 #include "support/dbus/PrivateBus.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel {
 namespace {
-
-int argc = 1;
-char name[] = "portal_motion_tests";
-char* argv[] = {name, nullptr};
 
 using Namespaces = QMap<QString, QVariantMap>;
 
@@ -83,13 +80,8 @@ class FakePortal : public QDBusVirtualObject {
 class PortalMotionPreferenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!QCoreApplication::instance()) {
-      new QCoreApplication(argc, argv);
-    }
     qDBusRegisterMetaType<Namespaces>();
-    if (!bus.running()) {
-      GTEST_SKIP() << "dbus-daemon could not be started";
-    }
+    OSKAVEL_SKIP_UNLESS_INSTALLED(bus.running(), "dbus-daemon could not be started");
     portal = std::make_unique<FakePortal>(bus.address());
   }
   void TearDown() override {

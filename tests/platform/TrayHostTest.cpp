@@ -9,6 +9,7 @@
 #include <QDBusVirtualObject>
 #include <memory>
 
+#include "support/common/Installed.h"
 #include "support/dbus/PrivateBus.h"
 #include "support/qt/SpinUntil.h"
 #include "support/xvfb/XEmbedTrayManager.h"
@@ -16,10 +17,6 @@
 
 namespace oskavel {
 namespace {
-
-int argc = 1;
-char name[] = "tray_host_tests";
-char* argv[] = {name, nullptr};
 
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
@@ -69,12 +66,8 @@ class FakeStatusNotifierWatcher : public QDBusVirtualObject {
 class TrayHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!QCoreApplication::instance()) {
-      new QCoreApplication(argc, argv);
-    }
-    if (!xvfb.running() || !bus.running()) {
-      GTEST_SKIP() << "Xvfb or dbus-daemon could not be started";
-    }
+    OSKAVEL_SKIP_UNLESS_INSTALLED(xvfb.running() && bus.running(),
+                                  "Xvfb or dbus-daemon could not be started");
   }
   void TearDown() override {
     host.reset();
@@ -137,9 +130,6 @@ TEST_F(TrayHostTest, TheDBusTrayCountsOnceAHostHasRegistered) {
 }
 
 TEST(TrayHostWithoutX, OnlyTheDBusTrayIsFollowed) {
-  if (!QCoreApplication::instance()) {
-    new QCoreApplication(argc, argv);
-  }
   EXPECT_FALSE(XEmbedTrayWatch::open(":4095"));
   DesktopTrayHost tray(QDBusConnection(QStringLiteral("no bus")), ":4095");
   EXPECT_FALSE(tray.available());

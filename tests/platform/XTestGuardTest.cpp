@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/linux/XTestPoster.h"
+#include "support/common/Installed.h"
 #include "support/xvfb/XvfbServer.h"
 
 namespace oskavel {
@@ -82,9 +83,7 @@ class HeldInput {
 // However the application ends, W and the left button it held come up again.
 TEST(XTestGuardTest, WhatTheApplicationHeldIsReleasedWhenItDies) {
   XvfbServer server;
-  if (!server.running()) {
-    GTEST_SKIP() << "Xvfb is not available";
-  }
+  OSKAVEL_SKIP_UNLESS_INSTALLED(server.running(), "Xvfb could not be started");
   HeldInput held(server.display());
   ASSERT_TRUE(held.ready());
   for (int signal : {SIGKILL, SIGTERM, SIGSEGV}) {
@@ -102,9 +101,7 @@ TEST(XTestGuardTest, WhatTheApplicationHeldIsReleasedWhenItDies) {
 
 TEST(XTestGuardTest, ClosingAPosterThatHoldsAKeyReleasesIt) {
   XvfbServer server;
-  if (!server.running()) {
-    GTEST_SKIP() << "Xvfb is not available";
-  }
+  OSKAVEL_SKIP_UNLESS_INSTALLED(server.running(), "Xvfb could not be started");
   HeldInput held(server.display());
   ASSERT_TRUE(held.ready());
   auto poster = XTestPoster::open(
@@ -119,9 +116,7 @@ TEST(XTestGuardTest, ClosingAPosterThatHoldsAKeyReleasesIt) {
 
 TEST(XTestGuardTest, GuardThatCannotStartLeavesThePosterUnguarded) {
   XvfbServer server;
-  if (!server.running()) {
-    GTEST_SKIP() << "Xvfb is not available";
-  }
+  OSKAVEL_SKIP_UNLESS_INSTALLED(server.running(), "Xvfb could not be started");
   auto poster = XTestPoster::open(X11Screen::open(server.display()),
                                   XTestGuard::Program{"/nonexistent/oskavel", {}});
   ASSERT_TRUE(poster);

@@ -17,6 +17,8 @@
 #include "engine/desktop/MacSink.h"
 #include "platform/linux/EventPosters.h"
 #include "platform/linux/LibevdevUinput.h"
+#include "support/common/Installed.h"
+#include "support/common/ScopedEnv.h"
 #include "support/xvfb/XInputWindow.h"
 #include "support/xvfb/XvfbServer.h"
 
@@ -35,9 +37,7 @@ class BothAxes final : public ScrollProbe {
 
 TEST(XTestPosterTest, ClientReceivesMotionButtonsWheelClicksAndKeys) {
   XvfbServer server;
-  if (!server.running()) {
-    GTEST_SKIP() << "Xvfb is not available";
-  }
+  OSKAVEL_SKIP_UNLESS_INSTALLED(server.running(), "Xvfb could not be started");
   XInputWindow client(server.display());
   ASSERT_TRUE(client.ready());
   std::shared_ptr<XTestPoster> poster = XTestPoster::open(X11Screen::open(server.display()));
@@ -79,9 +79,7 @@ TEST(XTestPosterTest, DisplayThatCannotBeOpenedGivesNoPoster) {
 
 TEST(X11ScreenTest, BoundsAreTheUnionOfTheMonitorsElseTheScreen) {
   XvfbServer server;
-  if (!server.running()) {
-    GTEST_SKIP() << "Xvfb is not available";
-  }
+  OSKAVEL_SKIP_UNLESS_INSTALLED(server.running(), "Xvfb could not be started");
   auto screen = X11Screen::open(server.display());
   ASSERT_TRUE(screen);
   Display* display = screen->display();
@@ -121,12 +119,10 @@ bool uinputWritable() {
 
 TEST(EventPostersTest, ChoiceFallsFromUinputToXTestToNone) {
   XvfbServer server;
-  if (!server.running()) {
-    GTEST_SKIP() << "Xvfb is not available";
-  }
-  ::setenv("DISPLAY", server.display().c_str(), 1);
+  OSKAVEL_SKIP_UNLESS_INSTALLED(server.running(), "Xvfb could not be started");
+  ScopedEnv display("DISPLAY", server.display());
   EventPosterChoice withDisplay = chooseEventPoster(std::nullopt);
-  ::unsetenv("DISPLAY");
+  display.set(std::nullopt);
   EventPosterChoice withoutDisplay = chooseEventPoster(std::nullopt);
   if (uinputWritable()) {
     EXPECT_STREQ(withDisplay.poster->backendName(), "uinput");

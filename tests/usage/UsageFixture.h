@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "platform/fake/MemoryDefaults.h"
 #include "platform/fake/RecordingNotifier.h"
 #include "support/common/TempDir.h"
+#include "support/qt/SpinUntil.h"
 #include "usage/Usage.h"
 
 namespace oskavel::test {
@@ -36,15 +35,6 @@ class UsageFixture : public ::testing::Test {
  protected:
   using Date = Usage::Date;
 
-  static void SetUpTestSuite() {
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "usage_tests";
-      static char* argv[] = {name, nullptr};
-      new QCoreApplication(argc, argv);
-    }
-  }
-
   // 2026-12-21 12:00:00 UTC.
   static Date noon() { return Date{std::chrono::seconds(1797854400)}; }
 
@@ -67,16 +57,6 @@ class UsageFixture : public ::testing::Test {
 
   void advance(double seconds) {
     now += std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(seconds));
-  }
-
-  template <class Done>
-  static bool spinUntil(Done done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 3000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
   }
 
   TempDir dir;

@@ -50,12 +50,7 @@ class UsageUpload : public UsageFixture {
 
   // Waits, running the main thread's events, until the reply has been handled.
   static bool answered(const Usage& usage) {
-    QElapsedTimer timer;
-    timer.start();
-    while (usage.sendingNow() && timer.elapsed() < 20000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return !usage.sendingNow();
+    return spinUntil([&] { return !usage.sendingNow(); }, 20000);
   }
 
   json body(size_t request) const { return json::parse(server.requests().at(request).body); }

@@ -12,7 +12,6 @@
 #include "platform/NetworkThread.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "support/common/TempDir.h"
-#include "support/keyserver/CoreApplication.h"
 #include "support/keyserver/LocalKeyServer.h"
 
 namespace oskavel {
@@ -30,7 +29,6 @@ const char* challengeBody =
 class KeyServerTest : public ::testing::Test {
  protected:
   KeyServerTest() {
-    ensureCoreApplication();
     std::ofstream(dir_.path() / "os-release") << "ID=debian\nVERSION_ID=12\n";
     std::ofstream(dir_.path() / "product_name") << "Test Box\n";
     defaults_.set("keyServerURL", server_.url());
@@ -358,7 +356,6 @@ TEST(KeyServerBase, OnlyHttpsOrLoopbackHttpBasesAreUsed) {
       {"http://[::1]:9000/", true},
       {"http://localhost:9000/", true},
   };
-  ensureCoreApplication();
   NetworkThread network;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored.value_or("(absent)"));

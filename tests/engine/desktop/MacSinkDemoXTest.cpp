@@ -12,6 +12,7 @@
 
 #include "engine/desktop/DemoThroughSink.h"
 #include "platform/linux/XTestPoster.h"
+#include "support/common/Installed.h"
 #include "support/xvfb/XInputWindow.h"
 #include "support/xvfb/XvfbServer.h"
 
@@ -69,9 +70,7 @@ Delivered playOnX(const XvfbServer& server, const Settings& settings) {
 
 TEST(MacSinkDemoXTest, DemoStepsScrollAnXClientTheWayTheirTextsSay) {
   XvfbServer server;
-  if (!server.running()) {
-    GTEST_SKIP() << "Xvfb is not available";
-  }
+  OSKAVEL_SKIP_UNLESS_INSTALLED(server.running(), "Xvfb could not be started");
   // A step eases in from the one before, so a turn from right to left starts with a
   // few notches of the old direction: what counts is where the step takes the view.
   struct Case {
@@ -107,9 +106,7 @@ TEST(MacSinkDemoXTest, DemoStepsScrollAnXClientTheWayTheirTextsSay) {
 
 TEST(MacSinkDemoXTest, ZoomingByScrollingTurnsTheWheelAwayWithCtrlToZoomIn) {
   XvfbServer server;
-  if (!server.running()) {
-    GTEST_SKIP() << "Xvfb is not available";
-  }
+  OSKAVEL_SKIP_UNLESS_INSTALLED(server.running(), "Xvfb could not be started");
   const std::string ctrlDown = "down " + std::to_string(controlKeyCode);
   const std::string ctrlUp = "up " + std::to_string(controlKeyCode);
   for (bool reverseScroll : {true, false}) {

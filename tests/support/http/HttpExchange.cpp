@@ -1,20 +1,18 @@
-#include "support/keyserver/HttpExchange.h"
+#include "support/http/HttpExchange.h"
 
-#include <algorithm>
-#include <cctype>
+#include <strings.h>
+
 #include <nlohmann/json.hpp>
 
-namespace oskavel {
+namespace oskavel::test {
 
 std::optional<std::string> HttpRequest::header(const std::string& name) const {
-  std::string lower = name;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  auto it = headers.find(lower);
-  if (it == headers.end()) {
-    return std::nullopt;
+  for (const auto& [key, value] : headers) {
+    if (::strcasecmp(key.c_str(), name.c_str()) == 0) {
+      return value;
+    }
   }
-  return it->second;
+  return std::nullopt;
 }
 
 HttpReply HttpReply::json(int status, std::string body) {
@@ -40,4 +38,4 @@ HttpReply HttpReply::after(std::chrono::milliseconds wait) const {
   return reply;
 }
 
-}  // namespace oskavel
+}  // namespace oskavel::test
