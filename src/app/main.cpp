@@ -38,6 +38,7 @@
 #include "platform/Defaults.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/Keychain.h"
+#include "platform/LogCategories.h"
 #include "platform/MotionPreference.h"
 #include "platform/NetworkThread.h"
 #include "platform/NotificationBus.h"
@@ -219,7 +220,7 @@ int runApplication(SingleInstance& instance, bool demo) {
   if (std::getenv("OSKAVEL_STARTUP_TRACE")) {
     // For the start-up measurement: the status item holds its first icon once the
     // event loop runs.
-    QTimer::singleShot(0, [] { std::fprintf(stderr, "oskavel: status item shown\n"); });
+    QTimer::singleShot(0, [] { qCInfo(oskavelApp) << "status item shown"; });
   }
   const int result = QApplication::exec();
   delegate.applicationWillTerminate();
@@ -270,6 +271,8 @@ int main(int argc, char** argv) {
   }
 
   QApplication app(argc, argv);
+  // Every service's lines through its category, so QT_LOGGING_RULES can switch them.
+  LogCategories::routeCoreLog();
   QApplication::setApplicationName(QStringLiteral("Oskavel"));
   QApplication::setOrganizationName(QStringLiteral("Oskavel"));
   QGuiApplication::setDesktopFileName(QStringLiteral("oskavel"));

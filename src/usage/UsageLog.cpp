@@ -50,7 +50,7 @@ UsageLog::UsageLog(std::optional<std::filesystem::path> url,
                    std::shared_ptr<const UsageCalendar> calendar)
     : url_(std::move(url)),
       calendar_(calendar ? std::move(calendar) : SystemCalendar::current()),
-      health_(url_.value_or(std::filesystem::path())) {
+      health_(url_.value_or(std::filesystem::path()), LogService::usage) {
   if (!url_) {
     return;
   }
