@@ -1,14 +1,12 @@
-// Measures the session log with 400 days of realistic use: eight hours a day in three
-// sessions, every minute with connected, active and game seconds, steps and metres.
+// Measures the session log with 400 days of realistic use (see RealisticSessions.h).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <string>
 
+#include "RealisticSessions.h"
 #include "activity/SessionLog.h"
 #include "activity/SyncMessage.h"
 #include "activity/SyncWire.h"
@@ -21,35 +19,11 @@ constexpr int days = 400;
 constexpr double dayStart = 1700000000;  // some midnight-ish instant; only spacing matters
 
 SessionLog::Stored realisticLog() {
-  std::mt19937 random(42);
-  std::uniform_real_distribution<double> share(0.2, 0.9);
-  std::uniform_int_distribution<int> stepsInMinute(0, 90);
   SessionLog::Stored stored;
-  const int sessionMinutes[] = {180, 150, 150};  // eight hours
-  const double sessionOffsets[] = {8 * 3600, 13 * 3600, 16.5 * 3600};
-  for (int day = 0; day < days; ++day) {
-    for (int s = 0; s < 3; ++s) {
-      const double start = dayStart + day * 86400.0 + sessionOffsets[s];
-      ChairSession session;
-      session.id = "0b5e8c7a-2f4d-4c1e-9a3b-" + std::to_string(100000000000 + day * 3 + s);
-      session.serial = "OSK-4F21A9";
-      session.start = Date{start};
-      session.end = Date{start + sessionMinutes[s] * 60.0 - 3.7};
-      session.estimator = "leg-travel/3";
-      for (int m = 0; m < sessionMinutes[s]; ++m) {
-        ChairMinute minute(static_cast<int64_t>(start / 60) + m);
-        minute.connected = 60;
-        minute.active = std::round(60 * share(random) * 10) / 10;
-        minute.game = m % 7 == 0 ? 12.5 : 0;
-        minute.steps = stepsInMinute(random);
-        minute.meters = minute.steps * 0.7 + 0.013;
-        minute.rev = 6;
-        session.minutes.push_back(minute);
-      }
-      stored.seq += 1;
-      session.seq = stored.seq;
-      stored.sessions.push_back(std::move(session));
-    }
+  stored.sessions = realisticSessions(days, dayStart);
+  for (ChairSession& session : stored.sessions) {
+    stored.seq += 1;
+    session.seq = stored.seq;
   }
   return stored;
 }

@@ -102,6 +102,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
     env_.usage->start(controller_);
   }
+  if (env_.activity) {
+    // The phones' changes reach the Activity window, open or closed, once it exists.
+    env_.activity->setOnSyncChange([self = QPointer<AppDelegate>(this)] {
+      if (AppDelegate* delegate = self.data()) {
+        delegate->refreshActivity();
+      }
+    });
+  }
   if (env_.startAccount) {
     env_.startAccount();
   }

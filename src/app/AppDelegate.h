@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "app/Alert.h"
 #include "app/HotKey.h"
 #include "app/ShellActivity.h"
 #include "app/ShellController.h"
+#include "app/ShellWindow.h"
 #include "app/StatusItem.h"
 #include "app/StatusMenu.h"
 #include "app/TrayIconState.h"
@@ -28,6 +30,7 @@ namespace oskavel {
 
 class Defaults;
 class GlobalHotKey;
+class SaveHealth;
 class InputSink;
 class MotionPreference;
 class TrayHost;
@@ -45,6 +48,9 @@ struct AppEnvironment {
   Usage* usage = nullptr;
   // Activity tracking; none: the heartbeat records nothing beyond the usage log.
   ShellActivity* activity = nullptr;
+  // Makes the Activity window on the menu's first "Activity…" (none: the item is
+  // disabled). Called once the controller exists.
+  std::function<std::unique_ptr<ShellWindow>()> makeActivityWindow;
   // Starts the account client and the simulator hook (none: left out).
   std::function<void()> startAccount;
   std::function<void()> startSimulator;
@@ -70,6 +76,9 @@ struct AppEnvironment {
   std::function<std::unique_ptr<Defaults>(const std::string& suite)> openLegacySuite;
   // Ends the event loop, so that shutdown runs.
   std::function<void()> quit;
+  // The activity and usage logs: the menu says while their saves fail, and an alert
+  // says where a history that could not be read was kept.
+  std::vector<SaveHealth*> savedLogs;
   std::chrono::milliseconds welcomeDelay{500};
   std::chrono::milliseconds statusInterval{1000};
   std::chrono::milliseconds animationInterval{33};
@@ -121,6 +130,10 @@ class AppDelegate : public QObject {
   void showHelp();
   void openAccessibilitySettings();
   void openReminderSettings();
+  // Makes the Activity window on first use and brings it to the front.
+  void showActivity();
+  // Fresh content in the Activity window, when there is one.
+  void refreshActivity();
   void quit();
 
   // The status timer's duty, also run after every change of the controller.
@@ -134,6 +147,7 @@ class AppDelegate : public QObject {
   StatusItem* statusItem() { return statusItem_.get(); }
   QMenu* menu() { return menu_.get(); }
   QMenu* openMenu() { return openMenu_; }
+  ShellWindow* activityWindow() { return activityWindow_.get(); }
   const std::shared_ptr<HotKey>& recenterHotKey() const { return recenterHotKey_; }
   bool animationRunning() const;
   const TrayIconLook& look() const { return look_; }
@@ -151,6 +165,7 @@ class AppDelegate : public QObject {
   void wireStepEstimation(ShellActivity& activity);
   void showMark(double dx, double dy);
   void askForAccessibility();
+  void tellOfHistoryKeptAside();
 
   AppEnvironment env_;
   Defaults& defaults_;
@@ -159,6 +174,7 @@ class AppDelegate : public QObject {
   std::shared_ptr<ShellController> controller_;
   std::unique_ptr<StatusItem> statusItem_;
   std::unique_ptr<QMenu> menu_;
+  std::unique_ptr<ShellWindow> activityWindow_;
   QPointer<QMenu> openMenu_;
   QTimer* timer_ = nullptr;
   QTimer* animTimer_ = nullptr;

@@ -8,6 +8,7 @@
 #include "app/OskavelMark.h"
 #include "app/StatusMenuQt.h"
 #include "platform/Defaults.h"
+#include "platform/SaveHealth.h"
 #include "usage/Usage.h"
 
 namespace oskavel {
@@ -33,8 +34,14 @@ MenuSnapshot AppDelegate::menuSnapshot() {
   s.wifiHostStored = host && !host->empty();
   s.accessibilityTrusted = env_.accessibilityTrusted();
   s.mode = EnginePreferences::mode(defaults_);
+  s.canShowActivity = static_cast<bool>(env_.makeActivityWindow);
   if (env_.usage && env_.usage->remindersBlocked()) {
     s.reminderPitch = ReminderPolicy::pitch(env_.usage->topic());
+  }
+  for (SaveHealth* log : env_.savedLogs) {
+    if (auto problem = log->problem(); problem && !s.saveProblem) {
+      s.saveProblem = std::move(problem);
+    }
   }
   return s;
 }
@@ -74,6 +81,9 @@ void AppDelegate::perform(MenuAction action, const std::string& represented) {
     case MenuAction::openReminderSettings:
       openReminderSettings();
       break;
+    case MenuAction::showActivity:
+      showActivity();
+      break;
     case MenuAction::quit:
       quit();
       break;
@@ -81,10 +91,24 @@ void AppDelegate::perform(MenuAction action, const std::string& represented) {
     case MenuAction::importKeys:
     case MenuAction::showWifiSettings:
     case MenuAction::installAvailableUpdate:
-    case MenuAction::showActivity:
     case MenuAction::showSettings:
       // Their windows are not part of this build; the menu shows them disabled.
       break;
+  }
+}
+
+void AppDelegate::showActivity() {
+  if (!activityWindow_ && env_.makeActivityWindow) {
+    activityWindow_ = env_.makeActivityWindow();
+  }
+  if (activityWindow_) {
+    activityWindow_->present();
+  }
+}
+
+void AppDelegate::refreshActivity() {
+  if (ShellWindow* window = activityWindow_.get()) {
+    window->refresh();
   }
 }
 
@@ -113,6 +137,23 @@ void AppDelegate::timerFired() {
   refreshIcon();
   if (openMenu_) {
     StatusMenuQt::update(*openMenu_, StatusMenu::build(menuSnapshot()));
+  }
+  tellOfHistoryKeptAside();
+}
+
+// A history file that could not be read is set aside by its log's first save; the
+// user hears once where it is, so nothing seems silently lost.
+void AppDelegate::tellOfHistoryKeptAside() {
+  for (SaveHealth* log : env_.savedLogs) {
+    if (auto aside = log->takeKeptAside()) {
+      Alert alert;
+      alert.messageText = QStringLiteral("Oskavel couldn't read your activity history.");
+      alert.informativeText =
+          QStringLiteral("It was kept as %1.").arg(QString::fromStdString(aside->string()));
+      alert.style = Alert::Style::warning;
+      // After the timer's turn: the alert runs an event loop of its own.
+      QTimer::singleShot(0, this, [this, alert] { env_.runAlert(alert); });
+    }
   }
 }
 

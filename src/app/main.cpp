@@ -17,6 +17,7 @@
 #include "activity/SimulatorReceiver.h"
 #include "activity/SyncServer.h"
 #include "app/ActivityShellHub.h"
+#include "app/ActivityShellWindow.h"
 #include "app/AppArguments.h"
 #include "app/AppDelegate.h"
 #include "app/ChairShellController.h"
@@ -35,6 +36,7 @@
 #include "chair/wifi/MacNetwork.h"
 #include "engine/desktop/MacSink.h"
 #include "engine/desktop/ScrollTarget.h"
+#include "platform/DataFile.h"
 #include "platform/Defaults.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/Keychain.h"
@@ -42,6 +44,7 @@
 #include "platform/MotionPreference.h"
 #include "platform/NetworkThread.h"
 #include "platform/NotificationBus.h"
+#include "platform/Paths.h"
 #include "platform/TrayHost.h"
 #include "platform/WebAuthSession.h"
 #include "platform/WifiInfo.h"
@@ -71,6 +74,7 @@ struct Services {
   std::unique_ptr<GlobalHotKey> hotKeys;
   std::unique_ptr<TrayHost> trayHost;
   std::unique_ptr<MotionPreference> motion;
+  ChairShellController* chair = nullptr;  // made by the delegate, which owns it
   AppDelegate* shell = nullptr;
 };
 
@@ -164,6 +168,18 @@ std::unique_ptr<StatusItem> makeStatusItem(Services& services) {
   return std::make_unique<WindowStatusItem>(services.defaults->boolValue("showInDock"));
 }
 
+// The Activity window over the activity hub, its phone server, the usage history and
+// the chair's controller; the delegate makes it on the menu's first "Activity…".
+std::unique_ptr<ShellWindow> makeActivityWindow(Services& services) {
+  ActivityModel::Sources sources;
+  sources.activity = &Activity::shared();
+  sources.phones = Activity::shared().syncServer();
+  sources.usage = Usage::shared().log().get();
+  return std::make_unique<ActivityShellWindow>(
+      sources, services.chair ? &services.chair->controller() : nullptr,
+      [] { OskavelAccount::shared().refresh(false); });
+}
+
 // What the delegate starts, in its order: the controller on its engine, the status
 // item, the usage heartbeat, the account, activity tracking, the simulator hook and
 // the recenter hot key.
@@ -175,8 +191,10 @@ AppEnvironment delegateEnvironment(Services& services, bool demo) {
     OskavelControllerOptions options;
     options.keyServer = services.keyServer.get();
     options.demo = demo;
-    return std::make_shared<ChairShellController>(engine, *services.defaults,
-                                                  services.dataDirectory, options);
+    auto chair = std::make_shared<ChairShellController>(engine, *services.defaults,
+                                                        services.dataDirectory, options);
+    services.chair = chair.get();
+    return chair;
   };
   environment.makeStatusItem = [&services] { return makeStatusItem(services); };
   environment.trayHost = services.trayHost.get();
@@ -187,6 +205,7 @@ AppEnvironment delegateEnvironment(Services& services, bool demo) {
     OskavelAccount::shared().handleCallback(QUrl(url));
   };
   environment.activity = services.activity.get();
+  environment.makeActivityWindow = [&services] { return makeActivityWindow(services); };
   environment.startSimulator = [] { SimulatorReceiver::shared().start(); };
   environment.hotKeyBackend = services.hotKeys.get();
   environment.accessibilityTrusted = [poster = services.poster.poster] {
@@ -195,11 +214,21 @@ AppEnvironment delegateEnvironment(Services& services, bool demo) {
   environment.accessibilityProblem = services.poster.problem;
   environment.runAlert = [](const Alert& alert) { return Updater::runInFront(alert); };
   environment.quit = [] { QCoreApplication::quit(); };
+  environment.savedLogs = {&Activity::shared().log().saveHealth(),
+                           &Usage::shared().log()->saveHealth()};
   return environment;
+}
+
+// Only this instance saves into them from here on: narrow their modes and clear the
+// temporary files of saves that a crash or a power cut left behind.
+void tidyDataFolders(const Services& services) {
+  DataFile::tidyFolder(services.dataDirectory);
+  DataFile::tidyFolder(Paths::logDirectory());
 }
 
 int runApplication(SingleInstance& instance, bool demo) {
   Services services;
+  tidyDataFolders(services);
   startNetwork(services);
   installUsage(services);
   installActivity(services);
@@ -260,6 +289,8 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string_view(argv[1]) == XTestGuard::commandFlag) {
     return runXTestGuard(argv[2]);
   }
+  // Before anything else: a SIGTERM during start-up still ends in the normal shutdown.
+  SignalPipe::holdTerminationSignals();
   const AppArguments arguments = AppArguments::parse(commandLine(argc, argv));
   if (auto status = answerWithoutRunning(arguments)) {
     return *status;

@@ -19,7 +19,7 @@ class SaveHealth {
   using Console = std::function<void(const std::string& line)>;
 
   // Its lines go to the log of `service`.
-  SaveHealth(std::filesystem::path file, LogService service);
+  explicit SaveHealth(std::filesystem::path file, LogService service = LogService::app);
 
   // Where the log lines go instead (tests).
   void setConsole(Console console);

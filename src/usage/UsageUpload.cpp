@@ -1,10 +1,10 @@
 // The statistics upload of the usage service: the pending days to the key server's
 // "v1/activity", and the acknowledgement with the score that reminders go by.
-#include <QCoreApplication>
 #include <QPointer>
 
 #include "chair/keyserver/KeyServer.h"
 #include "chair/keyserver/MacInfo.h"
+#include "platform/MainQueue.h"
 #include "usage/UploadPayload.h"
 #include "usage/Usage.h"
 
@@ -35,18 +35,11 @@ void Usage::send() {
         const auto* reply = std::get_if<ActivityReply>(&result);
         const bool accepted = reply != nullptr;
         const std::optional<double> score = reply ? reply->score : std::nullopt;
-        auto* app = QCoreApplication::instance();
-        if (!app) {
-          return;
-        }
-        QMetaObject::invokeMethod(
-            app,
-            [self, accepted, score, now] {
-              if (self) {
-                self->uploadAnswered(accepted, score, now);
-              }
-            },
-            Qt::QueuedConnection);
+        qtMainQueue(WithoutApplication::drop)([self, accepted, score, now] {
+          if (self) {
+            self->uploadAnswered(accepted, score, now);
+          }
+        });
       });
 }
 

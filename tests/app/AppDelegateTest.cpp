@@ -5,10 +5,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <system_error>
 
 #include "app/AppFakes.h"
 #include "app/StatusMenuQt.h"
 #include "engine/core/DemoScript.h"
+#include "platform/SaveHealth.h"
 #include "platform/fake/FixedMotionPreference.h"
 #include "platform/fake/ManualHotKey.h"
 #include "platform/fake/ManualTrayHost.h"
@@ -45,6 +47,7 @@ class AppDelegateTest : public ::testing::Test {
     };
     environment.usage = usage.get();
     environment.activity = &activity;
+    environment.makeActivityWindow = makeActivityWindow;
     environment.startAccount = [this] {
       trace.push_back("account.start");
       usageRunningAtAccount = usage->isRunning();
@@ -67,6 +70,7 @@ class AppDelegateTest : public ::testing::Test {
     environment.accessibilityProblem = "/dev/uinput: permission denied";
     environment.runAlert = [this](const Alert& alert) {
       alerts.push_back(alert.messageText.toStdString());
+      alertDetails.push_back(alert.informativeText.toStdString());
       return Alert::firstButton;
     };
     environment.clock = [this] { return clock; };
@@ -83,6 +87,7 @@ class AppDelegateTest : public ::testing::Test {
     };
     environment.quit = [this] { ++quits; };
     environment.welcomeDelay = std::chrono::milliseconds(0);
+    environment.savedLogs = {&sessionsHealth, &usage->log()->saveHealth()};
     return std::make_unique<AppDelegate>(environment);
   }
 
@@ -106,6 +111,8 @@ class AppDelegateTest : public ::testing::Test {
   ChairSnapshot chair;
   std::vector<std::string> trace;
   std::vector<std::string> alerts;
+  std::vector<std::string> alertDetails;
+  SaveHealth sessionsHealth{"sessions.json"};
   std::map<std::string, std::map<std::string, PrefValue>> suites;
   bool trusted = true;
   double clock = 100;
@@ -114,8 +121,18 @@ class AppDelegateTest : public ::testing::Test {
   bool usageRunningAtStart = true;
   bool usageRunningAtAccount = false;
   FakeShellActivity activity{trace};
+  std::function<std::unique_ptr<ShellWindow>()> makeActivityWindow;
   std::vector<std::string> callbacks;
 };
+
+QAction* menuItem(QMenu& menu, const QString& title) {
+  for (QAction* action : menu.actions()) {
+    if (action->text() == title) {
+      return action;
+    }
+  }
+  return nullptr;
+}
 
 TEST_F(AppDelegateTest, StartUpWiresTheServicesInOrder) {
   defaults.set("welcomed", true);
@@ -317,6 +334,75 @@ TEST_F(AppDelegateTest, ChoosingAModeStoresItAndTheOpenMenuIsPatchedOrRefilled) 
   EXPECT_EQ(quits, 1);
   app->perform(MenuAction::retryKeyFetch);
   EXPECT_EQ(controller->retries, 1);
+}
+
+TEST_F(AppDelegateTest, FailingSavesShowInTheMenuAndAHistoryKeptAsideIsToldOnce) {
+  defaults.set("welcomed", true);
+  trusted = true;
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  spin();
+  const std::string line = "\u26A0 Oskavel can't save your activity: No space left on device";
+  auto shown = [&] {
+    const auto items = StatusMenu::build(app->menuSnapshot());
+    return std::count_if(items.begin(), items.end(),
+                         [&](const MenuItem& entry) { return entry.title == line; });
+  };
+  usage->log()->saveHealth().setConsole([](const std::string&) {});
+  usage->log()->saveHealth().failed(std::system_error(ENOSPC, std::generic_category(), "save"));
+  EXPECT_EQ(shown(), 1);
+  usage->log()->saveHealth().succeeded();
+  EXPECT_EQ(shown(), 0) << "gone after a good save";
+
+  alerts.clear();
+  sessionsHealth.keptAside("/data/sessions.json.unreadable-20261226T120000Z");
+  app->timerFired();
+  spin();
+  app->timerFired();
+  spin();
+  EXPECT_EQ(alerts, std::vector<std::string>{"Oskavel couldn't read your activity history."});
+  EXPECT_EQ(alertDetails.back(), "It was kept as /data/sessions.json.unreadable-20261226T120000Z.");
+}
+
+TEST_F(AppDelegateTest, ActivityIsMadeOnFirstUseAndPhoneChangesRefreshIt) {
+  defaults.set("welcomed", true);
+  {
+    auto without = make();
+    without->applicationDidFinishLaunching();
+    without->menuNeedsUpdate(*without->menu());
+    QAction* entry = menuItem(*without->menu(), QStringLiteral("Activity\u2026"));
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(entry->isEnabled()) << "no window to open";
+    without->applicationWillTerminate();
+  }
+
+  int made = 0;
+  FakeShellWindow* window = nullptr;
+  makeActivityWindow = [&]() -> std::unique_ptr<ShellWindow> {
+    ++made;
+    auto fresh = std::make_unique<FakeShellWindow>();
+    window = fresh.get();
+    return fresh;
+  };
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  ASSERT_TRUE(activity.onSyncChange) << "the sync server's changes are wired at start-up";
+  activity.onSyncChange();  // before the window exists: nothing to refresh
+  EXPECT_EQ(made, 0);
+
+  app->menuNeedsUpdate(*app->menu());
+  QAction* entry = menuItem(*app->menu(), QStringLiteral("Activity\u2026"));
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(StatusMenuQt::actionOf(*entry), MenuAction::showActivity);
+  ASSERT_TRUE(entry->isEnabled());
+  entry->trigger();
+  entry->trigger();
+  EXPECT_EQ(made, 1) << "one window for the life of the process";
+  ASSERT_EQ(app->activityWindow(), window);
+  EXPECT_EQ(window->presented, 2);
+  activity.onSyncChange();
+  EXPECT_EQ(window->refreshed, 1);
+  app->applicationWillTerminate();
 }
 
 TEST_F(AppDelegateTest, IconLooksFollowTheChairAndEachPictureIsHandedOverOnce) {

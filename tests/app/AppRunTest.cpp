@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QWebSocket>
+#include <csignal>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -68,6 +69,27 @@ class AppRun : public ::testing::Test {
 
   TempDir dir;
 };
+
+// Whether the process holds SIGTERM blocked: main() has begun and not yet handed the
+// signal to its pipe.
+bool holdsSigterm(qint64 pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigBlk:", 0) == 0) {
+      return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1) & 1) != 0;
+    }
+  }
+  return false;
+}
+
+TEST_F(AppRun, ASigtermWhileStartingUpStillEndsInTheNormalShutdown) {
+  auto app = launch();
+  ASSERT_TRUE(spinUntil([&] { return holdsSigterm(app->processId()); }, 10000))
+      << "the termination signals are held from the start";
+  EXPECT_TRUE(terminate(*app)) << "exits with 0, not killed by the signal";
+  EXPECT_TRUE(std::filesystem::exists(dataDir() / "usage.json")) << "the shutdown saved";
+}
 
 TEST_F(AppRun, DemoRunsAnswersTheGameBridgeAndQuitsCleanlyOnSigterm) {
   auto app = launch();

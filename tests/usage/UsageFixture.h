@@ -39,8 +39,7 @@ class UsageFixture : public ::testing::Test {
   static Date noon() { return Date{std::chrono::seconds(1797854400)}; }
 
   std::unique_ptr<Usage> make(bool withNotifier = true) {
-    log = std::make_shared<UsageLog>(
-        dir.path() / "usage.json", std::make_shared<FixedOffsetCalendar>(std::chrono::seconds(0)));
+    log = std::make_shared<UsageLog>(dir.path() / "usage.json", Calendar::withOffset(0));
     Usage::Environment environment;
     environment.now = [this] { return now; };
     environment.systemUptime = [this] { return uptime; };

@@ -29,8 +29,7 @@ class UsageUpload : public UsageFixture {
 
   // A usage service that uploads to the local key server, or through `client`.
   std::unique_ptr<Usage> makeUploading(KeyServer* client = nullptr) {
-    log = std::make_shared<UsageLog>(
-        dir.path() / "usage.json", std::make_shared<FixedOffsetCalendar>(std::chrono::seconds(0)));
+    log = std::make_shared<UsageLog>(dir.path() / "usage.json", Calendar::withOffset(0));
     Usage::Environment environment;
     environment.now = [this] { return now; };
     environment.systemUptime = [] { return 3600.0; };

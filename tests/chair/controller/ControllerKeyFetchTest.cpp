@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ControllerKeyServerRig.h"
-#include "chair/protocol/Hex.h"
+#include "base/Hex.h"
 
 namespace oskavel {
 namespace {
