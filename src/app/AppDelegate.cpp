@@ -1,17 +1,29 @@
 #include "app/AppDelegate.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QTimer>
 
 #include "app/ShellTexts.h"
 #include "app/StatusMenuQt.h"
+#include "app/UpdateCheck.h"
 #include "platform/Defaults.h"
 #include "platform/MotionPreference.h"
 #include "platform/TrayHost.h"
 #include "usage/Usage.h"
 
 namespace oskavel {
+
+namespace {
+
+// The shell's own lines, off unless QT_LOGGING_RULES="oskavel.app.info=true".
+Q_LOGGING_CATEGORY(shellLog, "oskavel.app", QtWarningMsg)
+
+// What the autostart entry passes; another instance already running ignores it.
+constexpr const char* loginArgument = "--login";
+
+}  // namespace
 
 const char* const AppDelegate::legacySuites[2] = {"studio.qemt.oskavel",
                                                   "studio.qemt.varnel-chair"};
@@ -134,6 +146,10 @@ void AppDelegate::applicationDidFinishLaunching() {
                                      }
                                    });
 
+  if (env_.startUpdateChecks) {
+    env_.startUpdateChecks();
+  }
+
   if (!defaults_.boolValue("welcomed")) {
     defaults_.set("welcomed", true);
     QTimer::singleShot(env_.welcomeDelay, this, [this] { showWelcome(); });
@@ -228,12 +244,19 @@ void AppDelegate::reopen() {
 void AppDelegate::handleRequest(const QStringList& arguments) {
   for (const QString& argument : arguments) {
     if (argument.startsWith(QLatin1String(authCallbackPrefix))) {
+      // Only the kind: the redirect carries a sign-in code.
+      qCInfo(shellLog) << "a later launch handed over a sign-in redirect";
       if (env_.handleAuthCallback) {
         env_.handleAuthCallback(argument);
       }
       return;
     }
   }
+  if (arguments == QStringList{QLatin1String(loginArgument)}) {
+    qCInfo(shellLog) << "a later login launch found this one running";
+    return;
+  }
+  qCInfo(shellLog) << "a later launch asked for the menu";
   reopen();
 }
 
@@ -294,6 +317,18 @@ void AppDelegate::openAccessibilitySettings() {
 void AppDelegate::openReminderSettings() {
   if (env_.usage) {
     env_.usage->openNotificationSettings();
+  }
+}
+
+void AppDelegate::installAvailableUpdate() {
+  if (env_.updates) {
+    env_.updates->offerAvailable();
+  }
+}
+
+void AppDelegate::checkForUpdates() {
+  if (env_.updates) {
+    env_.updates->check(true);
   }
 }
 

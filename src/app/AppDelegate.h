@@ -34,6 +34,7 @@ class SaveHealth;
 class InputSink;
 class MotionPreference;
 class TrayHost;
+class UpdateCheck;
 class Usage;
 
 // What the application delegate is built on; main() gives the real services, tests
@@ -79,6 +80,10 @@ struct AppEnvironment {
   // The activity and usage logs: the menu says while their saves fail, and an alert
   // says where a history that could not be read was kept.
   std::vector<SaveHealth*> savedLogs;
+  // The update check (none: no updates): the menu offers what it found.
+  UpdateCheck* updates = nullptr;
+  // Starts the update schedule: the first check, the hourly one and those after wakes.
+  std::function<void()> startUpdateChecks;
   std::chrono::milliseconds welcomeDelay{500};
   std::chrono::milliseconds statusInterval{1000};
   std::chrono::milliseconds animationInterval{33};
@@ -134,6 +139,9 @@ class AppDelegate : public QObject {
   void showActivity();
   // Fresh content in the Activity window, when there is one.
   void refreshActivity();
+  void installAvailableUpdate();
+  // The General tab's "Check for Updates…": a check that answers in an alert.
+  void checkForUpdates();
   void quit();
 
   // The status timer's duty, also run after every change of the controller.

@@ -7,6 +7,7 @@
 #include "app/AppDelegate.h"
 #include "app/OskavelMark.h"
 #include "app/StatusMenuQt.h"
+#include "app/UpdateCheck.h"
 #include "platform/Defaults.h"
 #include "platform/SaveHealth.h"
 #include "usage/Usage.h"
@@ -35,6 +36,11 @@ MenuSnapshot AppDelegate::menuSnapshot() {
   s.accessibilityTrusted = env_.accessibilityTrusted();
   s.mode = EnginePreferences::mode(defaults_);
   s.canShowActivity = static_cast<bool>(env_.makeActivityWindow);
+  if (env_.updates) {
+    if (auto version = env_.updates->newerVersion()) {
+      s.newerVersion = version->toStdString();
+    }
+  }
   if (env_.usage && env_.usage->remindersBlocked()) {
     s.reminderPitch = ReminderPolicy::pitch(env_.usage->topic());
   }
@@ -84,13 +90,15 @@ void AppDelegate::perform(MenuAction action, const std::string& represented) {
     case MenuAction::showActivity:
       showActivity();
       break;
+    case MenuAction::installAvailableUpdate:
+      installAvailableUpdate();
+      break;
     case MenuAction::quit:
       quit();
       break;
     case MenuAction::none:
     case MenuAction::importKeys:
     case MenuAction::showWifiSettings:
-    case MenuAction::installAvailableUpdate:
     case MenuAction::showSettings:
       // Their windows are not part of this build; the menu shows them disabled.
       break;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace oskavel {
 
@@ -16,6 +17,7 @@ class NotificationBus;
 class Notifier;
 class ServiceAdvertiser;
 class TrayHost;
+class SleepWatcher;
 class WebAuthSession;
 class WifiInfo;
 
@@ -58,6 +60,9 @@ struct LinuxBackends {
   static std::unique_ptr<TrayHost> trayHost();
   // Reduce motion from the desktop's settings portal.
   static std::unique_ptr<MotionPreference> motionPreference();
+  // Wakes from sleep: logind's signal on the system bus, and the suspend clock for
+  // desktops without logind (main thread).
+  static std::vector<std::unique_ptr<SleepWatcher>> sleepWatchers();
 };
 
 }  // namespace oskavel

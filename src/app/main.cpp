@@ -3,6 +3,7 @@
 // starts them, the event loop and an orderly shutdown on quit or signal. The Linux
 // backends come from LinuxBackends and nowhere else.
 #include <QApplication>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QTimer>
 #include <cstdio>
@@ -24,9 +25,14 @@
 #include "app/GraphicalSession.h"
 #include "app/LinuxBackends.h"
 #include "app/QtStatusItems.h"
+#include "app/Relaunch.h"
 #include "app/ShellTexts.h"
 #include "app/SignalPipe.h"
 #include "app/SingleInstance.h"
+#include "app/UpdateCheck.h"
+#include "app/UpdateConfig.h"
+#include "app/UpdateInstaller.h"
+#include "app/UpdateSchedule.h"
 #include "app/Updater.h"
 #include "chair/controller/OskavelController.h"
 #include "chair/keys/KeyStore.h"
@@ -45,6 +51,7 @@
 #include "platform/NetworkThread.h"
 #include "platform/NotificationBus.h"
 #include "platform/Paths.h"
+#include "platform/SleepWatcher.h"
 #include "platform/TrayHost.h"
 #include "platform/WebAuthSession.h"
 #include "platform/WifiInfo.h"
@@ -74,6 +81,10 @@ struct Services {
   std::unique_ptr<GlobalHotKey> hotKeys;
   std::unique_ptr<TrayHost> trayHost;
   std::unique_ptr<MotionPreference> motion;
+  std::unique_ptr<UpdateInstaller> installer;
+  std::unique_ptr<UpdateCheck> updates;
+  std::vector<std::unique_ptr<SleepWatcher>> sleepWatchers;
+  std::unique_ptr<UpdateSchedule> updateSchedule;
   ChairShellController* chair = nullptr;  // made by the delegate, which owns it
   AppDelegate* shell = nullptr;
 };
@@ -86,9 +97,11 @@ void startNetwork(Services& services) {
       std::make_unique<KeyServer>(*services.defaults, services.macInfo, NetworkThread::shared());
 }
 
-// The usage service exists before anything can count into it.
-void installUsage(Services& services) {
+// The usage service exists before anything can count into it. A launch by the
+// autostart entry ("--login") counts as one at login.
+void installUsage(Services& services, bool atLogin) {
   UsageEnvironment environment;
+  environment.launchedAtLogin = atLogin;
   environment.notifier = LinuxBackends::notifier();
   auto fingerprint = std::make_shared<NetworkFingerprint>(
       LinuxBackends::networkState(), services.dataDirectory / NetworkSalt::fileName);
@@ -159,6 +172,41 @@ void installSimulator(Services& services) {
       Activity::shared(), *services.simulatorBus, *services.defaults, hooks));
 }
 
+// Updates: the check on its schedule, and the install into this copy's application
+// folder, which ends in a relaunch once everything has shut down (see main()).
+void makeUpdater(Services& services) {
+  UpdateInstallerEnvironment install;
+  install.network = &NetworkThread::shared();
+  install.publicKey = UpdateConfig::publicKey();
+  install.runAlert = [](const Alert& alert) { return Updater::runInFront(alert); };
+  install.relaunch = [&defaults = *services.defaults](const std::filesystem::path& binary) {
+    defaults.set("relaunchAfterUpdate", true);
+    Relaunch::request(binary);
+    QCoreApplication::quit();
+  };
+  services.installer = std::make_unique<UpdateInstaller>(install);
+
+  UpdateCheckEnvironment check;
+  check.network = &NetworkThread::shared();
+  check.manifestURL = UpdateConfig::manifestURL(services.defaults.get());
+  check.runAlert = [](const Alert& alert) { return Updater::runInFront(alert); };
+  check.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  check.install = [&installer = *services.installer](const QUrl& url, const QString& version,
+                                                     const QString& signature) {
+    installer.install(url, version, signature);
+  };
+  check.installableHere = [&installer = *services.installer] { return installer.canInstallHere(); };
+  services.updates = std::make_unique<UpdateCheck>(check);
+
+  services.sleepWatchers = LinuxBackends::sleepWatchers();
+  std::vector<SleepWatcher*> watchers;
+  for (const auto& watcher : services.sleepWatchers) {
+    watchers.push_back(watcher.get());
+  }
+  services.updateSchedule = std::make_unique<UpdateSchedule>(
+      [&updates = *services.updates] { updates.check(false); }, watchers);
+}
+
 // The tray icon, or a small window while the desktop has no tray. The tray host
 // decides: Qt's own check would keep its first answer for the whole run.
 std::unique_ptr<StatusItem> makeStatusItem(Services& services) {
@@ -182,7 +230,7 @@ std::unique_ptr<ShellWindow> makeActivityWindow(Services& services) {
 
 // What the delegate starts, in its order: the controller on its engine, the status
 // item, the usage heartbeat, the account, activity tracking, the simulator hook and
-// the recenter hot key.
+// the recenter hot key, the update checks.
 AppEnvironment delegateEnvironment(Services& services, bool demo) {
   AppEnvironment environment;
   environment.defaults = services.defaults.get();
@@ -216,6 +264,8 @@ AppEnvironment delegateEnvironment(Services& services, bool demo) {
   environment.quit = [] { QCoreApplication::quit(); };
   environment.savedLogs = {&Activity::shared().log().saveHealth(),
                            &Usage::shared().log()->saveHealth()};
+  environment.updates = services.updates.get();
+  environment.startUpdateChecks = [&schedule = *services.updateSchedule] { schedule.start(); };
   return environment;
 }
 
@@ -226,11 +276,11 @@ void tidyDataFolders(const Services& services) {
   DataFile::tidyFolder(Paths::logDirectory());
 }
 
-int runApplication(SingleInstance& instance, bool demo) {
+int runApplication(SingleInstance& instance, bool demo, bool atLogin) {
   Services services;
   tidyDataFolders(services);
   startNetwork(services);
-  installUsage(services);
+  installUsage(services, atLogin);
   installActivity(services);
   installAccount(services);
   installMacNetwork(services);
@@ -239,6 +289,7 @@ int runApplication(SingleInstance& instance, bool demo) {
   services.hotKeys = LinuxBackends::hotKeys();
   services.trayHost = LinuxBackends::trayHost();
   services.motion = LinuxBackends::motionPreference();
+  makeUpdater(services);
 
   AppDelegate delegate(delegateEnvironment(services, demo));
   services.shell = &delegate;
@@ -282,6 +333,26 @@ QStringList commandLine(int argc, char** argv) {
   return arguments;
 }
 
+int runWithDisplay(const AppArguments& arguments, int argc, char** argv) {
+  QApplication app(argc, argv);
+  // Every service's lines through its category, so QT_LOGGING_RULES can switch them.
+  LogCategories::routeCoreLog();
+  QApplication::setApplicationName(QStringLiteral("Oskavel"));
+  QApplication::setOrganizationName(QStringLiteral("Oskavel"));
+  // The installed desktop entry's name, so the desktop shows its icon for our windows.
+  QGuiApplication::setDesktopFileName(QStringLiteral("ch.oskavel.Oskavel"));
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  // A later launch hands over its addresses (or a request to show the menu) and
+  // exits before it touches any service or file.
+  SingleInstance instance;
+  if (!instance.claim(arguments.request())) {
+    return 0;
+  }
+  const bool demo = arguments.demo || AppArguments::demoFromEnvironment(std::getenv("VARNEL_DEMO"));
+  return runApplication(instance, demo, arguments.login);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -300,21 +371,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", GraphicalSession::missingMessage);
     return 1;
   }
-
-  QApplication app(argc, argv);
-  // Every service's lines through its category, so QT_LOGGING_RULES can switch them.
-  LogCategories::routeCoreLog();
-  QApplication::setApplicationName(QStringLiteral("Oskavel"));
-  QApplication::setOrganizationName(QStringLiteral("Oskavel"));
-  QGuiApplication::setDesktopFileName(QStringLiteral("oskavel"));
-  QApplication::setQuitOnLastWindowClosed(false);
-
-  // A later launch hands over its addresses (or a request to show the menu) and
-  // exits before it touches any service or file.
-  SingleInstance instance;
-  if (!instance.claim(arguments.request())) {
-    return 0;
-  }
-  const bool demo = arguments.demo || AppArguments::demoFromEnvironment(std::getenv("VARNEL_DEMO"));
-  return runApplication(instance, demo);
+  const int result = runWithDisplay(arguments, argc, argv);
+  // After an update, once every object is gone (the logs saved, the single-instance
+  // socket closed): the new copy in this process's place.
+  Relaunch::execIfRequested();
+  return result;
 }

@@ -9,7 +9,9 @@
 
 #include "app/AppFakes.h"
 #include "app/StatusMenuQt.h"
+#include "app/UpdateCheck.h"
 #include "engine/core/DemoScript.h"
+#include "platform/NetworkThread.h"
 #include "platform/SaveHealth.h"
 #include "platform/fake/FixedMotionPreference.h"
 #include "platform/fake/ManualHotKey.h"
@@ -18,6 +20,8 @@
 #include "platform/fake/RecordingNotifier.h"
 #include "support/common/TempDir.h"
 #include "support/engine/RecordingSink.h"
+#include "support/https/LocalHttpsServer.h"
+#include "support/qt/SpinUntil.h"
 #include "usage/Usage.h"
 
 namespace oskavel::test {
@@ -86,6 +90,8 @@ class AppDelegateTest : public ::testing::Test {
       return copy;
     };
     environment.quit = [this] { ++quits; };
+    environment.updates = updates;
+    environment.startUpdateChecks = [this] { trace.push_back("updates.start"); };
     environment.welcomeDelay = std::chrono::milliseconds(0);
     environment.savedLogs = {&sessionsHealth, &usage->log()->saveHealth()};
     return std::make_unique<AppDelegate>(environment);
@@ -123,6 +129,7 @@ class AppDelegateTest : public ::testing::Test {
   FakeShellActivity activity{trace};
   std::function<std::unique_ptr<ShellWindow>()> makeActivityWindow;
   std::vector<std::string> callbacks;
+  UpdateCheck* updates = nullptr;
 };
 
 QAction* menuItem(QMenu& menu, const QString& title) {
@@ -140,10 +147,10 @@ TEST_F(AppDelegateTest, StartUpWiresTheServicesInOrder) {
   auto app = make();
   app->applicationDidFinishLaunching();
 
-  EXPECT_EQ(trace, (std::vector<std::string>{"makeController", "statusItem", "controller.start",
-                                             "account.start", "controller.setStrideLength",
-                                             "controller.setTravelScale",
-                                             "activity.start legTravel-1", "simulator.start"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{
+                       "makeController", "statusItem", "controller.start", "account.start",
+                       "controller.setStrideLength", "controller.setTravelScale",
+                       "activity.start legTravel-1", "simulator.start", "updates.start"}));
   EXPECT_EQ(modeAtStart, Mode::mouse) << "preferences reach the engine before the controller runs";
   EXPECT_FALSE(usageRunningAtStart) << "the usage service starts after the controller";
   EXPECT_TRUE(usageRunningAtAccount) << "the usage service starts before the account";
@@ -518,6 +525,57 @@ TEST_F(AppDelegateTest, ALaterLaunchHandsASignInRedirectToTheAccountElseOpensThe
   app->handleRequest({QStringLiteral("oskavel://elsewhere")});
   EXPECT_EQ(item->opened, 2);
   EXPECT_EQ(callbacks.size(), 1u);
+
+  // A login launch while this one runs (the autostart entry) changes nothing.
+  app->handleRequest({QStringLiteral("--login")});
+  EXPECT_EQ(item->opened, 2);
+}
+
+TEST_F(AppDelegateTest, AnUpdateTheCheckFoundIsOfferedFromTheMenu) {
+  defaults.set("welcomed", true);
+  LocalHttpsServer feed;
+  feed.serve("/appcast.json", {200, R"({"version":"9.0","url":"https://127.0.0.1/o.zip"})"});
+  NetworkThread network;
+  UpdateCheckEnvironment checkEnvironment;
+  checkEnvironment.network = &network;
+  checkEnvironment.manifestURL = QUrl(QString::fromStdString(feed.url("/appcast.json")));
+  checkEnvironment.currentVersion = QStringLiteral("0.1.0");
+  checkEnvironment.runAlert = [this](const Alert& alert) {
+    alerts.push_back(alert.messageText.toStdString());
+    return Alert::secondButton;
+  };
+  checkEnvironment.tls = feed.clientConfiguration();
+  UpdateCheck check(checkEnvironment);
+  updates = &check;
+  auto app = make();
+  app->applicationDidFinishLaunching();
+
+  auto titles = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : StatusMenu::build(app->menuSnapshot())) {
+      found.push_back(entry.title);
+    }
+    return found;
+  };
+  const std::string offer = "Update to Oskavel 9.0\u2026";
+  auto offered = [&] {
+    const auto all = titles();
+    return std::find(all.begin(), all.end(), offer) != all.end();
+  };
+  EXPECT_FALSE(offered());
+  check.check(false);
+  ASSERT_TRUE(spinUntil([&] { return offered(); }, 15000));
+  EXPECT_TRUE(alerts.empty()) << "a silent check shows nothing";
+
+  app->perform(MenuAction::installAvailableUpdate);
+  EXPECT_EQ(alerts, std::vector<std::string>{"Update available: Oskavel 9.0"});
+
+  // The General tab's button asks the feed again and answers in an alert.
+  const int requests = feed.requests("/appcast.json");
+  app->checkForUpdates();
+  ASSERT_TRUE(spinUntil([&] { return alerts.size() == 2; }, 15000));
+  EXPECT_EQ(feed.requests("/appcast.json"), requests + 1);
+  EXPECT_EQ(alerts[1], "Update available: Oskavel 9.0");
 }
 
 }  // namespace

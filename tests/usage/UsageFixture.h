@@ -43,6 +43,7 @@ class UsageFixture : public ::testing::Test {
     Usage::Environment environment;
     environment.now = [this] { return now; };
     environment.systemUptime = [this] { return uptime; };
+    environment.launchedAtLogin = atLogin;
     environment.hour = [this](Date) { return hour; };
     if (withNotifier) {
       environment.notifier = notifier;
@@ -65,6 +66,7 @@ class UsageFixture : public ::testing::Test {
   std::shared_ptr<ScriptedUsageSource> source = std::make_shared<ScriptedUsageSource>();
   Date now = noon();
   std::optional<double> uptime = 3600;
+  bool atLogin = false;
   int hour = 12;
   std::optional<std::string> fingerprint = "net-home";
   int helpShown = 0;

@@ -1,6 +1,5 @@
 #include "chair/keyserver/KeyServer.h"
 
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -12,6 +11,7 @@
 #include "chair/keyserver/MacInfo.h"
 #include "platform/Defaults.h"
 #include "platform/NetworkThread.h"
+#include "platform/UrlPolicy.h"
 
 namespace oskavel {
 
@@ -30,14 +30,6 @@ std::string upperCased(std::string text) {
     }
   }
   return text;
-}
-
-bool isLoopbackHost(const QString& host) {
-  if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) {
-    return true;
-  }
-  QHostAddress address;
-  return address.setAddress(host) && address.isLoopback();
 }
 
 // The transport errors that mean there is no network at all, rather than a problem
@@ -97,9 +89,7 @@ bool KeyServer::isUsableBase(const std::string& text) {
   if (text.empty() || !url.isValid() || url.host().isEmpty()) {
     return false;
   }
-  QString scheme = url.scheme().toLower();
-  return scheme == QLatin1String("https") ||
-         (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
+  return UrlPolicy::isSecureOrLocal(url);
 }
 
 std::string KeyServer::baseURL() const {
