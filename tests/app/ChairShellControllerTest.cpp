@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 
+#include "chair/controller/ControllerRig.h"
 #include "chair/controller/OskavelController.h"
 #include "engine/core/Engine.h"
 #include "platform/fake/MemoryDefaults.h"
@@ -81,19 +77,6 @@ TEST_F(ChairShellControllerTest, WithoutAChairItSearches) {
   shell.stop();
 }
 
-// A port no one listens on, for the controller's Wi-Fi listener.
-uint16_t freeUdpPort() {
-  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 double seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -102,9 +85,7 @@ TEST_F(ChairShellControllerTest, AChairHeardOverWifiIsConnectedOnWifi) {
   OskavelControllerOptions o = options(false);
   o.udpPort = freeUdpPort();
   ChairShellController shell(engine, defaults, dir.path(), o);
-  ChairEmulator::Config plain;
-  plain.format = "plain";
-  ChairEmulator chair(plain);
+  ChairEmulator chair(ControllerRig::chairOf("plain"));
   ChairUdp udp(o.udpPort);
   shell.start();
   ASSERT_TRUE(spinUntil(
