@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "activity/Date.h"
 #include "activity/PairedDevice.h"
+#include "base/Date.h"
 
 namespace oskavel {
 

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "activity/Date.h"
-#include "activity/MainQueue.h"
 #include "activity/PairedDevice.h"
 #include "activity/PhonePairing.h"
 #include "activity/SyncHub.h"
 #include "activity/SyncMessage.h"
+#include "base/Date.h"
+#include "platform/MainQueue.h"
 
 class QByteArray;
 class QObject;
@@ -49,8 +49,8 @@ class SyncServer final : public SyncAnnouncer, public PhonePairing {
     std::function<std::string()> macName;
     std::function<std::string()> installID;
     std::function<Date()> clock = [] { return Date::now(); };
-    MainQueue mainQueue = qtMainQueue();
-    std::function<void(const std::string&)> console;  // log lines; default stderr
+    MainQueue mainQueue = qtMainQueue(WithoutApplication::drop);
+    std::function<void(const std::string&)> console;  // log lines; default oskavel.sync
     QHostAddress address = QHostAddress::Any;
     uint16_t port = 0;  // 0: a port chosen by the system
     int maxConnections = 8;

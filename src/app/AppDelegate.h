@@ -33,6 +33,9 @@ class GlobalHotKey;
 class SettingsShell;
 class SaveHealth;
 class InputSink;
+class MotionPreference;
+class TrayHost;
+class UpdateCheck;
 class Usage;
 
 // What the application delegate is built on; main() gives the real services, tests
@@ -50,15 +53,16 @@ struct AppEnvironment {
   // Makes the Activity window on the menu's first "Activity…" (none: the item is
   // disabled). Called once the controller exists.
   std::function<std::unique_ptr<ShellWindow>()> makeActivityWindow;
-  // The updater's check for updates, for the Settings window's General tab (none until
-  // the updater is built in: the tab shows no button for it).
-  std::function<void()> checkForUpdates;
   // Starts the account client and the simulator hook (none: left out).
   std::function<void()> startAccount;
   std::function<void()> startSimulator;
   // The browser's sign-in redirect, handed on by a later launch (none: ignored).
   std::function<void(const QString& url)> handleAuthCallback;
+  // Makes the status item for the desktop as it is now: in the tray when there is one.
   std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
+  // Whether a tray is there, followed while running: the item is made again when a
+  // tray comes or goes. None: the first item stays.
+  TrayHost* trayHost = nullptr;
   // None: the desktop cannot grab keys; recentering stays in the menu.
   GlobalHotKey* hotKeyBackend = nullptr;
   // Whether an event backend could open, and why uinput could not.
@@ -68,16 +72,19 @@ struct AppEnvironment {
   std::function<int(const Alert&)> runAlert;
   // Seconds on a steady clock.
   std::function<double()> clock;
-  std::function<bool()> reduceMotion;
+  // The desktop's reduce-motion setting; none: motion stays on.
+  const MotionPreference* motion = nullptr;
   // A legacy preference suite by name; none when it cannot be opened.
   std::function<std::unique_ptr<Defaults>(const std::string& suite)> openLegacySuite;
   // Ends the event loop, so that shutdown runs.
   std::function<void()> quit;
-  // Whether the fallback window shows in the taskbar follows "showInDock".
-  std::function<void(bool)> onShowInDockChanged;
   // The activity and usage logs: the menu says while their saves fail, and an alert
   // says where a history that could not be read was kept.
   std::vector<SaveHealth*> savedLogs;
+  // The update check (none: no updates): the menu offers what it found.
+  UpdateCheck* updates = nullptr;
+  // Starts the update schedule: the first check, the hourly one and those after wakes.
+  std::function<void()> startUpdateChecks;
   std::chrono::milliseconds welcomeDelay{500};
   std::chrono::milliseconds statusInterval{1000};
   std::chrono::milliseconds animationInterval{33};
@@ -138,6 +145,9 @@ class AppDelegate : public QObject {
   void openSettings(const std::optional<QString>& tab = std::nullopt);
   // The stored state into every tab of the Settings window, when there is one.
   void refreshSettings();
+  void installAvailableUpdate();
+  // The General tab's "Check for Updates…": a check that answers in an alert.
+  void checkForUpdates();
   void quit();
 
   // The status timer's duty, also run after every change of the controller.
@@ -164,6 +174,9 @@ class AppDelegate : public QObject {
 
  private:
   void copyLegacyPreferences();
+  bool reduceMotion() const;
+  // A new status item when the tray came or went.
+  void followTray();
   void wireStepEstimation(ShellActivity& activity);
   void showMark(double dx, double dy);
   void askForAccessibility();

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppShortcut.h"
 #include "app/SettingsShell.h"
+#include "app/UpdateCheck.h"
 #include "app/Updater.h"
 #include "app/Version.h"
 #include "platform/Defaults.h"
@@ -25,7 +26,9 @@ void AppDelegate::openSettings(const std::optional<QString>& tab) {
     hooks.setShowInDock = [this](bool show) { setShowInDock(show); };
     hooks.showHelp = [this] { showHelp(); };
     hooks.openReminderSettings = [this] { openReminderSettings(); };
-    hooks.checkForUpdates = env_.checkForUpdates;
+    if (env_.updates && env_.updates->enabled()) {
+      hooks.checkForUpdates = [this] { checkForUpdates(); };
+    }
     const QString version = QStringLiteral(OSKAVEL_VERSION);
     hooks.version = version.isEmpty() ? QStringLiteral("?") : version;
     hooks.releaseNotes = Updater::bullets(Updater::bundledNotes(Updater::currentVersion()));

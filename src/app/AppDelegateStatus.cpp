@@ -8,6 +8,7 @@
 #include "app/OskavelMark.h"
 #include "app/SettingsShell.h"
 #include "app/StatusMenuQt.h"
+#include "app/UpdateCheck.h"
 #include "platform/Defaults.h"
 #include "platform/SaveHealth.h"
 #include "usage/Usage.h"
@@ -37,6 +38,11 @@ MenuSnapshot AppDelegate::menuSnapshot() {
   s.mode = EnginePreferences::mode(defaults_);
   s.canShowActivity = static_cast<bool>(env_.makeActivityWindow);
   s.canShowSettings = true;
+  if (env_.updates) {
+    if (auto version = env_.updates->newerVersion()) {
+      s.newerVersion = version->toStdString();
+    }
+  }
   if (env_.usage && env_.usage->remindersBlocked()) {
     s.reminderPitch = ReminderPolicy::pitch(env_.usage->topic());
   }
@@ -92,12 +98,14 @@ void AppDelegate::perform(MenuAction action, const std::string& represented) {
     case MenuAction::showWifiSettings:
       openSettings(QStringLiteral("Wi-Fi"));
       break;
+    case MenuAction::installAvailableUpdate:
+      installAvailableUpdate();
+      break;
     case MenuAction::quit:
       quit();
       break;
     case MenuAction::none:
     case MenuAction::importKeys:
-    case MenuAction::installAvailableUpdate:
       // Their windows are not part of this build; the menu shows them disabled.
       break;
   }
@@ -178,7 +186,7 @@ void AppDelegate::refreshIcon() {
       controller_ && controller_->snapshot().status == MenuSnapshot::Status::running;
   const TrayIconLook look =
       TrayIconLook::of(running, animator_.muted(), EnginePreferences::mode(defaults_),
-                       animator_.recenterPending(), env_.reduceMotion());
+                       animator_.recenterPending(), reduceMotion());
   if (!lookShown_ || look.title != look_.title) {
     statusItem_->setTitle(QString::fromStdString(look.title));
   }
@@ -213,7 +221,7 @@ void AppDelegate::animTick() {
     r = {e.scrollActivity(), e.recenterCount(), e.lastRecenterShift(),
          e.isMuted(),        e.checkCount(),    e.lastCheck()};
   });
-  const auto tick = animator_.tick(r, env_.clock(), env_.reduceMotion());
+  const auto tick = animator_.tick(r, env_.clock(), reduceMotion());
   if (tick.frame.kind == IconFrame::Kind::moved) {
     showMark(tick.frame.dx, tick.frame.dy);
   } else if (tick.frame.kind == IconFrame::Kind::rest) {

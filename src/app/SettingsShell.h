@@ -33,8 +33,8 @@ class SettingsShell {
     std::function<void(bool)> setShowInDock;
     std::function<void()> showHelp;
     std::function<void()> openReminderSettings;
-    // The updater's check for the General tab's button; none (until the updater is
-    // built in): the button is not shown.
+    // The updater's check for the General tab's button; none (no update feed
+    // configured): the button is not shown.
     std::function<void()> checkForUpdates;
     // The application's version, "?" when the build has none, and the shipped
     // notes of that version as bullet lines.

@@ -8,6 +8,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppFakes.h"
 #include "app/SettingsShell.h"
+#include "app/UpdateCheck.h"
 #include "platform/fake/RecordingNotifier.h"
 #include "platform/linux/QSettingsDefaults.h"
 #include "support/common/TempDir.h"
@@ -38,13 +39,16 @@ struct SettingsAppFixture {
       return controller;
     };
     environment.usage = usage.get();
-    environment.makeStatusItem = [this] { return std::make_unique<FakeStatusItem>(trace); };
-    environment.onShowInDockChanged = [this](bool show) { dockChanges.push_back(show); };
+    environment.makeStatusItem = [this] {
+      auto made = std::make_unique<FakeStatusItem>(trace);
+      item = made.get();
+      return made;
+    };
     environment.runAlert = [this](const Alert& alert) {
       alerts.push_back(alert.messageText.toStdString());
       return Alert::firstButton;
     };
-    environment.checkForUpdates = checkForUpdates;
+    environment.updates = updates;
     app = std::make_unique<AppDelegate>(environment);
     app->applicationDidFinishLaunching();
   }
@@ -64,9 +68,9 @@ struct SettingsAppFixture {
   std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
   std::unique_ptr<Usage> usage;
   std::shared_ptr<FakeShellController> controller;
-  std::function<void()> checkForUpdates;
+  UpdateCheck* updates = nullptr;
   std::vector<std::string> trace;
-  std::vector<bool> dockChanges;
+  FakeStatusItem* item = nullptr;
   std::vector<std::string> alerts;
   std::unique_ptr<AppDelegate> app;
 };

@@ -12,10 +12,13 @@
 #include "activity/window/SegmentedControl.h"
 #include "app/SettingsAppFixture.h"
 #include "app/StatusMenuQt.h"
+#include "platform/NetworkThread.h"
 #include "settings/EdgeMeter.h"
 #include "settings/EdgePad.h"
 #include "settings/WidgetEvents.h"
 #include "settings/ZoomTab.h"
+#include "support/https/LocalHttpsServer.h"
+#include "support/qt/SpinUntil.h"
 
 namespace oskavel::test {
 namespace {
@@ -42,8 +45,8 @@ TEST(SettingsWindowOpening, TheStoredSpeedAndDirectionOpenTheWindow) {
 TEST_F(SettingsWindowTest, TheMenuOpensOneWindowAndAnUnknownTabStillShowsIt) {
   launch();
   const auto items = StatusMenu::build(app->menuSnapshot());
-  const auto settings = std::find_if(items.begin(), items.end(), [](const MenuItem& item) {
-    return item.action == MenuAction::showSettings;
+  const auto settings = std::find_if(items.begin(), items.end(), [](const MenuItem& entry) {
+    return entry.action == MenuAction::showSettings;
   });
   ASSERT_NE(settings, items.end());
   EXPECT_TRUE(settings->enabled());
@@ -182,7 +185,7 @@ TEST_F(SettingsWindowTest, GeneralSwitchesGoThroughTheirOwners) {
 
   general.toggle(GeneralTab::showInDock).click();
   EXPECT_TRUE(stored().boolValue("showInDock"));
-  EXPECT_EQ(dockChanges, std::vector<bool>{true});
+  EXPECT_EQ(item->showInTaskbar, true) << "the taskbar entry follows";
 
   general.toggle(GeneralTab::reminders).click();
   EXPECT_TRUE(stored().has("reminders"));
@@ -200,14 +203,28 @@ TEST_F(SettingsWindowTest, GeneralSwitchesGoThroughTheirOwners) {
       << "the shipped notes of this version";
 }
 
-TEST_F(SettingsWindowTest, TheUpdateButtonShowsWithTheUpdaterAndAsksIt) {
-  int checks = 0;
-  checkForUpdates = [&checks] { ++checks; };
+TEST_F(SettingsWindowTest, TheUpdateButtonShowsWithAFeedAndAsksIt) {
+  LocalHttpsServer feed;
+  feed.serve("/appcast.json", {200, R"({"version":"0.0.1","url":"https://127.0.0.1/o.zip"})"});
+  NetworkThread network;
+  UpdateCheckEnvironment checkEnvironment;
+  checkEnvironment.network = &network;
+  checkEnvironment.manifestURL = QUrl(QString::fromStdString(feed.url("/appcast.json")));
+  checkEnvironment.runAlert = [this](const Alert& alert) {
+    alerts.push_back(alert.messageText.toStdString());
+    return Alert::firstButton;
+  };
+  checkEnvironment.tls = feed.clientConfiguration();
+  UpdateCheck check(checkEnvironment);
+  updates = &check;
   launch();
   GeneralTab& general = openFromMenu().generalTab();
   ASSERT_TRUE(general.checkForUpdatesButton().isVisibleTo(&general));
   general.checkForUpdatesButton().click();
-  EXPECT_EQ(checks, 1);
+  EXPECT_TRUE(spinUntil([&] { return !alerts.empty(); }, 15000))
+      << "the check asks the feed and answers in an alert";
+  EXPECT_EQ(feed.requests("/appcast.json"), 1);
+  network.stop();
 }
 
 TEST_F(SettingsWindowTest, TheStatusTimerRefreshesTheVisibleWindow) {

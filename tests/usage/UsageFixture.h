@@ -39,11 +39,11 @@ class UsageFixture : public ::testing::Test {
   static Date noon() { return Date{std::chrono::seconds(1797854400)}; }
 
   std::unique_ptr<Usage> make(bool withNotifier = true) {
-    log = std::make_shared<UsageLog>(
-        dir.path() / "usage.json", std::make_shared<FixedOffsetCalendar>(std::chrono::seconds(0)));
+    log = std::make_shared<UsageLog>(dir.path() / "usage.json", Calendar::withOffset(0));
     Usage::Environment environment;
     environment.now = [this] { return now; };
     environment.systemUptime = [this] { return uptime; };
+    environment.launchedAtLogin = atLogin;
     environment.hour = [this](Date) { return hour; };
     if (withNotifier) {
       environment.notifier = notifier;
@@ -66,6 +66,7 @@ class UsageFixture : public ::testing::Test {
   std::shared_ptr<ScriptedUsageSource> source = std::make_shared<ScriptedUsageSource>();
   Date now = noon();
   std::optional<double> uptime = 3600;
+  bool atLogin = false;
   int hour = 12;
   std::optional<std::string> fingerprint = "net-home";
   int helpShown = 0;

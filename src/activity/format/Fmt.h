@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "activity/ChairSession.h"
-#include "activity/Date.h"
+#include "base/Date.h"
 
 namespace oskavel {
 

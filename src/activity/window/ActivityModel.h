@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "activity/Calendar.h"
 #include "activity/ChairDay.h"
 #include "activity/ChairSession.h"
-#include "activity/Date.h"
 #include "activity/PairedDevice.h"
 #include "activity/PhonePairing.h"
 #include "activity/window/ActivityChair.h"
+#include "base/Calendar.h"
+#include "base/Date.h"
 
 class QTimer;
 

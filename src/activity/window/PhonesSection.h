@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "activity/Date.h"
 #include "activity/PairedDevice.h"
+#include "base/Date.h"
 
 class QPushButton;
 class QTimer;

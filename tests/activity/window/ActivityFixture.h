@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "activity/Activity.h"
-#include "activity/Calendar.h"
 #include "activity/PhonePairing.h"
 #include "activity/SessionLog.h"
 #include "activity/window/ActivityChair.h"
 #include "activity/window/ActivityModel.h"
+#include "base/Calendar.h"
 #include "chair/protocol/StepEstimator.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "usage/UsageLog.h"
@@ -170,7 +170,7 @@ struct ActivityFixture {
   SilentAnnouncer announcer;
   MemoryDefaults defaults;
   Activity hub;
-  UsageLog usage{std::nullopt, std::make_shared<FixedOffsetCalendar>(std::chrono::seconds(0))};
+  UsageLog usage{std::nullopt, Calendar::withOffset(0)};
   FakePhones phones{clock};
   FakeChair chair{clock};
 };

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chair/protocol/Hex.h"
+#include "base/Hex.h"
 
 namespace oskavel {
 

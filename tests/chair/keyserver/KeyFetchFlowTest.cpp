@@ -4,10 +4,10 @@
 
 #include <future>
 
+#include "base/Hex.h"
 #include "chair/keyserver/KeyFetch.h"
 #include "chair/keyserver/KeyServer.h"
 #include "chair/keyserver/MacInfo.h"
-#include "chair/protocol/Hex.h"
 #include "chair/protocol/OskavelParser.h"
 #include "platform/NetworkThread.h"
 #include "platform/fake/MemoryDefaults.h"
