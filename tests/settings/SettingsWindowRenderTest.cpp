@@ -50,6 +50,7 @@ class SettingsWindowRender : public ::testing::TestWithParam<Look> {
                                                   "\u2022  Recenter from the tray menu or with "
                                                   "Ctrl+Alt+R."));
     general->show({false, true, true, true});
+    general->setCheckForUpdates([] {});
     auto* zoom = new ZoomTab;
     zoom->showSelected(1);
     panel->addTab(QStringLiteral("Zoom"), QStringLiteral("zoom-in"), zoom);
