@@ -57,14 +57,10 @@ void FriendRow::set(int rank, const FriendWeek& entry) {
 }
 
 FriendRanking::FriendRanking(OskavelAccount& account, QWidget* parent)
-    : QWidget(parent), account_(account) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(spacing);
-  rowsLayout_ = new QVBoxLayout;
-  rowsLayout_->setContentsMargins(0, 0, 0, 0);
-  rowsLayout_->setSpacing(spacing);
-  column->addLayout(rowsLayout_);
+    : QWidget(parent), account_(account), rows_(plainColumn(spacing)) {
+  auto* column = plainColumn(spacing);
+  setLayout(column);
+  column->addLayout(rows_.layout());
   hint_ = new ActivityLabel(Text::body, Tone::secondary);
   hint_->setText(
       QStringLiteral("Add a friend with their friend code to see how your weeks compare."));
@@ -96,27 +92,22 @@ QString FriendRanking::minutesText(const FriendWeek& entry) {
 }
 
 void FriendRanking::refresh(const std::vector<FriendWeek>& week) {
-  while (rows_.size() < week.size()) {
-    auto* row = new FriendRow(this);
-    rowsLayout_->addWidget(row);
-    connect(row->removeButton(), &QPushButton::clicked, this, [this, row] {
-      const std::string id = row->userId();  // the row may be reused by the reload
-      account_.remove(id);
-    });
-    rows_.push_back(row);
-  }
-  for (size_t i = 0; i < rows_.size(); ++i) {
-    if (i < week.size()) {
-      rows_[i]->set(static_cast<int>(i + 1), week[i]);
-    }
-    rows_[i]->setVisible(i < week.size());
-  }
-  used_ = week.size();
+  rows_.show(
+      week.size(),
+      [this] {
+        auto* row = new FriendRow(this);
+        connect(row->removeButton(), &QPushButton::clicked, this, [this, row] {
+          const std::string id = row->userId();  // the row may be reused by the reload
+          account_.remove(id);
+        });
+        return row;
+      },
+      [&week](FriendRow& row, size_t i) { row.set(static_cast<int>(i + 1), week[i]); });
   hint_->setVisible(week.size() <= 1);
 }
 
 std::vector<FriendRow*> FriendRanking::rows() const {
-  return {rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(used_)};
+  return rows_.shown();
 }
 
 }  // namespace oskavel

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "account/FriendWeek.h"
+#include "activity/window/RowList.h"
 
 class QPushButton;
-class QVBoxLayout;
 
 namespace oskavel {
 
@@ -69,9 +69,7 @@ class FriendRanking : public QWidget {
 
  private:
   OskavelAccount& account_;
-  QVBoxLayout* rowsLayout_;
-  std::vector<FriendRow*> rows_;
-  size_t used_ = 0;
+  RowList<FriendRow> rows_;
   ActivityLabel* hint_;
 };
 

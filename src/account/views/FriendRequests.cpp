@@ -45,14 +45,10 @@ void RequestRow::set(const FriendRequest& request) {
 }
 
 FriendRequests::FriendRequests(OskavelAccount& account, QWidget* parent)
-    : QWidget(parent), account_(account) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(spacing);
-  rowsLayout_ = new QVBoxLayout;
-  rowsLayout_->setContentsMargins(0, 0, 0, 0);
-  rowsLayout_->setSpacing(spacing);
-  column->addLayout(rowsLayout_);
+    : QWidget(parent), account_(account), rows_(plainColumn(spacing)) {
+  auto* column = plainColumn(spacing);
+  setLayout(column);
+  column->addLayout(rows_.layout());
   waiting_ = new ActivityLabel(Text::caption, Tone::secondary);
   waiting_->setContentsMargins(RequestRow::indent, 0, 0, 0);
   column->addWidget(waiting_);
@@ -69,34 +65,29 @@ QString FriendRequests::waitingText(int sentRequests) {
 }
 
 void FriendRequests::refresh(const std::vector<FriendRequest>& requests, int sentRequests) {
-  while (rows_.size() < requests.size()) {
-    auto* row = new RequestRow(this);
-    rowsLayout_->addWidget(row);
-    // The row may be reused by the reload: each click takes what it shows now.
-    connect(row->declineButton(), &QPushButton::clicked, this, [this, row] {
-      const std::string id = row->request().userId;
-      account_.remove(id);
-    });
-    connect(row->acceptButton(), &QPushButton::clicked, this, [this, row] {
-      const FriendRequest request = row->request();
-      account_.accept(request);
-    });
-    rows_.push_back(row);
-  }
-  for (size_t i = 0; i < rows_.size(); ++i) {
-    if (i < requests.size()) {
-      rows_[i]->set(requests[i]);
-    }
-    rows_[i]->setVisible(i < requests.size());
-  }
-  used_ = requests.size();
+  rows_.show(
+      requests.size(),
+      [this] {
+        auto* row = new RequestRow(this);
+        // The row may be reused by the reload: each click takes what it shows now.
+        connect(row->declineButton(), &QPushButton::clicked, this, [this, row] {
+          const std::string id = row->request().userId;
+          account_.remove(id);
+        });
+        connect(row->acceptButton(), &QPushButton::clicked, this, [this, row] {
+          const FriendRequest request = row->request();
+          account_.accept(request);
+        });
+        return row;
+      },
+      [&requests](RequestRow& row, size_t i) { row.set(requests[i]); });
   waiting_->showText(waitingText(sentRequests));
   waiting_->setVisible(sentRequests >= 1);
   setVisible(!requests.empty() || sentRequests >= 1);
 }
 
 std::vector<RequestRow*> FriendRequests::rows() const {
-  return {rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(used_)};
+  return rows_.shown();
 }
 
 }  // namespace oskavel

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "account/FriendRequest.h"
+#include "activity/window/RowList.h"
 
 class QPushButton;
-class QVBoxLayout;
 
 namespace oskavel {
 
@@ -59,9 +59,7 @@ class FriendRequests : public QWidget {
 
  private:
   OskavelAccount& account_;
-  QVBoxLayout* rowsLayout_;
-  std::vector<RequestRow*> rows_;
-  size_t used_ = 0;
+  RowList<RequestRow> rows_;
   ActivityLabel* waiting_;
 };
 
