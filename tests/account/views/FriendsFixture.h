@@ -80,6 +80,38 @@ struct FriendsFixture : ActivityFixture {
 
   FriendsSection& section() { return *window->friends(); }
 
+  // Ada, signed in, with a morning on the chair today.
+  std::string ada() {
+    log.insert(session(todayStart + 9 * 3600, 25, 60, 60, 48));
+    return signedInUser("ada@example.org", "Ada", "ADA7Q2");
+  }
+
+  // Ada with three friends (one private), a request from Grace and one of her own out.
+  std::string adaWithFriends() {
+    const std::string me = ada();
+    const std::string linus = server->addUser("linus@example.org", "pw", true, "Linus", "LIN0001");
+    const std::string margaret =
+        server->addUser("margaret@example.org", "pw", true, "Margaret", "MAR0001");
+    const std::string ken = server->addUser("ken@example.org", "pw", true, "Ken", "KEN0001");
+    const std::string grace = server->addUser("grace@example.org", "pw", true, "Grace", "GRA0001");
+    const std::string barbara =
+        server->addUser("barbara@example.org", "pw", true, "Barbara", "BAR0001");
+    server->record(linus, "2025-03-03", 180, 95, 12345);
+    server->record(margaret, "2025-03-04", 20, 1, 1);
+    server->record(ken, "2025-03-04", 60, 30, 900);
+    server->setSharing(ken, false);
+    server->befriend(me, linus, true);
+    server->befriend(margaret, me, true);
+    server->befriend(me, ken, true);
+    server->befriend(grace, me, false);
+    server->befriend(me, barbara, false);
+    return me;
+  }
+
+  bool rankingHas(size_t rows) {
+    return spinUntil([&] { return section().ranking()->rows().size() == rows; }) && idle();
+  }
+
   // Lets layouts and the goal's animation finish.
   void settle() {
     QApplication::processEvents();
