@@ -137,9 +137,10 @@ void FriendsSection::showEmail() {
   }
   // The sheet starts without an old message.
   account_.setMessage(std::nullopt);
-  sheet_ = new EmailSignInView(account_, this, options_.email);
-  connect(sheet_, &QDialog::finished, sheet_, &QObject::deleteLater);
-  sheet_->open();
+  auto* sheet = new EmailSignInView(account_, this, options_.email);
+  sheet_ = sheet;
+  connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
+  sheet->open();
 }
 
 void FriendsSection::confirmDelete() {
@@ -147,37 +148,36 @@ void FriendsSection::confirmDelete() {
     alert_->raise();
     return;
   }
-  alert_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete your Oskavel account?"),
-                           QStringLiteral("Delete your Oskavel account?"), QMessageBox::NoButton,
-                           window());
-  alert_->setTextFormat(Qt::PlainText);
+  auto* alert = new QMessageBox(
+      QMessageBox::Warning, QStringLiteral("Delete your Oskavel account?"),
+      QStringLiteral("Delete your Oskavel account?"), QMessageBox::NoButton, window());
+  alert->setTextFormat(Qt::PlainText);
   // The question reads as the alert's title, the consequences below it.
-  if (auto* question = alert_->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+  if (auto* question = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
     QFont bold = question->font();
     bold.setBold(true);
     question->setFont(bold);
   }
-  alert_->setInformativeText(
+  alert->setInformativeText(
       QStringLiteral("This deletes your profile, your daily summaries and your friends from our "
                      "servers. Your activity on this computer and in Apple Health stays."));
-  if (auto* details = alert_->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+  if (auto* details = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
     details->setMinimumWidth(details->fontMetrics().averageCharWidth() * 44);
   }
   QPushButton* remove =
-      alert_->addButton(QStringLiteral("Delete Account"), QMessageBox::DestructiveRole);
-  alert_->addButton(QMessageBox::Cancel);
-  alert_->setDefaultButton(QMessageBox::Cancel);
-  alert_->setWindowModality(Qt::WindowModal);
-  connect(alert_, &QMessageBox::finished, this, [this, remove] {
+      alert->addButton(QStringLiteral("Delete Account"), QMessageBox::DestructiveRole);
+  alert->addButton(QMessageBox::Cancel);
+  alert->setDefaultButton(QMessageBox::Cancel);
+  alert->setWindowModality(Qt::WindowModal);
+  connect(alert, &QMessageBox::finished, this, [this, alert, remove] {
     // Success and failure both show in the client's state and message.
-    if (alert_ && alert_->clickedButton() == remove) {
+    if (alert->clickedButton() == remove) {
       account_.deleteAccount([](bool) {});
     }
-    if (alert_) {
-      alert_->deleteLater();
-    }
+    alert->deleteLater();
   });
-  alert_->open();
+  alert_ = alert;
+  alert->open();
 }
 
 }  // namespace oskavel

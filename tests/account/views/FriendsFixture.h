@@ -127,6 +127,7 @@ struct FriendsFixture : ActivityFixture {
   // The window as it opens, its whole content, and the section alone.
   void render(const QString& name) {
     settle();
+    processPendingEvents();  // the last reply's rows have come or gone: relayouts run
     saveRender(*window, name);
     saveRender(*window->view().content(), name + QStringLiteral("-full"));
     saveRender(section(), name + QStringLiteral("-section"));
