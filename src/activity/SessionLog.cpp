@@ -89,7 +89,7 @@ std::optional<std::string> SessionLog::encode(const Stored& stored) {
 }
 
 SessionLog::SessionLog(std::optional<std::filesystem::path> url)
-    : url_(std::move(url)), health_(url_.value_or(std::filesystem::path())) {
+    : url_(std::move(url)), health_(url_.value_or(std::filesystem::path()), LogService::activity) {
   if (!url_) {
     return;
   }

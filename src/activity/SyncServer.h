@@ -50,7 +50,7 @@ class SyncServer final : public SyncAnnouncer, public PhonePairing {
     std::function<std::string()> installID;
     std::function<Date()> clock = [] { return Date::now(); };
     MainQueue mainQueue = qtMainQueue(WithoutApplication::drop);
-    std::function<void(const std::string&)> console;  // log lines; default stderr
+    std::function<void(const std::string&)> console;  // log lines; default oskavel.sync
     QHostAddress address = QHostAddress::Any;
     uint16_t port = 0;  // 0: a port chosen by the system
     int maxConnections = 8;

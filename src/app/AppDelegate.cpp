@@ -5,10 +5,13 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "app/SettingsShell.h"
 #include "app/ShellTexts.h"
 #include "app/StatusMenuQt.h"
 #include "app/UpdateCheck.h"
 #include "platform/Defaults.h"
+#include "platform/MotionPreference.h"
+#include "platform/TrayHost.h"
 #include "usage/Usage.h"
 
 namespace oskavel {
@@ -45,9 +48,6 @@ AppDelegate::AppDelegate(AppEnvironment environment)
       return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
           .count();
     };
-  }
-  if (!env_.reduceMotion) {
-    env_.reduceMotion = [] { return false; };
   }
   if (!env_.accessibilityTrusted) {
     env_.accessibilityTrusted = [] { return true; };
@@ -89,7 +89,15 @@ void AppDelegate::applicationDidFinishLaunching() {
   if (env_.makeStatusItem) {
     statusItem_ = env_.makeStatusItem();
     statusItem_->setMenu(menu_.get());
+    if (env_.trayHost) {
+      env_.trayHost->onChange = [self = QPointer<AppDelegate>(this)] {
+        if (self) {
+          self->followTray();
+        }
+      };
+    }
   }
+  addSettingsShortcut();
 
   applyPreferences();
   controller_->start();
@@ -211,6 +219,24 @@ void AppDelegate::copyLegacyPreferences() {
   }
 }
 
+bool AppDelegate::reduceMotion() const {
+  return env_.motion && env_.motion->reduceMotion();
+}
+
+void AppDelegate::followTray() {
+  if (!statusItem_ || statusItem_->isTray() == env_.trayHost->available()) {
+    return;
+  }
+  menu_->hide();
+  statusItem_.reset();
+  statusItem_ = env_.makeStatusItem();
+  statusItem_->setMenu(menu_.get());
+  // The new item has none of the old one's picture, tooltip or title yet.
+  lookShown_ = false;
+  shownIcon_.reset();
+  refreshIcon();
+}
+
 void AppDelegate::reopen() {
   if (statusItem_) {
     statusItem_->openMenu();
@@ -242,8 +268,8 @@ bool AppDelegate::showInDock() const {
 
 void AppDelegate::setShowInDock(bool show) {
   defaults_.set("showInDock", show);
-  if (env_.onShowInDockChanged) {
-    env_.onShowInDockChanged(show);
+  if (statusItem_) {
+    statusItem_->setShowInTaskbar(show);
   }
 }
 
@@ -262,6 +288,7 @@ void AppDelegate::applyPreferences() {
   } else {
     apply(engine_);
   }
+  refreshSettingsPreferences();
   refreshIcon();
 }
 

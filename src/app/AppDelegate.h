@@ -30,8 +30,11 @@ namespace oskavel {
 
 class Defaults;
 class GlobalHotKey;
+class SettingsShell;
 class SaveHealth;
 class InputSink;
+class MotionPreference;
+class TrayHost;
 class UpdateCheck;
 class Usage;
 
@@ -55,7 +58,11 @@ struct AppEnvironment {
   std::function<void()> startSimulator;
   // The browser's sign-in redirect, handed on by a later launch (none: ignored).
   std::function<void(const QString& url)> handleAuthCallback;
+  // Makes the status item for the desktop as it is now: in the tray when there is one.
   std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
+  // Whether a tray is there, followed while running: the item is made again when a
+  // tray comes or goes. None: the first item stays.
+  TrayHost* trayHost = nullptr;
   // None: the desktop cannot grab keys; recentering stays in the menu.
   GlobalHotKey* hotKeyBackend = nullptr;
   // Whether an event backend could open, and why uinput could not.
@@ -65,13 +72,12 @@ struct AppEnvironment {
   std::function<int(const Alert&)> runAlert;
   // Seconds on a steady clock.
   std::function<double()> clock;
-  std::function<bool()> reduceMotion;
+  // The desktop's reduce-motion setting; none: motion stays on.
+  const MotionPreference* motion = nullptr;
   // A legacy preference suite by name; none when it cannot be opened.
   std::function<std::unique_ptr<Defaults>(const std::string& suite)> openLegacySuite;
   // Ends the event loop, so that shutdown runs.
   std::function<void()> quit;
-  // Whether the fallback window shows in the taskbar follows "showInDock".
-  std::function<void(bool)> onShowInDockChanged;
   // The activity and usage logs: the menu says while their saves fail, and an alert
   // says where a history that could not be read was kept.
   std::vector<SaveHealth*> savedLogs;
@@ -134,6 +140,11 @@ class AppDelegate : public QObject {
   void showActivity();
   // Fresh content in the Activity window, when there is one.
   void refreshActivity();
+  // Makes the Settings window on first use (AppDelegateSettings.cpp), refreshes it,
+  // selects the tab of that title when one is given and brings it to the front.
+  void openSettings(const std::optional<QString>& tab = std::nullopt);
+  // The stored state into every tab of the Settings window, when there is one.
+  void refreshSettings();
   void installAvailableUpdate();
   // The General tab's "Check for Updates…": a check that answers in an alert.
   void checkForUpdates();
@@ -151,6 +162,7 @@ class AppDelegate : public QObject {
   QMenu* menu() { return menu_.get(); }
   QMenu* openMenu() { return openMenu_; }
   ShellWindow* activityWindow() { return activityWindow_.get(); }
+  SettingsShell* settingsWindow() { return settings_.get(); }
   const std::shared_ptr<HotKey>& recenterHotKey() const { return recenterHotKey_; }
   bool animationRunning() const;
   const TrayIconLook& look() const { return look_; }
@@ -162,10 +174,15 @@ class AppDelegate : public QObject {
 
  private:
   void copyLegacyPreferences();
+  bool reduceMotion() const;
+  // A new status item when the tray came or went.
+  void followTray();
   void wireStepEstimation(ShellActivity& activity);
   void showMark(double dx, double dy);
   void askForAccessibility();
   void tellOfHistoryKeptAside();
+  void addSettingsShortcut();
+  void refreshSettingsPreferences();
 
   AppEnvironment env_;
   Defaults& defaults_;
@@ -175,6 +192,7 @@ class AppDelegate : public QObject {
   std::unique_ptr<StatusItem> statusItem_;
   std::unique_ptr<QMenu> menu_;
   std::unique_ptr<ShellWindow> activityWindow_;
+  std::unique_ptr<SettingsShell> settings_;
   QPointer<QMenu> openMenu_;
   QTimer* timer_ = nullptr;
   QTimer* animTimer_ = nullptr;

@@ -9,16 +9,20 @@
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AvahiServiceAdvertiser.h"
 #include "platform/linux/DBusNotificationBus.h"
+#include "platform/linux/DesktopTrayHost.h"
 #include "platform/linux/DesktopWebAuthSession.h"
 #include "platform/linux/EventPosters.h"
 #include "platform/linux/FreedesktopNotifier.h"
 #include "platform/linux/LogindSleepWatcher.h"
 #include "platform/linux/NetworkManagerWifiInfo.h"
+#include "platform/linux/PortalMotionPreference.h"
 #include "platform/linux/ProcNetworkState.h"
 #include "platform/linux/QSettingsDefaults.h"
 #include "platform/linux/QtKeychainBackend.h"
 #include "platform/linux/SuspendClockWatcher.h"
 #include "platform/linux/X11GlobalHotKey.h"
+#include "platform/linux/XTestGuard.h"
+#include "platform/linux/XdgSchemeRegistry.h"
 
 namespace oskavel {
 
@@ -40,7 +44,7 @@ LinuxBackends::Poster LinuxBackends::eventPoster() {
     return {std::make_shared<NoEventPoster>(),
             "Posting input is switched off (OSKAVEL_EVENT_POSTER=none)."};
   }
-  EventPosterChoice chosen = chooseEventPoster();
+  EventPosterChoice chosen = chooseEventPoster(XTestGuard::application());
   return {std::move(chosen.poster), std::move(chosen.problem)};
 }
 
@@ -64,6 +68,11 @@ std::unique_ptr<WebAuthSession> LinuxBackends::browser() {
   return std::make_unique<DesktopWebAuthSession>();
 }
 
+std::unique_ptr<UrlSchemeRegistry> LinuxBackends::schemeRegistry() {
+  // The desktop entry that packaging/ installs, under the application's id.
+  return std::make_unique<XdgSchemeRegistry>("ch.oskavel.Oskavel.desktop");
+}
+
 std::unique_ptr<WifiInfo> LinuxBackends::wifiInfo() {
   return std::make_unique<NetworkManagerWifiInfo>();
 }
@@ -74,6 +83,17 @@ std::unique_ptr<GlobalHotKey> LinuxBackends::hotKeys() {
     return nullptr;
   }
   return X11GlobalHotKey::open();
+}
+
+std::unique_ptr<TrayHost> LinuxBackends::trayHost() {
+  const bool x11 = QGuiApplication::platformName() == QStringLiteral("xcb");
+  return std::make_unique<DesktopTrayHost>(
+      QDBusConnection::sessionBus(),
+      x11 ? std::optional<std::string>(std::string()) : std::nullopt);
+}
+
+std::unique_ptr<MotionPreference> LinuxBackends::motionPreference() {
+  return std::make_unique<PortalMotionPreference>();
 }
 
 std::vector<std::unique_ptr<SleepWatcher>> LinuxBackends::sleepWatchers() {

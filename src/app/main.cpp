@@ -5,11 +5,11 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "account/AccountConfig.h"
 #include "account/OskavelAccount.h"
@@ -46,12 +46,17 @@
 #include "platform/Defaults.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/Keychain.h"
+#include "platform/LogCategories.h"
+#include "platform/MotionPreference.h"
 #include "platform/NetworkThread.h"
 #include "platform/NotificationBus.h"
 #include "platform/Paths.h"
 #include "platform/SleepWatcher.h"
+#include "platform/TrayHost.h"
+#include "platform/UrlSchemeRegistry.h"
 #include "platform/WebAuthSession.h"
 #include "platform/WifiInfo.h"
+#include "platform/linux/XTestGuard.h"
 #include "usage/NetworkFingerprint.h"
 #include "usage/Usage.h"
 #include "usage/UsageLogCounter.h"
@@ -72,14 +77,16 @@ struct Services {
   std::unique_ptr<ActivityShellHub> activity;
   std::unique_ptr<Keychain> keychain;
   std::unique_ptr<WebAuthSession> browser;
+  std::unique_ptr<UrlSchemeRegistry> schemeRegistry;
   std::unique_ptr<WifiInfo> wifi;
   std::unique_ptr<NotificationBus> simulatorBus;
   std::unique_ptr<GlobalHotKey> hotKeys;
+  std::unique_ptr<TrayHost> trayHost;
+  std::unique_ptr<MotionPreference> motion;
   std::unique_ptr<UpdateInstaller> installer;
   std::unique_ptr<UpdateCheck> updates;
   std::vector<std::unique_ptr<SleepWatcher>> sleepWatchers;
   std::unique_ptr<UpdateSchedule> updateSchedule;
-  WindowStatusItem* fallbackWindow = nullptr;
   ChairShellController* chair = nullptr;  // made by the delegate, which owns it
   AppDelegate* shell = nullptr;
 };
@@ -127,6 +134,7 @@ void installActivity(Services& services) {
 void installAccount(Services& services) {
   services.keychain = LinuxBackends::keychain();
   services.browser = LinuxBackends::browser();
+  services.schemeRegistry = LinuxBackends::schemeRegistry();
   OskavelAccount::Options options;
   options.baseURL = AccountConfig::baseURL(services.defaults.get());
   OskavelAccount::installShared(std::make_unique<OskavelAccount>(
@@ -202,14 +210,13 @@ void makeUpdater(Services& services) {
       [&updates = *services.updates] { updates.check(false); }, watchers);
 }
 
-// The tray icon, or a small window where the desktop has no tray.
+// The tray icon, or a small window while the desktop has no tray. The tray host
+// decides: Qt's own check would keep its first answer for the whole run.
 std::unique_ptr<StatusItem> makeStatusItem(Services& services) {
-  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+  if (services.trayHost->available()) {
     return std::make_unique<TrayStatusItem>();
   }
-  auto window = std::make_unique<WindowStatusItem>(services.defaults->boolValue("showInDock"));
-  services.fallbackWindow = window.get();
-  return window;
+  return std::make_unique<WindowStatusItem>(services.defaults->boolValue("showInDock"));
 }
 
 // The Activity window over the activity hub, its phone server, the usage history and
@@ -219,9 +226,12 @@ std::unique_ptr<ShellWindow> makeActivityWindow(Services& services) {
   sources.activity = &Activity::shared();
   sources.phones = Activity::shared().syncServer();
   sources.usage = Usage::shared().log().get();
+  ActivityWindow::Options options;
+  options.refreshAccount = [] { OskavelAccount::shared().refresh(false); };
+  options.account = &OskavelAccount::shared();
+  options.friends.links = services.schemeRegistry.get();
   return std::make_unique<ActivityShellWindow>(
-      sources, services.chair ? &services.chair->controller() : nullptr,
-      [] { OskavelAccount::shared().refresh(false); });
+      sources, services.chair ? &services.chair->controller() : nullptr, std::move(options));
 }
 
 // What the delegate starts, in its order: the controller on its engine, the status
@@ -241,6 +251,8 @@ AppEnvironment delegateEnvironment(Services& services, bool demo) {
     return chair;
   };
   environment.makeStatusItem = [&services] { return makeStatusItem(services); };
+  environment.trayHost = services.trayHost.get();
+  environment.motion = services.motion.get();
   environment.usage = &Usage::shared();
   environment.startAccount = [] { OskavelAccount::shared().start(); };
   environment.handleAuthCallback = [](const QString& url) {
@@ -258,11 +270,6 @@ AppEnvironment delegateEnvironment(Services& services, bool demo) {
   environment.quit = [] { QCoreApplication::quit(); };
   environment.savedLogs = {&Activity::shared().log().saveHealth(),
                            &Usage::shared().log()->saveHealth()};
-  environment.onShowInDockChanged = [&fallbackWindow = services.fallbackWindow](bool show) {
-    if (fallbackWindow) {
-      fallbackWindow->setShowInTaskbar(show);
-    }
-  };
   environment.updates = services.updates.get();
   environment.startUpdateChecks = [&schedule = *services.updateSchedule] { schedule.start(); };
   return environment;
@@ -286,6 +293,8 @@ int runApplication(SingleInstance& instance, bool demo, bool atLogin) {
   makeInputSink(services);
   installSimulator(services);
   services.hotKeys = LinuxBackends::hotKeys();
+  services.trayHost = LinuxBackends::trayHost();
+  services.motion = LinuxBackends::motionPreference();
   makeUpdater(services);
 
   AppDelegate delegate(delegateEnvironment(services, demo));
@@ -297,7 +306,7 @@ int runApplication(SingleInstance& instance, bool demo, bool atLogin) {
   if (std::getenv("OSKAVEL_STARTUP_TRACE")) {
     // For the start-up measurement: the status item holds its first icon once the
     // event loop runs.
-    QTimer::singleShot(0, [] { std::fprintf(stderr, "oskavel: status item shown\n"); });
+    QTimer::singleShot(0, [] { qCInfo(oskavelApp) << "status item shown"; });
   }
   const int result = QApplication::exec();
   delegate.applicationWillTerminate();
@@ -332,6 +341,8 @@ QStringList commandLine(int argc, char** argv) {
 
 int runWithDisplay(const AppArguments& arguments, int argc, char** argv) {
   QApplication app(argc, argv);
+  // Every service's lines through its category, so QT_LOGGING_RULES can switch them.
+  LogCategories::routeCoreLog();
   QApplication::setApplicationName(QStringLiteral("Oskavel"));
   QApplication::setOrganizationName(QStringLiteral("Oskavel"));
   // The installed desktop entry's name, so the desktop shows its icon for our windows.
@@ -351,6 +362,10 @@ int runWithDisplay(const AppArguments& arguments, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Started again as the guard of its own XTest keys (see XTestGuard).
+  if (argc == 3 && std::string_view(argv[1]) == XTestGuard::commandFlag) {
+    return runXTestGuard(argv[2]);
+  }
   // Before anything else: a SIGTERM during start-up still ends in the normal shutdown.
   SignalPipe::holdTerminationSignals();
   const AppArguments arguments = AppArguments::parse(commandLine(argc, argv));

@@ -49,7 +49,7 @@ UsageLog::UsageLog(std::optional<std::filesystem::path> url,
                    std::shared_ptr<const Calendar> calendar)
     : url_(std::move(url)),
       calendar_(std::move(calendar)),
-      health_(url_.value_or(std::filesystem::path())) {
+      health_(url_.value_or(std::filesystem::path()), LogService::usage) {
   if (!url_) {
     return;
   }

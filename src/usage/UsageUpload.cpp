@@ -13,7 +13,9 @@ namespace oskavel {
 void Usage::send() {
   const Date now = environment_.now();
   const std::vector<UsageDay> pending = log_->pendingDays(now);
-  if (pending.empty() || !environment_.keyServer || !environment_.macInfo) {
+  // Without a key server the days stay pending: one may be set up later.
+  if (pending.empty() || !environment_.keyServer || !environment_.keyServer->isSetUp() ||
+      !environment_.macInfo) {
     lastSend_ = now;  // the next attempt is measured from here
     return;
   }

@@ -10,9 +10,12 @@
 #include "app/AppFakes.h"
 #include "app/StatusMenuQt.h"
 #include "app/UpdateCheck.h"
+#include "engine/core/DemoScript.h"
 #include "platform/NetworkThread.h"
 #include "platform/SaveHealth.h"
+#include "platform/fake/FixedMotionPreference.h"
 #include "platform/fake/ManualHotKey.h"
+#include "platform/fake/ManualTrayHost.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "platform/fake/RecordingNotifier.h"
 #include "support/common/TempDir.h"
@@ -59,9 +62,13 @@ class AppDelegateTest : public ::testing::Test {
     };
     environment.makeStatusItem = [this] {
       auto made = std::make_unique<FakeStatusItem>(trace);
+      made->tray = !trayHost || trayHost->available();
       item = made.get();
+      ++itemsMade;
       return made;
     };
+    environment.trayHost = trayHost;
+    environment.motion = motion;
     environment.hotKeyBackend = &hotKeyBackend;
     environment.accessibilityTrusted = [this] { return trusted; };
     environment.accessibilityProblem = "/dev/uinput: permission denied";
@@ -103,6 +110,9 @@ class AppDelegateTest : public ::testing::Test {
   std::unique_ptr<Usage> usage;
   std::shared_ptr<FakeShellController> controller;
   FakeStatusItem* item = nullptr;
+  int itemsMade = 0;
+  ManualTrayHost* trayHost = nullptr;
+  const FixedMotionPreference* motion = nullptr;
   ManualHotKey hotKeyBackend;
   ChairSnapshot chair;
   std::vector<std::string> trace;
@@ -430,6 +440,66 @@ TEST_F(AppDelegateTest, IconLooksFollowTheChairAndEachPictureIsHandedOverOnce) {
   EXPECT_FALSE(app->animationRunning());
   EXPECT_EQ(item->images, images + 2) << "back to the disabled mark";
   EXPECT_EQ(app->iconImagesDrawn(), 2) << "drawn once, kept since";
+}
+
+TEST_F(AppDelegateTest, ATrayThatComesOrGoesGetsTheStatusItemMadeAgain) {
+  defaults.set("welcomed", true);
+  ManualTrayHost host(false);  // the panel starts after Oskavel
+  trayHost = &host;
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  ASSERT_EQ(itemsMade, 1);
+  EXPECT_FALSE(item->isTray());
+
+  host.set(true);
+  ASSERT_EQ(itemsMade, 2);
+  EXPECT_TRUE(app->statusItem()->isTray());
+  EXPECT_EQ(item->menu, app->menu());
+  EXPECT_EQ(item->images, 1) << "the new item gets the mark at once";
+  EXPECT_EQ(item->toolTip, QStringLiteral("Oskavel"));
+  host.set(true);
+  EXPECT_EQ(itemsMade, 2) << "nothing changed";
+
+  host.set(false);  // the panel went away
+  ASSERT_EQ(itemsMade, 3);
+  EXPECT_FALSE(app->statusItem()->isTray());
+  EXPECT_EQ(item->images, 1);
+  app->setShowInDock(true);
+  EXPECT_EQ(item->showInTaskbar, true) << "the current window follows showInDock";
+  app.reset();
+  host.set(true);  // after the delegate has gone: nothing happens
+  EXPECT_EQ(itemsMade, 3);
+}
+
+TEST_F(AppDelegateTest, WithReducedMotionTheMarkRestsOffCentreInsteadOfBobbing) {
+  defaults.set("welcomed", true);
+  // Quarter points toward the scrolling at the first frame: reduced, the mark rests
+  // 2 points off centre at once; otherwise it starts to bob from the centre.
+  struct Case {
+    bool reduce;
+    int least, most;
+  };
+  for (const Case& c : {Case{true, 8, 8}, Case{false, 1, 7}}) {
+    SCOPED_TRACE(c.reduce ? "reduced" : "full motion");
+    FixedMotionPreference preference(c.reduce);
+    motion = &preference;
+    auto app = make();
+    app->applicationDidFinishLaunching();
+    controller->chair.status = MenuSnapshot::Status::running;
+    app->timerFired();
+    // The demo's first four seconds: sitting still, then leaning forward past the edge.
+    controller->withEngine([](Engine& engine) {
+      for (int i = 0; i < 400; ++i) {
+        engine.handle(OskavelFrame{DemoScript::pose(i * 0.01).angles, "demo"});
+      }
+    });
+    app->animTick();
+    ASSERT_TRUE(app->shownIcon().has_value());
+    const auto [dx, dy, disabled] = *app->shownIcon();
+    EXPECT_EQ(dx, 0);
+    EXPECT_GE(std::abs(dy), c.least);
+    EXPECT_LE(std::abs(dy), c.most);
+  }
 }
 
 TEST_F(AppDelegateTest, AReminderClickOpensTheStatusMenu) {

@@ -134,8 +134,11 @@ class FakeStatusItem : public StatusItem {
   void setToolTip(const QString& text) override { toolTip = text; }
   void setTitle(const QString& text) override { title = text; }
   void openMenu() override { ++opened; }
-  bool isTray() const override { return true; }
+  bool isTray() const override { return tray; }
+  void setShowInTaskbar(bool show) override { showInTaskbar = show; }
 
+  bool tray = true;
+  std::optional<bool> showInTaskbar;
   QMenu* menu = nullptr;
   QImage image;
   int images = 0;

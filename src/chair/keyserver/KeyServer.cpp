@@ -73,8 +73,12 @@ std::string KeyServer::Failure::description() const {
 }
 
 KeyServer::KeyServer(Defaults& defaults, MacInfo& macInfo, NetworkThread& network,
-                     std::chrono::milliseconds timeout)
-    : defaults_(defaults), macInfo_(macInfo), network_(network), timeout_(timeout) {}
+                     std::chrono::milliseconds timeout, std::string builtInBase)
+    : defaults_(defaults),
+      macInfo_(macInfo),
+      network_(network),
+      timeout_(timeout),
+      builtInBase_(std::move(builtInBase)) {}
 
 std::string KeyServer::builtInURL() {
   return OSKAVEL_KEYSERVER_URL;
@@ -92,7 +96,7 @@ std::string KeyServer::baseURL() const {
   if (auto stored = defaults_.stringValue(urlKey); stored && isUsableBase(*stored)) {
     return *stored;
   }
-  return builtInURL();
+  return isUsableBase(builtInBase_) ? builtInBase_ : std::string();
 }
 
 void KeyServer::challenge(const std::string& serial, Completion<KeyChallenge> completion) const {
@@ -129,7 +133,17 @@ void KeyServer::post(const char* path, std::optional<std::string> body,
                      std::function<void(const KeyServerReply&)> done) const {
   // The base and the facts are read now, on the caller's thread, so a changed
   // preference applies to the next request.
-  QNetworkRequest request(endpoint(baseURL(), path));
+  const std::string base = baseURL();
+  if (base.empty()) {
+    // Still answered later on the network thread, as every call is.
+    network_.post([done = std::move(done)](QNetworkAccessManager&) {
+      KeyServerReply outcome;
+      outcome.notSetUp = true;
+      done(outcome);
+    });
+    return;
+  }
+  QNetworkRequest request(endpoint(base, path));
   request.setTransferTimeout(static_cast<int>(timeout_.count()));
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);

@@ -26,6 +26,9 @@ std::optional<T> decoded(const std::string& data) {
 template <class T>
 KeyServer::Result<T> KeyServerReply::interpret() const {
   using Failure = KeyServer::Failure;
+  if (notSetUp) {
+    return Failure{KeyServer::notSetUpCode, KeyServer::notSetUpText};
+  }
   if (offline) {
     return Failure{"offline", transportError.value_or(std::string())};
   }

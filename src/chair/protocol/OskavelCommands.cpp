@@ -30,7 +30,12 @@ std::optional<Bytes> OskavelParser::encodeCommand(std::string_view text,
   if (mac.size() > 16) {
     mac.erase(mac.begin(), mac.end() - 16);
   }
-  Bytes frame{'$', '*', static_cast<uint8_t>((n >> 8) & 0xFF), static_cast<uint8_t>(n & 0xFF)};
+  Bytes frame;
+  frame.reserve(4 + sizeof iv + cipher.size() + mac.size() + 2);
+  for (uint8_t byte : {uint8_t{'$'}, uint8_t{'*'}, static_cast<uint8_t>((n >> 8) & 0xFF),
+                       static_cast<uint8_t>(n & 0xFF)}) {
+    frame.push_back(byte);
+  }
   frame.insert(frame.end(), iv, iv + 16);
   frame.insert(frame.end(), cipher.begin(), cipher.end());
   frame.insert(frame.end(), mac.begin(), mac.end());
@@ -54,7 +59,10 @@ std::optional<Bytes> OskavelParser::idRequest(const RandomSource& random) {
 }
 
 Bytes OskavelParser::idRequest(std::span<const uint8_t> nonce) {
-  Bytes request{'!', '\n'};
+  Bytes request;
+  request.reserve(2 + nonce.size());
+  request.push_back('!');
+  request.push_back('\n');
   request.insert(request.end(), nonce.begin(), nonce.end());
   return request;
 }

@@ -95,6 +95,18 @@ TEST(ControllerKeyFetch, AnUnknownChairWaitsAnHourAndOtherFailuresLongerEachTime
   }
 }
 
+TEST(ControllerKeyFetch, WithoutAKeyServerTheFetchEndsInAFixedTextAndAsksNoServer) {
+  ControllerKeyServerRig k;
+  k.registerChair();
+  k.rig->defaults.remove("keyServerURL");
+  k.client = std::make_unique<KeyServer>(k.rig->defaults, *k.macInfo, *k.network,
+                                         KeyServer::defaultTimeout, "");
+  k.start();
+  ASSERT_TRUE(k.waitForFetch(FetchKind::failed));
+  EXPECT_EQ(k.controller().keyFetchMessage(), "The key server is not set up.");
+  EXPECT_TRUE(k.server.requests().empty());
+}
+
 TEST(ControllerKeyFetch, RetryStartsAfreshFromAFailureButLeavesAFetchUnderWay) {
   ControllerKeyServerRig k;
   k.start();
