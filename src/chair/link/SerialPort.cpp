@@ -110,12 +110,33 @@ void SerialPort::write(const std::vector<uint8_t>& bytes) {
   }
 }
 
-std::vector<std::string> SerialPort::candidates() {
-  std::optional<std::string> override;
+namespace {
+
+constexpr const char* devices = "/dev";
+
+std::optional<std::string> portOverride() {
   if (const char* value = std::getenv("VARNEL_PORT")) {
-    override = value;
+    return std::string(value);
   }
-  return candidates(override, "/dev");
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> SerialPort::candidates() {
+  return candidates(portOverride(), devices);
+}
+
+std::filesystem::path SerialPort::candidateFolder() {
+  return candidateFolder(portOverride(), devices);
+}
+
+std::filesystem::path SerialPort::candidateFolder(const std::optional<std::string>& override,
+                                                  const std::filesystem::path& deviceFolder) {
+  if (override) {
+    return std::filesystem::path(*override).parent_path();
+  }
+  return deviceFolder;
 }
 
 std::vector<std::string> SerialPort::candidates(const std::optional<std::string>& override,

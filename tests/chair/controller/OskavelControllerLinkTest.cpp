@@ -87,6 +87,18 @@ TEST(ControllerLink, UnpluggingMidFrameEndsTheLinkAndAReplugLinksAnew) {
   EXPECT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::running); }));
 }
 
+// Plugged in while the controller looks for a chair, it is found within the bound
+// the replug above allows: the controller sees the port appear.
+TEST(ControllerLink, AChairPluggedInWhileSearchingIsFound) {
+  ControllerRig rig(ControllerRig::chairOf("plain"));
+  std::filesystem::remove(rig.port);
+  rig.start();
+  rig.runFor(0.3);  // the search has found nothing and waits
+  ASSERT_TRUE(rig.statusIs(Kind::searching));
+  rig.replug();
+  EXPECT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::running); }));
+}
+
 std::multiset<std::string> threadNames() {
   std::multiset<std::string> names;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {

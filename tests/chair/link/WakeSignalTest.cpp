@@ -32,5 +32,14 @@ TEST(WakeSignal, WakesAWaitOnAnotherThread) {
   EXPECT_TRUE(woke);
 }
 
+TEST(WakeSignal, AWaitAlsoEndsWhenItsOtherDescriptorPollsReadable) {
+  WakeSignal wake;
+  WakeSignal other;
+  EXPECT_FALSE(wake.waitFor(0.01, other.fd()));
+  other.raise();
+  EXPECT_TRUE(wake.waitFor(600, other.fd()));
+  EXPECT_FALSE(wake.isRaised());
+}
+
 }  // namespace
 }  // namespace oskavel
