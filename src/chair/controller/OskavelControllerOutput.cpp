@@ -33,10 +33,12 @@ std::vector<std::string> wasdNames(const Engine& engine) {
 void OskavelController::tickLoop() {
   OutputState state(now());
   PeriodicDeadline deadline(outputPeriod);
+  bool resumed = false;
   while (running_) {
     // Besides the 120 Hz passes, a pass as soon as the reader has handled a frame, so
     // that the frame's keys and clicks go out without waiting for the next one.
-    bool onSchedule = deadline.sleepUntilNext(outputWake_);
+    bool onSchedule = !resumed && deadline.sleepUntilNext(outputWake_);
+    resumed = false;
     if (!running_) {
       break;
     }
@@ -57,6 +59,7 @@ void OskavelController::tickLoop() {
       outputWake_.wait();
       deadline.restart();
       state.previous = now();
+      resumed = true;  // what woke it is served at once
     }
   }
   // Nothing may stay pressed once output ends.
