@@ -29,23 +29,47 @@ function(oskavel_library name)
   target_link_libraries(${name} PUBLIC oskavel_options ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# oskavel_test(name LABEL unit|integration|ui SOURCES ... [LIBS ...] [ENV ...] [TIMEOUT s])
+# oskavel_test(name LABEL unit|integration|ui SOURCES ... [LIBS ...] [ENV ...] [TIMEOUT s]
+#              [QT core|gui|widgets] [LOCK resource])
 # One GoogleTest program; every test in it is registered with ctest under the label.
+# Tests that share a LOCK never run at the same time (the whole application, which
+# listens on its fixed ports, is the "oskavel-app" resource).
+#
+# QT gives the program the shared main of tests/support/qt/QtTestMain.cpp, which makes
+# the one application object of the kind named (QCoreApplication, QGuiApplication or
+# QApplication) before the first test and destroys it after the last; gui and widgets
+# run on the offscreen platform unless QT_QPA_PLATFORM is set. Tests then never make
+# an application of their own. "support/qt/SpinUntil.h" runs the event loop until a
+# condition holds. A window test, for example:
+#   oskavel_test(settings_window_tests LABEL ui QT widgets
+#     SOURCES SettingsWindowTest.cpp LIBS oskavel_settings)
 function(oskavel_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;QT;LOCK" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  if(ARG_QT)
+    if(NOT ARG_QT MATCHES "^(core|gui|widgets)$")
+      message(FATAL_ERROR "oskavel_test(${name}): QT is core, gui or widgets, not ${ARG_QT}")
+    endif()
+    set(main oskavel_test_qt_main_${ARG_QT})
+  else()
+    set(main GTest::gtest_main)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE oskavel_options ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE oskavel_options ${ARG_LIBS} GTest::gmock ${main})
+  set(lock)
+  if(ARG_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_LOCK})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}")
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}" ${lock})
 endfunction()
 
 # oskavel_fuzzer(name SOURCES ... LIBS ... CORPUS dir)

@@ -1,16 +1,15 @@
-// Measures the session log with 400 days of realistic use: eight hours a day in three
-// sessions, every minute with connected, active and game seconds, steps and metres.
+// Measures the session log with 400 days of realistic use (see RealisticSessions.h).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <string>
 
+#include "RealisticSessions.h"
 #include "activity/SessionLog.h"
 #include "activity/SyncMessage.h"
+#include "activity/SyncWire.h"
 #include "platform/DataFile.h"
 
 namespace oskavel {
@@ -20,52 +19,38 @@ constexpr int days = 400;
 constexpr double dayStart = 1700000000;  // some midnight-ish instant; only spacing matters
 
 SessionLog::Stored realisticLog() {
-  std::mt19937 random(42);
-  std::uniform_real_distribution<double> share(0.2, 0.9);
-  std::uniform_int_distribution<int> stepsInMinute(0, 90);
   SessionLog::Stored stored;
-  const int sessionMinutes[] = {180, 150, 150};  // eight hours
-  const double sessionOffsets[] = {8 * 3600, 13 * 3600, 16.5 * 3600};
-  for (int day = 0; day < days; ++day) {
-    for (int s = 0; s < 3; ++s) {
-      const double start = dayStart + day * 86400.0 + sessionOffsets[s];
-      ChairSession session;
-      session.id = "0b5e8c7a-2f4d-4c1e-9a3b-" + std::to_string(100000000000 + day * 3 + s);
-      session.serial = "OSK-4F21A9";
-      session.start = Date{start};
-      session.end = Date{start + sessionMinutes[s] * 60.0 - 3.7};
-      session.estimator = "leg-travel/3";
-      for (int m = 0; m < sessionMinutes[s]; ++m) {
-        ChairMinute minute(static_cast<int64_t>(start / 60) + m);
-        minute.connected = 60;
-        minute.active = std::round(60 * share(random) * 10) / 10;
-        minute.game = m % 7 == 0 ? 12.5 : 0;
-        minute.steps = stepsInMinute(random);
-        minute.meters = minute.steps * 0.7 + 0.013;
-        minute.rev = 6;
-        session.minutes.push_back(minute);
-      }
-      stored.seq += 1;
-      session.seq = stored.seq;
-      stored.sessions.push_back(std::move(session));
-    }
+  stored.sessions = realisticSessions(days, dayStart);
+  for (ChairSession& session : stored.sessions) {
+    stored.seq += 1;
+    session.seq = stored.seq;
   }
   return stored;
 }
+
+bool benchFolderMade = false;
 
 std::filesystem::path benchFolder() {
   static const std::filesystem::path folder = [] {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "oskavel-bench-XXXXXX").string();
-    return std::filesystem::path(::mkdtemp(pattern.data()));
+    benchFolderMade = ::mkdtemp(pattern.data()) != nullptr;
+    return std::filesystem::path(pattern);
   }();
   return folder;
+}
+
+void removeBenchFolder() {
+  if (benchFolderMade) {
+    std::error_code ignored;
+    std::filesystem::remove_all(benchFolder(), ignored);
+  }
 }
 
 const std::filesystem::path& logFile() {
   static const std::filesystem::path path = [] {
     auto file = benchFolder() / "sessions.json";
-    DataFile::writeAtomically(file, SessionLog::encode(realisticLog()).value(), 0644);
+    DataFile::writeAtomically(file, SessionLog::encode(realisticLog()).value(), 0600);
     return file;
   }();
   return path;
@@ -118,10 +103,53 @@ int measureLoadPeak(const char* path) {
 }
 BENCHMARK(BM_LoadLog)->Unit(benchmark::kMillisecond);
 
+// The encoder every file was written with before: the records as one JSON tree.
+std::optional<std::string> treeEncoded(const SessionLog& log) {
+  SessionLog::Stored stored;
+  stored.sessions = log.all();
+  stored.seq = log.seq();
+  return SyncWire::encode(stored);
+}
+
+// In a fresh process, how much more stays resident after one save than before it.
+double residentGrowthOfASave(bool tree) {
+  const auto program = std::filesystem::read_symlink("/proc/self/exe");
+  std::string command = "'" + program.string() + "' --save-resident '" + logFile().string() +
+                        "' '" + (benchFolder() / "resident.json").string() + "' " +
+                        (tree ? "tree" : "stream");
+  double grown = -1;
+  if (FILE* child = ::popen(command.c_str(), "r")) {
+    if (std::fscanf(child, "%lf", &grown) != 1) {
+      grown = -1;
+    }
+    ::pclose(child);
+  }
+  return grown;
+}
+
+int measureSaveResident(const char* from, const char* to, bool tree) {
+  SessionLog source{std::filesystem::path(from)};
+  SessionLog log{std::filesystem::path(to)};
+  for (const auto& session : source.all()) {
+    log.insert(session);
+  }
+  log.record(10, 5, 0, 2, 1.4, "OSK-4F21A9", "leg-travel/3", Date{dayStart + days * 86400.0});
+  const long before = procStatusKB("VmRSS:");
+  if (tree) {
+    DataFile::writeAtomically(to, treeEncoded(log).value(), 0600);
+  } else {
+    log.save();
+    log.flush();
+  }
+  std::printf("%.1f\n", (procStatusKB("VmRSS:") - before) / 1024.0);
+  return 0;
+}
+
 // The whole save: copy, encode and atomic write with fsync.
 void BM_SaveLog(benchmark::State& state) {
   SessionLog log(logFile());
   const auto path = benchFolder() / "save.json";
+  std::filesystem::remove(path);  // the log of an earlier run would be loaded and doubled
   SessionLog copy(path);
   for (const auto& session : log.all()) {
     copy.insert(session);
@@ -132,13 +160,59 @@ void BM_SaveLog(benchmark::State& state) {
     copy.save();
     copy.flush();
   }
+  state.counters["resident_growth_MB"] = residentGrowthOfASave(false);
 }
 BENCHMARK(BM_SaveLog)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// The same whole save through the tree encoder, for the ratio in one run.
+void BM_SaveLogThroughATree(benchmark::State& state) {
+  SessionLog log(logFile());
+  const auto path = benchFolder() / "save-tree.json";
+  SessionLog copy(std::nullopt);
+  for (const auto& session : log.all()) {
+    copy.insert(session);
+  }
+  double t = dayStart + days * 86400.0;
+  for (auto _ : state) {
+    copy.record(10, 5, 0, 2, 1.4, "OSK-4F21A9", "leg-travel/3", Date{t += 10});
+    DataFile::writeAtomically(path, treeEncoded(copy).value(), 0600);
+  }
+  state.counters["resident_growth_MB"] = residentGrowthOfASave(true);
+}
+BENCHMARK(BM_SaveLogThroughATree)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// The floor under every whole save: writing the same bytes and flushing them to disk.
+void BM_WriteAndFlushOnly(benchmark::State& state) {
+  const auto bytes = SessionLog::encode(realisticLog()).value();
+  const auto path = benchFolder() / "write.json";
+  for (auto _ : state) {
+    DataFile::writeAtomically(path, bytes, 0600);
+  }
+}
+BENCHMARK(BM_WriteAndFlushOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// Encoding alone, both ways.
+void BM_EncodeLog(benchmark::State& state) {
+  const auto stored = realisticLog();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(SessionLog::encode(stored));
+  }
+}
+BENCHMARK(BM_EncodeLog)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeLogThroughATree(benchmark::State& state) {
+  const auto stored = realisticLog();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(SyncWire::encode(stored));
+  }
+}
+BENCHMARK(BM_EncodeLogThroughATree)->Unit(benchmark::kMillisecond);
 
 // What the thread that feeds the log pays per save: the snapshot under the lock only.
 void BM_SaveCallOnFeedingThread(benchmark::State& state) {
   SessionLog log(logFile());
   const auto path = benchFolder() / "feed.json";
+  std::filesystem::remove(path);
   SessionLog copy(path);
   for (const auto& session : log.all()) {
     copy.insert(session);
@@ -203,8 +277,12 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--load-peak") {
     return oskavel::measureLoadPeak(argv[2]);
   }
+  if (argc == 5 && std::string(argv[1]) == "--save-resident") {
+    return oskavel::measureSaveResident(argv[2], argv[3], std::string(argv[4]) == "tree");
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  oskavel::removeBenchFolder();
   return 0;
 }

@@ -3,7 +3,7 @@
 // frames a second; decoding should stay far above a million strong frames a second.
 #include <benchmark/benchmark.h>
 
-#include "chair/protocol/Hex.h"
+#include "base/Hex.h"
 #include "chair/protocol/OskavelParser.h"
 #include "support/chair/ChairRecords.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "chair/protocol/Hex.h"
+#include "base/Hex.h"
 #include "chair/protocol/OskavelParser.h"
 
 using oskavel::OskavelKeys;

@@ -1,9 +1,8 @@
 #include "account/AccountConfig.h"
 
-#include <QHostAddress>
-
 #include "account/AccountBuild.h"
 #include "platform/Defaults.h"
+#include "platform/UrlPolicy.h"
 
 namespace oskavel {
 
@@ -23,16 +22,7 @@ std::optional<QUrl> AccountConfig::accepted(const QString& text) {
   }
   QUrl base = url;
   base.setPath(QString());
-  const QString scheme = url.scheme();
-  if (scheme == QStringLiteral("https")) {
-    return base;
-  }
-  const QHostAddress address(url.host());
-  if (scheme == QStringLiteral("http") &&
-      (url.host() == QStringLiteral("localhost") || (!address.isNull() && address.isLoopback()))) {
-    return base;
-  }
-  return std::nullopt;
+  return UrlPolicy::isSecureOrLocal(url) ? std::optional<QUrl>(base) : std::nullopt;
 }
 
 QUrl AccountConfig::baseURL(const Defaults* defaults) {

@@ -1,5 +1,7 @@
 #include "account/AccountKeychain.h"
 
+#include "base/StrictJson.h"
+
 namespace oskavel {
 
 AccountKeychain::AccountKeychain(Keychain& keychain, std::string service)
@@ -11,9 +13,12 @@ std::optional<AuthSession> AccountKeychain::load() const {
     return std::nullopt;
   }
   // A bad item stays where it is until the next save or delete replaces it.
-  auto json = nlohmann::json::parse(found.value, nullptr, /*allow_exceptions=*/false);
+  auto json = StrictJson::parse(found.value);
+  if (!json) {
+    return std::nullopt;
+  }
   try {
-    return json.get<AuthSession>();
+    return json->get<AuthSession>();
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -1,6 +1,6 @@
 #include "account/AccountProfile.h"
 
-#include "account/AccountJson.h"
+#include "base/StrictJson.h"
 
 namespace oskavel {
 
@@ -13,9 +13,9 @@ void to_json(nlohmann::json& json, const AccountProfile& profile) {
 }
 
 void from_json(const nlohmann::json& json, AccountProfile& profile) {
-  using namespace accountjson;
-  profile = AccountProfile{text(json, "id"), text(json, "display_name"), integer(json, "hue"),
-                           text(json, "friend_code"), boolean(json, "share_activity")};
+  profile = AccountProfile{StrictJson::text(json, "id"), StrictJson::text(json, "display_name"),
+                           StrictJson::integer(json, "hue"), StrictJson::text(json, "friend_code"),
+                           StrictJson::boolean(json, "share_activity")};
 }
 
 }  // namespace oskavel

@@ -4,6 +4,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "base/StrictJson.h"
+
 namespace oskavel {
 
 AccountTransport::AccountTransport(std::chrono::milliseconds timeout, QObject* parent)
@@ -59,11 +61,9 @@ void AccountTransport::finished(QNetworkReply* reply, const std::function<void(H
   } else {
     const QByteArray body = reply->readAll();
     if (!body.isEmpty()) {
-      result.value = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr,
-                                           /*allow_exceptions=*/false);
-      if (result.value.is_discarded()) {
-        result.value = nullptr;
-      }
+      result.value =
+          StrictJson::parse(std::string_view(body.constData(), static_cast<size_t>(body.size())))
+              .value_or(nullptr);
     }
   }
   done(std::move(result));

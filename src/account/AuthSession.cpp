@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "account/AccountJson.h"
+#include "base/StrictJson.h"
 
 namespace oskavel {
 
@@ -31,14 +31,14 @@ void to_json(nlohmann::json& json, const AuthSession& session) {
 }
 
 void from_json(const nlohmann::json& json, AuthSession& session) {
-  using namespace accountjson;
-  const double expires = number(json, "expiresAt");
+  const double expires = StrictJson::number(json, "expiresAt");
   if (!std::isfinite(expires)) {
-    throw DecodeError("\"expiresAt\": not finite");
+    throw StrictJson::Error("\"expiresAt\": not finite");
   }
-  session = AuthSession{text(json, "accessToken"), text(json, "refreshToken"),
-                        AuthSession::fromReferenceSeconds(expires), text(json, "userId"),
-                        optionalText(json, "email")};
+  session =
+      AuthSession{StrictJson::text(json, "accessToken"), StrictJson::text(json, "refreshToken"),
+                  AuthSession::fromReferenceSeconds(expires), StrictJson::text(json, "userId"),
+                  StrictJson::optionalText(json, "email")};
 }
 
 }  // namespace oskavel

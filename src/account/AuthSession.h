@@ -33,7 +33,7 @@ struct AuthSession {
 };
 
 void to_json(nlohmann::json& json, const AuthSession& session);
-// Throws accountjson::DecodeError when a required key is missing or of another kind.
+// Throws StrictJson::Error when a required key is missing or of another kind.
 void from_json(const nlohmann::json& json, AuthSession& session);
 
 }  // namespace oskavel

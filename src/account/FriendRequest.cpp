@@ -1,6 +1,6 @@
 #include "account/FriendRequest.h"
 
-#include "account/AccountJson.h"
+#include "base/StrictJson.h"
 
 namespace oskavel {
 
@@ -9,8 +9,8 @@ void to_json(nlohmann::json& json, const FriendRequest& request) {
 }
 
 void from_json(const nlohmann::json& json, FriendRequest& request) {
-  using namespace accountjson;
-  request = FriendRequest{text(json, "user_id"), text(json, "display_name"), integer(json, "hue")};
+  request = FriendRequest{StrictJson::text(json, "user_id"), StrictJson::text(json, "display_name"),
+                          StrictJson::integer(json, "hue")};
 }
 
 }  // namespace oskavel

@@ -1,6 +1,6 @@
 #include "account/FriendWeek.h"
 
-#include "account/AccountJson.h"
+#include "base/StrictJson.h"
 
 namespace oskavel {
 
@@ -28,16 +28,15 @@ void to_json(nlohmann::json& json, const FriendWeek& week) {
 }
 
 void from_json(const nlohmann::json& json, FriendWeek& week) {
-  using namespace accountjson;
-  week = FriendWeek{text(json, "user_id"),
-                    text(json, "display_name"),
-                    integer(json, "hue"),
-                    optionalText(json, "avatar_url"),
-                    boolean(json, "is_me"),
-                    optionalInteger(json, "seated_minutes"),
-                    optionalInteger(json, "active_minutes"),
-                    optionalInteger(json, "steps"),
-                    optionalInteger(json, "days_active")};
+  week = FriendWeek{StrictJson::text(json, "user_id"),
+                    StrictJson::text(json, "display_name"),
+                    StrictJson::integer(json, "hue"),
+                    StrictJson::optionalText(json, "avatar_url"),
+                    StrictJson::boolean(json, "is_me"),
+                    StrictJson::optionalInteger(json, "seated_minutes"),
+                    StrictJson::optionalInteger(json, "active_minutes"),
+                    StrictJson::optionalInteger(json, "steps"),
+                    StrictJson::optionalInteger(json, "days_active")};
 }
 
 }  // namespace oskavel

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "activity/ChairSession.h"
-#include "activity/Date.h"
-#include "activity/MainQueue.h"
 #include "activity/SyncHub.h"
+#include "base/Date.h"
+#include "platform/MainQueue.h"
 
 namespace oskavel {
 

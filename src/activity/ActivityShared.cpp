@@ -35,7 +35,7 @@ Activity::Activity(std::unique_ptr<OwnedParts> parts, Defaults& defaults, StepCo
       sync_(nullptr),
       defaults_(defaults),
       steps_(steps),
-      mainQueue_(qtMainQueue()),
+      mainQueue_(qtMainQueue(WithoutApplication::drop)),
       owned_(std::move(parts)) {}
 
 Activity::~Activity() = default;

@@ -15,15 +15,15 @@ void to_json(Json& json, const ChairDay& d) {
 }
 
 void from_json(const Json& json, ChairDay& d) {
-  JsonFields::object(json);
-  d.day = JsonFields::text(json, "day");
-  d.date = JsonFields::date(json, "date");
-  d.connected = JsonFields::number(json, "connected");
-  d.moving = JsonFields::number(json, "moving");
-  d.game = JsonFields::number(json, "game");
-  d.steps = JsonFields::integer(json, "steps");
-  d.meters = JsonFields::number(json, "meters");
-  d.sessions = JsonFields::integer(json, "sessions");
+  StrictJson::object(json);
+  d.day = StrictJson::text(json, "day");
+  d.date = SyncWire::date(json, "date");
+  d.connected = StrictJson::number(json, "connected");
+  d.moving = StrictJson::number(json, "moving");
+  d.game = StrictJson::number(json, "game");
+  d.steps = StrictJson::integer(json, "steps");
+  d.meters = StrictJson::number(json, "meters");
+  d.sessions = StrictJson::integer(json, "sessions");
 }
 
 }  // namespace oskavel

@@ -9,19 +9,19 @@ void to_json(Json& json, const ChairMinute& m) {
   json["active"] = m.active;
   json["game"] = m.game;
   json["steps"] = m.steps;
-  JsonFields::putOptional(json, "meters", m.meters);
+  SyncWire::putOptional(json, "meters", m.meters);
   json["rev"] = m.rev;
 }
 
 void from_json(const Json& json, ChairMinute& m) {
-  JsonFields::object(json);
-  m.minute = JsonFields::integer(json, "minute");
-  m.connected = JsonFields::number(json, "connected");
-  m.active = JsonFields::number(json, "active");
-  m.game = JsonFields::number(json, "game");
-  m.steps = JsonFields::integer(json, "steps");
-  m.meters = JsonFields::optionalNumber(json, "meters");
-  m.rev = JsonFields::integer(json, "rev");
+  StrictJson::object(json);
+  m.minute = StrictJson::integer(json, "minute");
+  m.connected = StrictJson::number(json, "connected");
+  m.active = StrictJson::number(json, "active");
+  m.game = StrictJson::number(json, "game");
+  m.steps = StrictJson::integer(json, "steps");
+  m.meters = StrictJson::optionalNumber(json, "meters");
+  m.rev = StrictJson::integer(json, "rev");
 }
 
 }  // namespace oskavel

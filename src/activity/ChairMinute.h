@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "activity/Date.h"
-#include "activity/JsonFields.h"
+#include "activity/SyncWire.h"
+#include "base/Date.h"
 
 namespace oskavel {
 

@@ -60,7 +60,7 @@ bool ChairSession::isFinite() const {
 void to_json(Json& json, const ChairSession& s) {
   json = Json::object();
   json["id"] = s.id;
-  JsonFields::putOptional(json, "serial", s.serial);
+  SyncWire::putOptional(json, "serial", s.serial);
   json["start"] = s.start.secondsSince1970;
   json["end"] = s.end.secondsSince1970;
   json["minutes"] = s.minutes;
@@ -69,19 +69,19 @@ void to_json(Json& json, const ChairSession& s) {
 }
 
 void from_json(const Json& json, ChairSession& s) {
-  JsonFields::object(json);
-  s.id = JsonFields::text(json, "id");
-  s.serial = JsonFields::optionalText(json, "serial");
-  s.start = JsonFields::date(json, "start");
-  s.end = JsonFields::date(json, "end");
-  const Json& minutes = JsonFields::array(json, "minutes");
+  StrictJson::object(json);
+  s.id = StrictJson::text(json, "id");
+  s.serial = StrictJson::optionalText(json, "serial");
+  s.start = SyncWire::date(json, "start");
+  s.end = SyncWire::date(json, "end");
+  const Json& minutes = StrictJson::array(json, "minutes");
   s.minutes.clear();
   s.minutes.reserve(minutes.size());
   for (const auto& minute : minutes) {
     s.minutes.push_back(minute.get<ChairMinute>());
   }
-  s.estimator = JsonFields::text(json, "estimator");
-  s.seq = JsonFields::integer(json, "seq");
+  s.estimator = StrictJson::text(json, "estimator");
+  s.seq = StrictJson::integer(json, "seq");
 }
 
 }  // namespace oskavel

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "activity/ChairMinute.h"
-#include "activity/Date.h"
-#include "activity/JsonFields.h"
+#include "activity/SyncWire.h"
+#include "base/Date.h"
 
 namespace oskavel {
 

@@ -1,14 +1,9 @@
 #include "activity/ChairStats.h"
 
-#include <cstdio>
-
 namespace oskavel {
 
 std::string ChairStats::dayKey(Date date, const Calendar& calendar) {
-  const CivilDay day = calendar.dayOf(date).value_or(CivilDay{});
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
-  return text;
+  return calendar.dayOf(date).value_or(CivilDay{}).text();
 }
 
 std::vector<ChairDay> ChairStats::days(const std::vector<ChairSession>& sessions, int count,

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "activity/Calendar.h"
 #include "activity/ChairDay.h"
 #include "activity/ChairSession.h"
-#include "activity/Date.h"
+#include "base/Calendar.h"
+#include "base/Date.h"
 
 namespace oskavel {
 

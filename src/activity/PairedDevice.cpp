@@ -8,16 +8,16 @@ void to_json(Json& json, const PairedDevice& d) {
   json["name"] = d.name;
   json["tokenHash"] = d.tokenHash;
   json["pairedAt"] = d.pairedAt.secondsSince1970;
-  JsonFields::putOptional(json, "lastSync", d.lastSync);
+  SyncWire::putOptional(json, "lastSync", d.lastSync);
 }
 
 void from_json(const Json& json, PairedDevice& d) {
-  JsonFields::object(json);
-  d.id = JsonFields::text(json, "id");
-  d.name = JsonFields::text(json, "name");
-  d.tokenHash = JsonFields::text(json, "tokenHash");
-  d.pairedAt = JsonFields::date(json, "pairedAt");
-  d.lastSync = JsonFields::optionalDate(json, "lastSync");
+  StrictJson::object(json);
+  d.id = StrictJson::text(json, "id");
+  d.name = StrictJson::text(json, "name");
+  d.tokenHash = StrictJson::text(json, "tokenHash");
+  d.pairedAt = SyncWire::date(json, "pairedAt");
+  d.lastSync = SyncWire::optionalDate(json, "lastSync");
 }
 
 }  // namespace oskavel

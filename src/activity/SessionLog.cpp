@@ -1,5 +1,7 @@
 #include "activity/SessionLog.h"
 
+#include "activity/SessionLogEncoder.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -34,14 +36,14 @@ void to_json(Json& json, const SessionLog::Stored& stored) {
 }
 
 void from_json(const Json& json, SessionLog::Stored& stored) {
-  JsonFields::object(json);
-  const Json& sessions = JsonFields::array(json, "sessions");
+  StrictJson::object(json);
+  const Json& sessions = StrictJson::array(json, "sessions");
   stored.sessions.clear();
   stored.sessions.reserve(sessions.size());
   for (const auto& session : sessions) {
     stored.sessions.push_back(session.get<ChairSession>());
   }
-  stored.seq = JsonFields::integer(json, "seq");
+  stored.seq = StrictJson::integer(json, "seq");
 }
 
 std::optional<SessionLog::Stored> SessionLog::decode(std::string_view bytes) {
@@ -64,12 +66,15 @@ std::optional<SessionLog::Stored> SessionLog::decode(std::string_view bytes) {
     return true;
   };
   try {
-    Json root = Json::parse(bytes.begin(), bytes.end(), takeSessions);
-    JsonFields::object(root);
-    if (!JsonFields::array(root, "sessions").empty()) {
+    auto root = StrictJson::parse<Json>(bytes, takeSessions);
+    if (!root) {
+      return std::nullopt;
+    }
+    StrictJson::object(*root);
+    if (!StrictJson::array(*root, "sessions").empty()) {
       return std::nullopt;  // something other than session objects in the list
     }
-    stored.seq = JsonFields::integer(root, "seq");
+    stored.seq = StrictJson::integer(*root, "seq");
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -80,11 +85,11 @@ std::optional<SessionLog::Stored> SessionLog::decode(std::string_view bytes) {
 }
 
 std::optional<std::string> SessionLog::encode(const Stored& stored) {
-  return SyncWire::encode(stored);
+  return SessionLogEncoder::encode(stored.sessions, stored.seq);
 }
 
 SessionLog::SessionLog(std::optional<std::filesystem::path> url)
-    : url_(std::move(url)), health_(url_.value_or(std::filesystem::path())) {
+    : url_(std::move(url)), health_(url_.value_or(std::filesystem::path()), LogService::activity) {
   if (!url_) {
     return;
   }
@@ -281,15 +286,9 @@ void SessionLog::save() {
 }
 
 void SessionLog::write(const Snapshot& snapshot) {
-  Json json = Json::object();
-  Json& sessions = json["sessions"] = Json::array();
-  for (const auto& session : snapshot.sessions) {
-    sessions.push_back(*session);
-  }
-  json["seq"] = snapshot.seq;
   bool written = false;
   try {
-    const auto bytes = SyncWire::dump(json);
+    const auto bytes = SessionLogEncoder::encode(snapshot.sessions, snapshot.seq);
     if (!bytes) {
       throw std::runtime_error("the log could not be encoded");
     }

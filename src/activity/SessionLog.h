@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "activity/Calendar.h"
 #include "activity/ChairDay.h"
 #include "activity/ChairSession.h"
-#include "activity/Date.h"
 #include "activity/SaveQueue.h"
 #include "activity/SyncWire.h"
+#include "base/Calendar.h"
+#include "base/Date.h"
 #include "platform/SaveHealth.h"
 
 namespace oskavel {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "activity/Date.h"
+#include "base/Date.h"
 #include "platform/NotificationBus.h"
 
 namespace oskavel {

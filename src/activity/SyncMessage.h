@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "activity/ChairSession.h"
-#include "activity/JsonFields.h"
+#include "activity/SyncWire.h"
 
 namespace oskavel {
 

@@ -5,12 +5,12 @@
 #include <QThread>
 #include <QTimer>
 #include <QWebSocket>
-#include <cstdio>
 
 #include "activity/SessionLog.h"
 #include "activity/SyncListener.h"
 #include "activity/SyncWire.h"
 #include "platform/DataFile.h"
+#include "platform/LogCategories.h"
 #include "platform/ServiceAdvertiser.h"
 
 // The server's life on its thread: listening, advertising, restarts, the paired-device
@@ -292,7 +292,7 @@ void SyncServer::log(const std::string& line) const {
   if (options_.console) {
     options_.console(line);
   } else {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    qCWarning(oskavelSync).noquote() << QString::fromStdString(line);
   }
 }
 

@@ -13,11 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "activity/Date.h"
-#include "activity/MainQueue.h"
 #include "activity/PairedDevice.h"
+#include "activity/PhonePairing.h"
 #include "activity/SyncHub.h"
 #include "activity/SyncMessage.h"
+#include "base/Date.h"
+#include "platform/MainQueue.h"
 
 class QByteArray;
 class QObject;
@@ -35,7 +36,7 @@ class SyncListener;
 // them in "paired.json" (token hashes only) and answers "sync" from the session log.
 // Network work runs on its own thread, "oskavel.sync"; the public operations may be
 // called from the main thread.
-class SyncServer final : public SyncAnnouncer {
+class SyncServer final : public SyncAnnouncer, public PhonePairing {
  public:
   static constexpr double pairingLifetime = 300;  // seconds
 
@@ -48,8 +49,8 @@ class SyncServer final : public SyncAnnouncer {
     std::function<std::string()> macName;
     std::function<std::string()> installID;
     std::function<Date()> clock = [] { return Date::now(); };
-    MainQueue mainQueue = qtMainQueue();
-    std::function<void(const std::string&)> console;  // log lines; default stderr
+    MainQueue mainQueue = qtMainQueue(WithoutApplication::drop);
+    std::function<void(const std::string&)> console;  // log lines; default oskavel.sync
     QHostAddress address = QHostAddress::Any;
     uint16_t port = 0;  // 0: a port chosen by the system
     int maxConnections = 8;
@@ -69,22 +70,18 @@ class SyncServer final : public SyncAnnouncer {
   // Runs on the main queue after each change; set on the main thread.
   std::function<void()> onChange;
 
-  std::vector<PairedDevice> devices() const;
+  std::vector<PairedDevice> devices() const override;
   // Listening and advertised.
-  bool isListening() const;
-  struct OpenCode {
-    std::string code;
-    Date expires;
-  };
-  std::optional<OpenCode> pairingCode() const;
+  bool isListening() const override;
+  std::optional<OpenCode> pairingCode() const override;
   // Waits for the sync thread; never call it from there.
-  std::set<std::string> connectedDeviceIDs() const;
+  std::set<std::string> connectedDeviceIDs() const override;
   // The TCP port listened on, 0 while not listening (waits for the sync thread).
   uint16_t port() const;
 
-  void openPairing();
-  void closePairing();
-  void forget(const std::string& deviceID);
+  void openPairing() override;
+  void closePairing() override;
+  void forget(const std::string& deviceID) override;
 
   void start() override;
   void stop() override;

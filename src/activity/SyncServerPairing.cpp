@@ -1,6 +1,3 @@
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <QWebSocket>
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +6,9 @@
 #include "activity/SyncListener.h"
 #include "activity/SyncServer.h"
 #include "activity/SyncWire.h"
+#include "base/Hex.h"
+#include "base/RandomBytes.h"
+#include "base/Sha256.h"
 
 // Pairing with the six-digit code, tokens and their hashes, and the answers to the
 // phones' messages, as the sync protocol defines them.
@@ -19,30 +19,13 @@ namespace {
 const char* const notOpen =
     "Pairing isn't open. On the Mac, open Oskavel \u2192 Activity \u2192 Pair iPhone.";
 
-std::string hex(const unsigned char* bytes, size_t count) {
-  static const char digits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(count * 2);
-  for (size_t i = 0; i < count; ++i) {
-    text += digits[bytes[i] >> 4];
-    text += digits[bytes[i] & 15];
-  }
-  return text;
-}
-
-void randomBytes(unsigned char* bytes, size_t count) {
-  if (RAND_bytes(bytes, static_cast<int>(count)) != 1) {
-    throw std::runtime_error("the secure random source failed");
-  }
-}
-
 // Six decimal digits, uniform over 000000 to 999999.
 std::string makeCode() {
   constexpr uint64_t range = 1000000;
   constexpr uint64_t limit = (uint64_t{1} << 32) - ((uint64_t{1} << 32) % range);
   uint32_t value = 0;
   do {
-    randomBytes(reinterpret_cast<unsigned char*>(&value), sizeof value);
+    RandomBytes::fill({reinterpret_cast<uint8_t*>(&value), sizeof value});
   } while (value >= limit);
   char text[8];
   std::snprintf(text, sizeof text, "%06u", static_cast<unsigned>(value % range));
@@ -50,9 +33,7 @@ std::string makeCode() {
 }
 
 std::string makeToken() {
-  unsigned char bytes[32];
-  randomBytes(bytes, sizeof bytes);
-  return hex(bytes, sizeof bytes);
+  return Hex::string(RandomBytes::make(32));
 }
 
 SyncMessage errorMessage(std::string text) {
@@ -104,12 +85,7 @@ void SyncServer::forget(const std::string& deviceID) {
 }
 
 std::string SyncServer::hash(std::string_view text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1) {
-    throw std::runtime_error("SHA-256 failed");
-  }
-  return hex(digest, size);
+  return Hex::string(Sha256::digest(text));
 }
 
 bool SyncServer::equal(std::string_view a, std::string_view b) {

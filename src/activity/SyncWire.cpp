@@ -40,12 +40,4 @@ std::optional<std::string> SyncWire::dump(const Json& json) {
   }
 }
 
-std::optional<Json> SyncWire::parse(std::string_view bytes) {
-  Json json = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (json.is_discarded()) {
-    return std::nullopt;
-  }
-  return json;
-}
-
 }  // namespace oskavel

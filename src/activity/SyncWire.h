@@ -1,17 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
-#include "activity/JsonFields.h"
+#include "base/Date.h"
+#include "base/StrictJson.h"
 
 namespace oskavel {
 
+using Json = nlohmann::ordered_json;
+
 // The phone-sync constants and the one JSON coder shared by the sync messages, the
 // session log file, "paired.json" and the simulator hook: keys equal the field names,
-// absent optionals left out, dates as seconds since 1970.
+// absent optionals left out, dates as seconds since 1970. Fields are read with
+// StrictJson.
 struct SyncWire {
   static constexpr const char* serviceType = "_oskavel._tcp";
   static constexpr int64_t version = 1;
@@ -29,7 +35,7 @@ struct SyncWire {
   template <class T>
   static std::optional<T> decode(std::string_view bytes) {
     try {
-      auto json = parse(bytes);
+      auto json = StrictJson::parse<Json>(bytes);
       if (!json) {
         return std::nullopt;
       }
@@ -40,7 +46,27 @@ struct SyncWire {
   }
 
   static std::optional<std::string> dump(const Json& json);
-  static std::optional<Json> parse(std::string_view bytes);
+
+  // A date field: a number of seconds since 1970.
+  static Date date(const Json& object, const char* key) {
+    return Date{StrictJson::number(object, key)};
+  }
+  static std::optional<Date> optionalDate(const Json& object, const char* key) {
+    auto seconds = StrictJson::optionalNumber(object, key);
+    return seconds ? std::optional(Date{*seconds}) : std::nullopt;
+  }
+
+  // Sets the key only when the optional holds a value.
+  template <class T>
+  static void putOptional(Json& object, const char* key, const std::optional<T>& value) {
+    if (value) {
+      if constexpr (std::is_same_v<T, Date>) {
+        object[key] = value->secondsSince1970;
+      } else {
+        object[key] = *value;
+      }
+    }
+  }
 };
 
 }  // namespace oskavel

@@ -29,6 +29,12 @@ void ActivityShellHub::setOnTravelScale(std::function<void(double)> onTravelScal
   hub_.onTravelScale = std::move(onTravelScale);
 }
 
+void ActivityShellHub::setOnSyncChange(std::function<void()> onChange) {
+  if (SyncServer* server = hub_.syncServer()) {
+    server->onChange = std::move(onChange);
+  }
+}
+
 void ActivityShellHub::applyCalibration(double rawMeters, double seconds) {
   hub_.applyCalibration(rawMeters, seconds);
   // An open Activity view shows the new scale.

@@ -16,6 +16,7 @@ class ActivityShellHub final : public ShellActivity {
   double travelScale() override;
   void setOnStride(std::function<void(double)> onStride) override;
   void setOnTravelScale(std::function<void(double)> onTravelScale) override;
+  void setOnSyncChange(std::function<void()> onChange) override;
   void applyCalibration(double rawMeters, double seconds) override;
   void start(const std::string& estimator) override;
   void stop() override;

@@ -14,6 +14,8 @@ struct Alert {
   QString informativeText;
   QStringList buttons;  // empty: one "OK" button
   Style style = Style::informational;
+  // Release notes shown under "What's new in this version"; none when empty.
+  QString news = {};
 
   // Responses, by button position.
   static constexpr int firstButton = 1000;

@@ -52,9 +52,13 @@ AppArguments AppArguments::parse(const QStringList& arguments) {
                                          QStringLiteral("Shows the version and exits."));
   const QCommandLineOption demo(QStringLiteral("demo"),
                                 QStringLiteral("Plays a demo instead of reading a chair."));
+  const QCommandLineOption login(
+      QStringLiteral("login"),
+      QStringLiteral("Counts this start as one at login (the autostart entry passes it)."));
   parser.addOption(help);
   parser.addOption(versionOption);
   parser.addOption(demo);
+  parser.addOption(login);
   for (const QtOption& qt : qtOptions) {
     QCommandLineOption option(QString::fromLatin1(qt.name), QString());
     if (qt.takesValue) {
@@ -88,13 +92,17 @@ AppArguments AppArguments::parse(const QStringList& arguments) {
     return result;
   }
   result.demo = parser.isSet(demo);
+  result.login = parser.isSet(login);
   result.addresses = parser.positionalArguments();
   result.platform = parser.value(QStringLiteral("platform"));
   return result;
 }
 
 QStringList AppArguments::request() const {
-  return addresses.isEmpty() ? QStringList{QStringLiteral("show-menu")} : addresses;
+  if (!addresses.isEmpty()) {
+    return addresses;
+  }
+  return {login ? QStringLiteral("--login") : QStringLiteral("show-menu")};
 }
 
 bool AppArguments::demoFromEnvironment(const char* value) {

@@ -5,7 +5,7 @@
 
 namespace oskavel {
 
-// The command line: "--demo", "--help", "--version", and the addresses (such as the
+// The command line: "--demo", "--login", "--help", "--version", and the addresses (such as the
 // browser's "oskavel://auth-callback..." redirect) a launch hands to the running
 // Oskavel. Qt's own options ("-platform", "-style"...) are accepted and left to Qt.
 struct AppArguments {
@@ -18,6 +18,8 @@ struct AppArguments {
 
   Action action = Action::run;
   bool demo = false;
+  // Started by the desktop's autostart entry: the launch counts as one at login.
+  bool login = false;
   // The positional arguments, in order.
   QStringList addresses;
   // Qt's "-platform" value, when given.
@@ -27,8 +29,9 @@ struct AppArguments {
   // `arguments` as main() gets them, the program first.
   static AppArguments parse(const QStringList& arguments);
 
-  // What a later launch hands to the running instance: the addresses, or a request
-  // to show the menu when there are none.
+  // What a later launch hands to the running instance: the addresses; without any,
+  // a login launch's "--login" (which changes nothing there) or else a request to
+  // show the menu.
   QStringList request() const;
 
   // VARNEL_DEMO asks for demo mode when set to neither empty nor "0".

@@ -1,15 +1,29 @@
 #include "app/AppDelegate.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QTimer>
 
 #include "app/ShellTexts.h"
 #include "app/StatusMenuQt.h"
+#include "app/UpdateCheck.h"
 #include "platform/Defaults.h"
+#include "platform/MotionPreference.h"
+#include "platform/TrayHost.h"
 #include "usage/Usage.h"
 
 namespace oskavel {
+
+namespace {
+
+// The shell's own lines, off unless QT_LOGGING_RULES="oskavel.app.info=true".
+Q_LOGGING_CATEGORY(shellLog, "oskavel.app", QtWarningMsg)
+
+// What the autostart entry passes; another instance already running ignores it.
+constexpr const char* loginArgument = "--login";
+
+}  // namespace
 
 const char* const AppDelegate::legacySuites[2] = {"studio.qemt.oskavel",
                                                   "studio.qemt.varnel-chair"};
@@ -33,9 +47,6 @@ AppDelegate::AppDelegate(AppEnvironment environment)
       return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
           .count();
     };
-  }
-  if (!env_.reduceMotion) {
-    env_.reduceMotion = [] { return false; };
   }
   if (!env_.accessibilityTrusted) {
     env_.accessibilityTrusted = [] { return true; };
@@ -77,6 +88,13 @@ void AppDelegate::applicationDidFinishLaunching() {
   if (env_.makeStatusItem) {
     statusItem_ = env_.makeStatusItem();
     statusItem_->setMenu(menu_.get());
+    if (env_.trayHost) {
+      env_.trayHost->onChange = [self = QPointer<AppDelegate>(this)] {
+        if (self) {
+          self->followTray();
+        }
+      };
+    }
   }
 
   applyPreferences();
@@ -95,6 +113,14 @@ void AppDelegate::applicationDidFinishLaunching() {
       };
     }
     env_.usage->start(controller_);
+  }
+  if (env_.activity) {
+    // The phones' changes reach the Activity window, open or closed, once it exists.
+    env_.activity->setOnSyncChange([self = QPointer<AppDelegate>(this)] {
+      if (AppDelegate* delegate = self.data()) {
+        delegate->refreshActivity();
+      }
+    });
   }
   if (env_.startAccount) {
     env_.startAccount();
@@ -119,6 +145,10 @@ void AppDelegate::applicationDidFinishLaunching() {
                                        self->recenter();
                                      }
                                    });
+
+  if (env_.startUpdateChecks) {
+    env_.startUpdateChecks();
+  }
 
   if (!defaults_.boolValue("welcomed")) {
     defaults_.set("welcomed", true);
@@ -187,6 +217,24 @@ void AppDelegate::copyLegacyPreferences() {
   }
 }
 
+bool AppDelegate::reduceMotion() const {
+  return env_.motion && env_.motion->reduceMotion();
+}
+
+void AppDelegate::followTray() {
+  if (!statusItem_ || statusItem_->isTray() == env_.trayHost->available()) {
+    return;
+  }
+  menu_->hide();
+  statusItem_.reset();
+  statusItem_ = env_.makeStatusItem();
+  statusItem_->setMenu(menu_.get());
+  // The new item has none of the old one's picture, tooltip or title yet.
+  lookShown_ = false;
+  shownIcon_.reset();
+  refreshIcon();
+}
+
 void AppDelegate::reopen() {
   if (statusItem_) {
     statusItem_->openMenu();
@@ -196,12 +244,19 @@ void AppDelegate::reopen() {
 void AppDelegate::handleRequest(const QStringList& arguments) {
   for (const QString& argument : arguments) {
     if (argument.startsWith(QLatin1String(authCallbackPrefix))) {
+      // Only the kind: the redirect carries a sign-in code.
+      qCInfo(shellLog) << "a later launch handed over a sign-in redirect";
       if (env_.handleAuthCallback) {
         env_.handleAuthCallback(argument);
       }
       return;
     }
   }
+  if (arguments == QStringList{QLatin1String(loginArgument)}) {
+    qCInfo(shellLog) << "a later login launch found this one running";
+    return;
+  }
+  qCInfo(shellLog) << "a later launch asked for the menu";
   reopen();
 }
 
@@ -211,8 +266,8 @@ bool AppDelegate::showInDock() const {
 
 void AppDelegate::setShowInDock(bool show) {
   defaults_.set("showInDock", show);
-  if (env_.onShowInDockChanged) {
-    env_.onShowInDockChanged(show);
+  if (statusItem_) {
+    statusItem_->setShowInTaskbar(show);
   }
 }
 
@@ -262,6 +317,18 @@ void AppDelegate::openAccessibilitySettings() {
 void AppDelegate::openReminderSettings() {
   if (env_.usage) {
     env_.usage->openNotificationSettings();
+  }
+}
+
+void AppDelegate::installAvailableUpdate() {
+  if (env_.updates) {
+    env_.updates->offerAvailable();
+  }
+}
+
+void AppDelegate::checkForUpdates() {
+  if (env_.updates) {
+    env_.updates->check(true);
   }
 }
 

@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "app/Alert.h"
 #include "app/HotKey.h"
 #include "app/ShellActivity.h"
 #include "app/ShellController.h"
+#include "app/ShellWindow.h"
 #include "app/StatusItem.h"
 #include "app/StatusMenu.h"
 #include "app/TrayIconState.h"
@@ -28,7 +30,11 @@ namespace oskavel {
 
 class Defaults;
 class GlobalHotKey;
+class SaveHealth;
 class InputSink;
+class MotionPreference;
+class TrayHost;
+class UpdateCheck;
 class Usage;
 
 // What the application delegate is built on; main() gives the real services, tests
@@ -43,12 +49,19 @@ struct AppEnvironment {
   Usage* usage = nullptr;
   // Activity tracking; none: the heartbeat records nothing beyond the usage log.
   ShellActivity* activity = nullptr;
+  // Makes the Activity window on the menu's first "Activity…" (none: the item is
+  // disabled). Called once the controller exists.
+  std::function<std::unique_ptr<ShellWindow>()> makeActivityWindow;
   // Starts the account client and the simulator hook (none: left out).
   std::function<void()> startAccount;
   std::function<void()> startSimulator;
   // The browser's sign-in redirect, handed on by a later launch (none: ignored).
   std::function<void(const QString& url)> handleAuthCallback;
+  // Makes the status item for the desktop as it is now: in the tray when there is one.
   std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
+  // Whether a tray is there, followed while running: the item is made again when a
+  // tray comes or goes. None: the first item stays.
+  TrayHost* trayHost = nullptr;
   // None: the desktop cannot grab keys; recentering stays in the menu.
   GlobalHotKey* hotKeyBackend = nullptr;
   // Whether an event backend could open, and why uinput could not.
@@ -58,13 +71,19 @@ struct AppEnvironment {
   std::function<int(const Alert&)> runAlert;
   // Seconds on a steady clock.
   std::function<double()> clock;
-  std::function<bool()> reduceMotion;
+  // The desktop's reduce-motion setting; none: motion stays on.
+  const MotionPreference* motion = nullptr;
   // A legacy preference suite by name; none when it cannot be opened.
   std::function<std::unique_ptr<Defaults>(const std::string& suite)> openLegacySuite;
   // Ends the event loop, so that shutdown runs.
   std::function<void()> quit;
-  // Whether the fallback window shows in the taskbar follows "showInDock".
-  std::function<void(bool)> onShowInDockChanged;
+  // The activity and usage logs: the menu says while their saves fail, and an alert
+  // says where a history that could not be read was kept.
+  std::vector<SaveHealth*> savedLogs;
+  // The update check (none: no updates): the menu offers what it found.
+  UpdateCheck* updates = nullptr;
+  // Starts the update schedule: the first check, the hourly one and those after wakes.
+  std::function<void()> startUpdateChecks;
   std::chrono::milliseconds welcomeDelay{500};
   std::chrono::milliseconds statusInterval{1000};
   std::chrono::milliseconds animationInterval{33};
@@ -116,6 +135,13 @@ class AppDelegate : public QObject {
   void showHelp();
   void openAccessibilitySettings();
   void openReminderSettings();
+  // Makes the Activity window on first use and brings it to the front.
+  void showActivity();
+  // Fresh content in the Activity window, when there is one.
+  void refreshActivity();
+  void installAvailableUpdate();
+  // The General tab's "Check for Updates…": a check that answers in an alert.
+  void checkForUpdates();
   void quit();
 
   // The status timer's duty, also run after every change of the controller.
@@ -129,6 +155,7 @@ class AppDelegate : public QObject {
   StatusItem* statusItem() { return statusItem_.get(); }
   QMenu* menu() { return menu_.get(); }
   QMenu* openMenu() { return openMenu_; }
+  ShellWindow* activityWindow() { return activityWindow_.get(); }
   const std::shared_ptr<HotKey>& recenterHotKey() const { return recenterHotKey_; }
   bool animationRunning() const;
   const TrayIconLook& look() const { return look_; }
@@ -140,9 +167,13 @@ class AppDelegate : public QObject {
 
  private:
   void copyLegacyPreferences();
+  bool reduceMotion() const;
+  // A new status item when the tray came or went.
+  void followTray();
   void wireStepEstimation(ShellActivity& activity);
   void showMark(double dx, double dy);
   void askForAccessibility();
+  void tellOfHistoryKeptAside();
 
   AppEnvironment env_;
   Defaults& defaults_;
@@ -151,6 +182,7 @@ class AppDelegate : public QObject {
   std::shared_ptr<ShellController> controller_;
   std::unique_ptr<StatusItem> statusItem_;
   std::unique_ptr<QMenu> menu_;
+  std::unique_ptr<ShellWindow> activityWindow_;
   QPointer<QMenu> openMenu_;
   QTimer* timer_ = nullptr;
   QTimer* animTimer_ = nullptr;

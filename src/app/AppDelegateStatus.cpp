@@ -7,7 +7,9 @@
 #include "app/AppDelegate.h"
 #include "app/OskavelMark.h"
 #include "app/StatusMenuQt.h"
+#include "app/UpdateCheck.h"
 #include "platform/Defaults.h"
+#include "platform/SaveHealth.h"
 #include "usage/Usage.h"
 
 namespace oskavel {
@@ -33,8 +35,19 @@ MenuSnapshot AppDelegate::menuSnapshot() {
   s.wifiHostStored = host && !host->empty();
   s.accessibilityTrusted = env_.accessibilityTrusted();
   s.mode = EnginePreferences::mode(defaults_);
+  s.canShowActivity = static_cast<bool>(env_.makeActivityWindow);
+  if (env_.updates) {
+    if (auto version = env_.updates->newerVersion()) {
+      s.newerVersion = version->toStdString();
+    }
+  }
   if (env_.usage && env_.usage->remindersBlocked()) {
     s.reminderPitch = ReminderPolicy::pitch(env_.usage->topic());
+  }
+  for (SaveHealth* log : env_.savedLogs) {
+    if (auto problem = log->problem(); problem && !s.saveProblem) {
+      s.saveProblem = std::move(problem);
+    }
   }
   return s;
 }
@@ -74,17 +87,36 @@ void AppDelegate::perform(MenuAction action, const std::string& represented) {
     case MenuAction::openReminderSettings:
       openReminderSettings();
       break;
+    case MenuAction::showActivity:
+      showActivity();
+      break;
+    case MenuAction::installAvailableUpdate:
+      installAvailableUpdate();
+      break;
     case MenuAction::quit:
       quit();
       break;
     case MenuAction::none:
     case MenuAction::importKeys:
     case MenuAction::showWifiSettings:
-    case MenuAction::installAvailableUpdate:
-    case MenuAction::showActivity:
     case MenuAction::showSettings:
       // Their windows are not part of this build; the menu shows them disabled.
       break;
+  }
+}
+
+void AppDelegate::showActivity() {
+  if (!activityWindow_ && env_.makeActivityWindow) {
+    activityWindow_ = env_.makeActivityWindow();
+  }
+  if (activityWindow_) {
+    activityWindow_->present();
+  }
+}
+
+void AppDelegate::refreshActivity() {
+  if (ShellWindow* window = activityWindow_.get()) {
+    window->refresh();
   }
 }
 
@@ -114,6 +146,23 @@ void AppDelegate::timerFired() {
   if (openMenu_) {
     StatusMenuQt::update(*openMenu_, StatusMenu::build(menuSnapshot()));
   }
+  tellOfHistoryKeptAside();
+}
+
+// A history file that could not be read is set aside by its log's first save; the
+// user hears once where it is, so nothing seems silently lost.
+void AppDelegate::tellOfHistoryKeptAside() {
+  for (SaveHealth* log : env_.savedLogs) {
+    if (auto aside = log->takeKeptAside()) {
+      Alert alert;
+      alert.messageText = QStringLiteral("Oskavel couldn't read your activity history.");
+      alert.informativeText =
+          QStringLiteral("It was kept as %1.").arg(QString::fromStdString(aside->string()));
+      alert.style = Alert::Style::warning;
+      // After the timer's turn: the alert runs an event loop of its own.
+      QTimer::singleShot(0, this, [this, alert] { env_.runAlert(alert); });
+    }
+  }
 }
 
 bool AppDelegate::animationRunning() const {
@@ -128,7 +177,7 @@ void AppDelegate::refreshIcon() {
       controller_ && controller_->snapshot().status == MenuSnapshot::Status::running;
   const TrayIconLook look =
       TrayIconLook::of(running, animator_.muted(), EnginePreferences::mode(defaults_),
-                       animator_.recenterPending(), env_.reduceMotion());
+                       animator_.recenterPending(), reduceMotion());
   if (!lookShown_ || look.title != look_.title) {
     statusItem_->setTitle(QString::fromStdString(look.title));
   }
@@ -163,7 +212,7 @@ void AppDelegate::animTick() {
     r = {e.scrollActivity(), e.recenterCount(), e.lastRecenterShift(),
          e.isMuted(),        e.checkCount(),    e.lastCheck()};
   });
-  const auto tick = animator_.tick(r, env_.clock(), env_.reduceMotion());
+  const auto tick = animator_.tick(r, env_.clock(), reduceMotion());
   if (tick.frame.kind == IconFrame::Kind::moved) {
     showMark(tick.frame.dx, tick.frame.dy);
   } else if (tick.frame.kind == IconFrame::Kind::rest) {

@@ -62,9 +62,11 @@ ChairSnapshot ChairShellController::snapshot() {
   s.status = statusKind(status.kind);
   s.label = controller_->label(status.serial);
   s.isDemo = controller_->isDemoMode();
+  s.onWifi = controller_->isOnWifi();
   s.gameClients = controller_->gameClients();
   s.gamesPlaying = controller_->gamesPlaying();
   s.demoActivity = controller_->demoActivity();
+  s.wifiBusy = controller_->wifiSetupState().isBusy();
   s.keyFetchMessage = controller_->keyFetchMessage();
   return s;
 }

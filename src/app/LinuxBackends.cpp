@@ -9,14 +9,19 @@
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AvahiServiceAdvertiser.h"
 #include "platform/linux/DBusNotificationBus.h"
+#include "platform/linux/DesktopTrayHost.h"
 #include "platform/linux/DesktopWebAuthSession.h"
 #include "platform/linux/EventPosters.h"
 #include "platform/linux/FreedesktopNotifier.h"
+#include "platform/linux/LogindSleepWatcher.h"
 #include "platform/linux/NetworkManagerWifiInfo.h"
+#include "platform/linux/PortalMotionPreference.h"
 #include "platform/linux/ProcNetworkState.h"
 #include "platform/linux/QSettingsDefaults.h"
 #include "platform/linux/QtKeychainBackend.h"
+#include "platform/linux/SuspendClockWatcher.h"
 #include "platform/linux/X11GlobalHotKey.h"
+#include "platform/linux/XTestGuard.h"
 
 namespace oskavel {
 
@@ -38,7 +43,7 @@ LinuxBackends::Poster LinuxBackends::eventPoster() {
     return {std::make_shared<NoEventPoster>(),
             "Posting input is switched off (OSKAVEL_EVENT_POSTER=none)."};
   }
-  EventPosterChoice chosen = chooseEventPoster();
+  EventPosterChoice chosen = chooseEventPoster(XTestGuard::application());
   return {std::move(chosen.poster), std::move(chosen.problem)};
 }
 
@@ -72,6 +77,24 @@ std::unique_ptr<GlobalHotKey> LinuxBackends::hotKeys() {
     return nullptr;
   }
   return X11GlobalHotKey::open();
+}
+
+std::unique_ptr<TrayHost> LinuxBackends::trayHost() {
+  const bool x11 = QGuiApplication::platformName() == QStringLiteral("xcb");
+  return std::make_unique<DesktopTrayHost>(
+      QDBusConnection::sessionBus(),
+      x11 ? std::optional<std::string>(std::string()) : std::nullopt);
+}
+
+std::unique_ptr<MotionPreference> LinuxBackends::motionPreference() {
+  return std::make_unique<PortalMotionPreference>();
+}
+
+std::vector<std::unique_ptr<SleepWatcher>> LinuxBackends::sleepWatchers() {
+  std::vector<std::unique_ptr<SleepWatcher>> watchers;
+  watchers.push_back(std::make_unique<LogindSleepWatcher>());
+  watchers.push_back(std::make_unique<SuspendClockWatcher>());
+  return watchers;
 }
 
 }  // namespace oskavel

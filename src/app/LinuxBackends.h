@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace oskavel {
 
@@ -10,10 +11,13 @@ class Defaults;
 class EventPoster;
 class GlobalHotKey;
 class Keychain;
+class MotionPreference;
 class NetworkState;
 class NotificationBus;
 class Notifier;
 class ServiceAdvertiser;
+class TrayHost;
+class SleepWatcher;
 class WebAuthSession;
 class WifiInfo;
 
@@ -28,7 +32,8 @@ struct LinuxBackends {
   // Routes and resolvers from /proc and resolv.conf.
   static std::shared_ptr<NetworkState> networkState();
 
-  // uinput, else XTest on X11, else none (`problem` says why uinput was not used).
+  // uinput, else XTest on X11 (guarded by a process of its own, which releases what
+  // is held if Oskavel dies), else none (`problem` says why uinput was not used).
   // "OSKAVEL_EVENT_POSTER=none" posts nothing at all (tests, measurements).
   struct Poster {
     std::shared_ptr<EventPoster> poster;
@@ -50,6 +55,14 @@ struct LinuxBackends {
   static std::unique_ptr<WifiInfo> wifiInfo();
   // Hot keys grabbed on X11; none on any other session.
   static std::unique_ptr<GlobalHotKey> hotKeys();
+  // The system tray's presence: StatusNotifierItem on the session bus, and the XEmbed
+  // tray where Qt draws through X11.
+  static std::unique_ptr<TrayHost> trayHost();
+  // Reduce motion from the desktop's settings portal.
+  static std::unique_ptr<MotionPreference> motionPreference();
+  // Wakes from sleep: logind's signal on the system bus, and the suspend clock for
+  // desktops without logind (main thread).
+  static std::vector<std::unique_ptr<SleepWatcher>> sleepWatchers();
 };
 
 }  // namespace oskavel

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPen>
+#include <QPixmap>
 #include <cmath>
 
 namespace oskavel {
@@ -110,6 +111,38 @@ QImage OskavelMark::templateImage(double height, double margin, QPointF offset, 
   painter.drawPath(path());
   painter.end();
   return image;
+}
+
+QImage OskavelMark::applicationImage(int pixels) {
+  // The card of the desktop file's icon, in path units: the mark with room around it.
+  const QRectF card(60, 46, 180, 206);
+  constexpr double cornerRadius = 36;
+  const QColor teal(0x2b, 0x6f, 0x7e);
+
+  QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double scale = pixels / card.height();
+  painter.translate((pixels - card.width() * scale) / 2, 0);
+  painter.scale(scale, scale);
+  painter.translate(-card.topLeft());
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(teal);
+  painter.drawRoundedRect(card, cornerRadius, cornerRadius);
+  painter.setPen(QPen(Qt::white, strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(path());
+  painter.end();
+  return image;
+}
+
+QIcon OskavelMark::applicationIcon() {
+  QIcon icon;
+  for (int pixels : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    icon.addPixmap(QPixmap::fromImage(applicationImage(pixels)));
+  }
+  return icon;
 }
 
 }  // namespace oskavel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QPainterPath>
 #include <QPointF>
@@ -25,6 +26,12 @@ struct OskavelMark {
   static QImage templateImage(double height = 18, double margin = 2, QPointF offset = {},
                               QColor color = Qt::black, double devicePixelRatio = 1);
   static QSize imageSize(double height, double margin);
+
+  // The application's icon, as the desktop file's: the mark in white on a teal
+  // rounded card, `pixels` square.
+  static QImage applicationImage(int pixels);
+  // That icon in the sizes window managers and task bars ask for.
+  static QIcon applicationIcon();
 };
 
 }  // namespace oskavel

@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "app/OskavelMark.h"
+
 namespace oskavel {
 
 TrayStatusItem::TrayStatusItem() : tray_(std::make_unique<QSystemTrayIcon>()) {
@@ -18,7 +20,6 @@ TrayStatusItem::TrayStatusItem() : tray_(std::make_unique<QSystemTrayIcon>()) {
                        openMenu();
                      }
                    });
-  tray_->show();
 }
 
 TrayStatusItem::~TrayStatusItem() = default;
@@ -30,6 +31,9 @@ void TrayStatusItem::setMenu(QMenu* menu) {
 
 void TrayStatusItem::setImage(const QImage& image) {
   tray_->setIcon(QIcon(QPixmap::fromImage(image)));
+  if (!tray_->isVisible()) {
+    tray_->show();  // not before: a tray icon without an image is refused
+  }
 }
 
 void TrayStatusItem::setToolTip(const QString& text) {
@@ -51,6 +55,7 @@ void TrayStatusItem::openMenu() {
 
 WindowStatusItem::WindowStatusItem(bool showInTaskbar) : window_(std::make_unique<QWidget>()) {
   window_->setWindowTitle(QStringLiteral("Oskavel"));
+  window_->setWindowIcon(OskavelMark::applicationIcon());
   auto* layout = new QVBoxLayout(window_.get());
   button_ = new QPushButton(QStringLiteral("Oskavel"), window_.get());
   layout->addWidget(button_);

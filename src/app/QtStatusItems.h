@@ -13,7 +13,7 @@ class QWidget;
 namespace oskavel {
 
 // The status item in the desktop's system tray. A left click opens the same menu as
-// the context click.
+// the context click. It shows once it has its first image.
 class TrayStatusItem final : public StatusItem {
  public:
   TrayStatusItem();
@@ -35,8 +35,9 @@ class TrayStatusItem final : public StatusItem {
   QString title_;
 };
 
-// Where no tray host runs (plain GNOME, a bare X server): a small window with the
-// mark on a button that opens the status menu. `showInTaskbar` follows "showInDock".
+// Where no tray host runs (plain GNOME, a bare X server): a small window, with the
+// application's icon, holding the mark on a button that opens the status menu.
+// `showInTaskbar` follows "showInDock".
 class WindowStatusItem final : public StatusItem {
  public:
   explicit WindowStatusItem(bool showInTaskbar);
@@ -48,7 +49,7 @@ class WindowStatusItem final : public StatusItem {
   void setTitle(const QString& text) override;
   void openMenu() override;
   bool isTray() const override { return false; }
-  void setShowInTaskbar(bool show);
+  void setShowInTaskbar(bool show) override;
 
   QWidget& window() { return *window_; }
   QPushButton& button() { return *button_; }

@@ -1,6 +1,7 @@
 #include "app/SignalPipe.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,7 +25,23 @@ void forward(int signal) {
   errno = saved;
 }
 
+sigset_t setOf(const std::vector<int>& signals) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : signals) {
+    sigaddset(&set, signal);
+  }
+  return set;
+}
+
+const std::vector<int> terminationSignals = {SIGTERM, SIGINT, SIGHUP};
+
 }  // namespace
+
+void SignalPipe::holdTerminationSignals() {
+  const sigset_t held = setOf(terminationSignals);
+  ::pthread_sigmask(SIG_BLOCK, &held, nullptr);
+}
 
 SignalPipe::SignalPipe(std::function<void(int)> onSignal, std::initializer_list<int> signals)
     : onSignal_(std::move(onSignal)) {
@@ -36,7 +53,7 @@ SignalPipe::SignalPipe(std::function<void(int)> onSignal, std::initializer_list<
 
   handledSignals.assign(signals.begin(), signals.end());
   if (handledSignals.empty()) {
-    handledSignals = {SIGTERM, SIGINT, SIGHUP};
+    handledSignals = terminationSignals;
   }
   struct sigaction action {};
   action.sa_handler = forward;
@@ -45,6 +62,8 @@ SignalPipe::SignalPipe(std::function<void(int)> onSignal, std::initializer_list<
   for (int signal : handledSignals) {
     ::sigaction(signal, &action, nullptr);
   }
+  const sigset_t handled = setOf(handledSignals);
+  ::pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
 }
 
 SignalPipe::~SignalPipe() {

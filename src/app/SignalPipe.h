@@ -13,6 +13,13 @@ namespace oskavel {
 // One per process.
 class SignalPipe {
  public:
+  // Called first thing in main(), before any thread exists: the termination signals
+  // are held (blocked) from then on, so one that arrives while the services start is
+  // not lost to its default action but delivered once the pipe is in place.
+  static void holdTerminationSignals();
+
+  // Installs the handlers, then lets held signals through: a signal that arrived
+  // earlier reaches `onSignal` as soon as the event loop runs.
   explicit SignalPipe(std::function<void(int signal)> onSignal,
                       std::initializer_list<int> signals = {});
   ~SignalPipe();

@@ -22,6 +22,8 @@ class StatusItem {
   // Opens the menu, as a click on the item does.
   virtual void openMenu() = 0;
   virtual bool isTray() const = 0;
+  // Whether a window of the item shows in the task bar ("showInDock"); trays have none.
+  virtual void setShowInTaskbar(bool) {}
 };
 
 }  // namespace oskavel

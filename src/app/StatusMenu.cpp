@@ -56,6 +56,9 @@ std::vector<MenuItem> StatusMenu::build(const MenuSnapshot& s) {
     items.push_back(MenuItem::divider());
   }
   items.push_back(MenuItem::line(statusLine(s)));
+  if (s.saveProblem) {
+    items.push_back(MenuItem::line("\u26A0 Oskavel can't save your activity: " + *s.saveProblem));
+  }
 
   if (s.gameClients > 0) {
     std::string games = s.gameClients == 1 ? "Game" : std::to_string(s.gameClients) + " games";

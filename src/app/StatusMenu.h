@@ -30,6 +30,7 @@ struct MenuSnapshot {
   Mode mode = Mode::scroll;
   std::optional<std::string> newerVersion;   // an available update newer than this one
   std::optional<std::string> reminderPitch;  // set while reminders are blocked
+  std::optional<std::string> saveProblem;    // why the logs cannot be saved, while so
 
   // Which of the menu's windows and dialogs this build has; an item whose target is
   // missing is shown disabled.

@@ -4,6 +4,8 @@
 #include <QKeySequence>
 #include <QMenu>
 
+#include "platform/MnemonicText.h"
+
 namespace oskavel {
 
 namespace {
@@ -11,7 +13,7 @@ namespace {
 constexpr const char* actionProperty = "oskavelMenuAction";
 
 void apply(QAction& action, const MenuItem& item) {
-  const QString title = QString::fromStdString(item.title);
+  const QString title = MnemonicText::asWritten(QString::fromStdString(item.title));
   if (action.text() != title) {
     action.setText(title);
   }
@@ -67,7 +69,7 @@ std::vector<MenuItem> StatusMenuQt::read(const QMenu& menu) {
       continue;
     }
     MenuItem item;
-    item.title = action->text().toStdString();
+    item.title = MnemonicText::fromShown(action->text()).toStdString();
     item.action = actionOf(*action);
     item.represented = representedOf(*action);
     item.checked = action->isChecked();

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +17,62 @@
 #include "app/Version.h"
 
 namespace oskavel {
+
+namespace {
+
+// The numbers of a version text, empty pieces dropped.
+std::vector<qint64> versionNumbers(const QString& text) {
+  std::vector<qint64> numbers;
+  for (const auto& piece : text.split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
+    // The leading run of numeric characters; one that is not plain ASCII digits, or
+    // that does not fit, reads as 0.
+    qsizetype end = 0;
+    while (end < piece.size() && piece[end].isNumber()) {
+      ++end;
+    }
+    bool ok = false;
+    const qint64 value = piece.left(end).toLongLong(&ok, 10);
+    bool ascii = true;
+    for (qsizetype i = 0; i < end; ++i) {
+      ascii = ascii && piece[i] >= QLatin1Char('0') && piece[i] <= QLatin1Char('9');
+    }
+    numbers.push_back(ok && ascii ? value : 0);
+  }
+  return numbers;
+}
+
+// Puts `view` under the informative text, above the buttons.
+void addAccessory(QMessageBox& box, QWidget* view) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  auto* buttonBox = box.findChild<QDialogButtonBox*>();
+  if (!grid || !buttonBox) {
+    delete view;
+    return;
+  }
+  int row = 0;
+  int column = 0;
+  int rowSpan = 0;
+  int columnSpan = 0;
+  grid->getItemPosition(grid->indexOf(buttonBox), &row, &column, &rowSpan, &columnSpan);
+  grid->removeWidget(buttonBox);
+  grid->addWidget(view, row, 1, 1, grid->columnCount() - 1);
+  grid->addWidget(buttonBox, row + 1, column, rowSpan, columnSpan);
+}
+
+}  // namespace
+
+bool Updater::isNewer(const QString& a, const QString& b) {
+  const auto left = versionNumbers(a);
+  const auto right = versionNumbers(b);
+  for (size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
+    const qint64 x = i < left.size() ? left[i] : 0;
+    const qint64 y = i < right.size() ? right[i] : 0;
+    if (x != y) {
+      return x > y;
+    }
+  }
+  return false;
+}
 
 std::function<void(QMessageBox&)>& Updater::beforeRunHook() {
   static std::function<void(QMessageBox&)> hook;
@@ -45,9 +103,15 @@ int Updater::runInFront(const Alert& alert) {
     auto role = i == 0 ? QMessageBox::AcceptRole
                        : (titles[i] == QStringLiteral("Cancel") ? QMessageBox::RejectRole
                                                                 : QMessageBox::ActionRole);
-    buttons.push_back(box.addButton(titles[i], role));
+    // A title's "&" is shown as written, not taken for a mnemonic.
+    QString shown = titles[i];
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    buttons.push_back(box.addButton(shown, role));
   }
   box.setDefaultButton(buttons.front());
+  if (!alert.news.isEmpty()) {
+    addAccessory(box, whatsNewView(alert.news));
+  }
 
   // A tray application has no window of its own in front: raise the alert above
   // everything and centre it on the screen under the pointer.

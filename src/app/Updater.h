@@ -10,6 +10,7 @@
 #include "app/Alert.h"
 
 class QMessageBox;
+class QWidget;
 
 namespace oskavel {
 
@@ -31,6 +32,15 @@ struct Updater {
 
   // The application's version, "0" when the build has none.
   static QString currentVersion();
+
+  // Whether version `a` is newer than `b`: dotted numbers compared piece by piece,
+  // a missing piece counting as 0; of each piece only its leading decimal digits
+  // count, and a piece without them (or beyond 64 bits) reads as 0.
+  static bool isNewer(const QString& a, const QString& b);
+
+  // The release notes under the title "What's new in this version", 340 points
+  // wide, scrolling past 180 points of text.
+  static QWidget* whatsNewView(const QString& text);
 
   // Each note behind "•  ", one per line; the empty text for no notes.
   static QString bullets(const QStringList& notes);

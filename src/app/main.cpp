@@ -3,12 +3,13 @@
 // starts them, the event loop and an orderly shutdown on quit or signal. The Linux
 // backends come from LinuxBackends and nowhere else.
 #include <QApplication>
+#include <QDesktopServices>
 #include <QGuiApplication>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "account/AccountConfig.h"
 #include "account/OskavelAccount.h"
@@ -17,15 +18,21 @@
 #include "activity/SimulatorReceiver.h"
 #include "activity/SyncServer.h"
 #include "app/ActivityShellHub.h"
+#include "app/ActivityShellWindow.h"
 #include "app/AppArguments.h"
 #include "app/AppDelegate.h"
 #include "app/ChairShellController.h"
 #include "app/GraphicalSession.h"
 #include "app/LinuxBackends.h"
 #include "app/QtStatusItems.h"
+#include "app/Relaunch.h"
 #include "app/ShellTexts.h"
 #include "app/SignalPipe.h"
 #include "app/SingleInstance.h"
+#include "app/UpdateCheck.h"
+#include "app/UpdateConfig.h"
+#include "app/UpdateInstaller.h"
+#include "app/UpdateSchedule.h"
 #include "app/Updater.h"
 #include "chair/controller/OskavelController.h"
 #include "chair/keys/KeyStore.h"
@@ -35,13 +42,20 @@
 #include "chair/wifi/MacNetwork.h"
 #include "engine/desktop/MacSink.h"
 #include "engine/desktop/ScrollTarget.h"
+#include "platform/DataFile.h"
 #include "platform/Defaults.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/Keychain.h"
+#include "platform/LogCategories.h"
+#include "platform/MotionPreference.h"
 #include "platform/NetworkThread.h"
 #include "platform/NotificationBus.h"
+#include "platform/Paths.h"
+#include "platform/SleepWatcher.h"
+#include "platform/TrayHost.h"
 #include "platform/WebAuthSession.h"
 #include "platform/WifiInfo.h"
+#include "platform/linux/XTestGuard.h"
 #include "usage/NetworkFingerprint.h"
 #include "usage/Usage.h"
 #include "usage/UsageLogCounter.h"
@@ -65,7 +79,13 @@ struct Services {
   std::unique_ptr<WifiInfo> wifi;
   std::unique_ptr<NotificationBus> simulatorBus;
   std::unique_ptr<GlobalHotKey> hotKeys;
-  WindowStatusItem* fallbackWindow = nullptr;
+  std::unique_ptr<TrayHost> trayHost;
+  std::unique_ptr<MotionPreference> motion;
+  std::unique_ptr<UpdateInstaller> installer;
+  std::unique_ptr<UpdateCheck> updates;
+  std::vector<std::unique_ptr<SleepWatcher>> sleepWatchers;
+  std::unique_ptr<UpdateSchedule> updateSchedule;
+  ChairShellController* chair = nullptr;  // made by the delegate, which owns it
   AppDelegate* shell = nullptr;
 };
 
@@ -77,9 +97,11 @@ void startNetwork(Services& services) {
       std::make_unique<KeyServer>(*services.defaults, services.macInfo, NetworkThread::shared());
 }
 
-// The usage service exists before anything can count into it.
-void installUsage(Services& services) {
+// The usage service exists before anything can count into it. A launch by the
+// autostart entry ("--login") counts as one at login.
+void installUsage(Services& services, bool atLogin) {
   UsageEnvironment environment;
+  environment.launchedAtLogin = atLogin;
   environment.notifier = LinuxBackends::notifier();
   auto fingerprint = std::make_shared<NetworkFingerprint>(
       LinuxBackends::networkState(), services.dataDirectory / NetworkSalt::fileName);
@@ -150,19 +172,65 @@ void installSimulator(Services& services) {
       Activity::shared(), *services.simulatorBus, *services.defaults, hooks));
 }
 
-// The tray icon, or a small window where the desktop has no tray.
+// Updates: the check on its schedule, and the install into this copy's application
+// folder, which ends in a relaunch once everything has shut down (see main()).
+void makeUpdater(Services& services) {
+  UpdateInstallerEnvironment install;
+  install.network = &NetworkThread::shared();
+  install.publicKey = UpdateConfig::publicKey();
+  install.runAlert = [](const Alert& alert) { return Updater::runInFront(alert); };
+  install.relaunch = [&defaults = *services.defaults](const std::filesystem::path& binary) {
+    defaults.set("relaunchAfterUpdate", true);
+    Relaunch::request(binary);
+    QCoreApplication::quit();
+  };
+  services.installer = std::make_unique<UpdateInstaller>(install);
+
+  UpdateCheckEnvironment check;
+  check.network = &NetworkThread::shared();
+  check.manifestURL = UpdateConfig::manifestURL(services.defaults.get());
+  check.runAlert = [](const Alert& alert) { return Updater::runInFront(alert); };
+  check.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  check.install = [&installer = *services.installer](const QUrl& url, const QString& version,
+                                                     const QString& signature) {
+    installer.install(url, version, signature);
+  };
+  check.installableHere = [&installer = *services.installer] { return installer.canInstallHere(); };
+  services.updates = std::make_unique<UpdateCheck>(check);
+
+  services.sleepWatchers = LinuxBackends::sleepWatchers();
+  std::vector<SleepWatcher*> watchers;
+  for (const auto& watcher : services.sleepWatchers) {
+    watchers.push_back(watcher.get());
+  }
+  services.updateSchedule = std::make_unique<UpdateSchedule>(
+      [&updates = *services.updates] { updates.check(false); }, watchers);
+}
+
+// The tray icon, or a small window while the desktop has no tray. The tray host
+// decides: Qt's own check would keep its first answer for the whole run.
 std::unique_ptr<StatusItem> makeStatusItem(Services& services) {
-  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+  if (services.trayHost->available()) {
     return std::make_unique<TrayStatusItem>();
   }
-  auto window = std::make_unique<WindowStatusItem>(services.defaults->boolValue("showInDock"));
-  services.fallbackWindow = window.get();
-  return window;
+  return std::make_unique<WindowStatusItem>(services.defaults->boolValue("showInDock"));
+}
+
+// The Activity window over the activity hub, its phone server, the usage history and
+// the chair's controller; the delegate makes it on the menu's first "Activity…".
+std::unique_ptr<ShellWindow> makeActivityWindow(Services& services) {
+  ActivityModel::Sources sources;
+  sources.activity = &Activity::shared();
+  sources.phones = Activity::shared().syncServer();
+  sources.usage = Usage::shared().log().get();
+  return std::make_unique<ActivityShellWindow>(
+      sources, services.chair ? &services.chair->controller() : nullptr,
+      [] { OskavelAccount::shared().refresh(false); });
 }
 
 // What the delegate starts, in its order: the controller on its engine, the status
 // item, the usage heartbeat, the account, activity tracking, the simulator hook and
-// the recenter hot key.
+// the recenter hot key, the update checks.
 AppEnvironment delegateEnvironment(Services& services, bool demo) {
   AppEnvironment environment;
   environment.defaults = services.defaults.get();
@@ -171,16 +239,21 @@ AppEnvironment delegateEnvironment(Services& services, bool demo) {
     OskavelControllerOptions options;
     options.keyServer = services.keyServer.get();
     options.demo = demo;
-    return std::make_shared<ChairShellController>(engine, *services.defaults,
-                                                  services.dataDirectory, options);
+    auto chair = std::make_shared<ChairShellController>(engine, *services.defaults,
+                                                        services.dataDirectory, options);
+    services.chair = chair.get();
+    return chair;
   };
   environment.makeStatusItem = [&services] { return makeStatusItem(services); };
+  environment.trayHost = services.trayHost.get();
+  environment.motion = services.motion.get();
   environment.usage = &Usage::shared();
   environment.startAccount = [] { OskavelAccount::shared().start(); };
   environment.handleAuthCallback = [](const QString& url) {
     OskavelAccount::shared().handleCallback(QUrl(url));
   };
   environment.activity = services.activity.get();
+  environment.makeActivityWindow = [&services] { return makeActivityWindow(services); };
   environment.startSimulator = [] { SimulatorReceiver::shared().start(); };
   environment.hotKeyBackend = services.hotKeys.get();
   environment.accessibilityTrusted = [poster = services.poster.poster] {
@@ -189,24 +262,34 @@ AppEnvironment delegateEnvironment(Services& services, bool demo) {
   environment.accessibilityProblem = services.poster.problem;
   environment.runAlert = [](const Alert& alert) { return Updater::runInFront(alert); };
   environment.quit = [] { QCoreApplication::quit(); };
-  environment.onShowInDockChanged = [&fallbackWindow = services.fallbackWindow](bool show) {
-    if (fallbackWindow) {
-      fallbackWindow->setShowInTaskbar(show);
-    }
-  };
+  environment.savedLogs = {&Activity::shared().log().saveHealth(),
+                           &Usage::shared().log()->saveHealth()};
+  environment.updates = services.updates.get();
+  environment.startUpdateChecks = [&schedule = *services.updateSchedule] { schedule.start(); };
   return environment;
 }
 
-int runApplication(SingleInstance& instance, bool demo) {
+// Only this instance saves into them from here on: narrow their modes and clear the
+// temporary files of saves that a crash or a power cut left behind.
+void tidyDataFolders(const Services& services) {
+  DataFile::tidyFolder(services.dataDirectory);
+  DataFile::tidyFolder(Paths::logDirectory());
+}
+
+int runApplication(SingleInstance& instance, bool demo, bool atLogin) {
   Services services;
+  tidyDataFolders(services);
   startNetwork(services);
-  installUsage(services);
+  installUsage(services, atLogin);
   installActivity(services);
   installAccount(services);
   installMacNetwork(services);
   makeInputSink(services);
   installSimulator(services);
   services.hotKeys = LinuxBackends::hotKeys();
+  services.trayHost = LinuxBackends::trayHost();
+  services.motion = LinuxBackends::motionPreference();
+  makeUpdater(services);
 
   AppDelegate delegate(delegateEnvironment(services, demo));
   services.shell = &delegate;
@@ -217,7 +300,7 @@ int runApplication(SingleInstance& instance, bool demo) {
   if (std::getenv("OSKAVEL_STARTUP_TRACE")) {
     // For the start-up measurement: the status item holds its first icon once the
     // event loop runs.
-    QTimer::singleShot(0, [] { std::fprintf(stderr, "oskavel: status item shown\n"); });
+    QTimer::singleShot(0, [] { qCInfo(oskavelApp) << "status item shown"; });
   }
   const int result = QApplication::exec();
   delegate.applicationWillTerminate();
@@ -250,23 +333,14 @@ QStringList commandLine(int argc, char** argv) {
   return arguments;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const AppArguments arguments = AppArguments::parse(commandLine(argc, argv));
-  if (auto status = answerWithoutRunning(arguments)) {
-    return *status;
-  }
-  // Qt would abort without a display: say so in one line instead.
-  if (!GraphicalSession::available(GraphicalSession::processEnvironment, arguments.platform)) {
-    std::fprintf(stderr, "%s\n", GraphicalSession::missingMessage);
-    return 1;
-  }
-
+int runWithDisplay(const AppArguments& arguments, int argc, char** argv) {
   QApplication app(argc, argv);
+  // Every service's lines through its category, so QT_LOGGING_RULES can switch them.
+  LogCategories::routeCoreLog();
   QApplication::setApplicationName(QStringLiteral("Oskavel"));
   QApplication::setOrganizationName(QStringLiteral("Oskavel"));
-  QGuiApplication::setDesktopFileName(QStringLiteral("oskavel"));
+  // The installed desktop entry's name, so the desktop shows its icon for our windows.
+  QGuiApplication::setDesktopFileName(QStringLiteral("ch.oskavel.Oskavel"));
   QApplication::setQuitOnLastWindowClosed(false);
 
   // A later launch hands over its addresses (or a request to show the menu) and
@@ -276,5 +350,30 @@ int main(int argc, char** argv) {
     return 0;
   }
   const bool demo = arguments.demo || AppArguments::demoFromEnvironment(std::getenv("VARNEL_DEMO"));
-  return runApplication(instance, demo);
+  return runApplication(instance, demo, arguments.login);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Started again as the guard of its own XTest keys (see XTestGuard).
+  if (argc == 3 && std::string_view(argv[1]) == XTestGuard::commandFlag) {
+    return runXTestGuard(argv[2]);
+  }
+  // Before anything else: a SIGTERM during start-up still ends in the normal shutdown.
+  SignalPipe::holdTerminationSignals();
+  const AppArguments arguments = AppArguments::parse(commandLine(argc, argv));
+  if (auto status = answerWithoutRunning(arguments)) {
+    return *status;
+  }
+  // Qt would abort without a display: say so in one line instead.
+  if (!GraphicalSession::available(GraphicalSession::processEnvironment, arguments.platform)) {
+    std::fprintf(stderr, "%s\n", GraphicalSession::missingMessage);
+    return 1;
+  }
+  const int result = runWithDisplay(arguments, argc, argv);
+  // After an update, once every object is gone (the logs saved, the single-instance
+  // socket closed): the new copy in this process's place.
+  Relaunch::execIfRequested();
+  return result;
 }

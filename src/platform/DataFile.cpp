@@ -9,6 +9,8 @@
 #include <random>
 #include <system_error>
 
+#include "base/Hex.h"
+
 namespace oskavel {
 
 namespace {
@@ -41,16 +43,16 @@ class FileDescriptor {
 constexpr const char* temporaryMark = ".tmp-";
 constexpr size_t suffixLength = 12;
 
+// Lower-case hex digits; only unlikely to clash, never a secret.
 std::string randomSuffix() {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
-  static const char digits[] = "0123456789abcdef";
-  std::string suffix;
   uint64_t value = generator();
-  for (size_t i = 0; i < suffixLength; ++i) {
-    suffix += digits[value & 15];
-    value >>= 4;
+  Bytes bytes(suffixLength / 2);
+  for (uint8_t& byte : bytes) {
+    byte = static_cast<uint8_t>(value);
+    value >>= 8;
   }
-  return suffix;
+  return Hex::string(bytes);
 }
 
 void syncFolder(const std::filesystem::path& folder) {

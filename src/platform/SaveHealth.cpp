@@ -1,11 +1,11 @@
 #include "platform/SaveHealth.h"
 
-#include <cstdio>
 #include <system_error>
 
 namespace oskavel {
 
-SaveHealth::SaveHealth(std::filesystem::path file) : file_(std::move(file)) {}
+SaveHealth::SaveHealth(std::filesystem::path file, LogService service)
+    : file_(std::move(file)), service_(service) {}
 
 void SaveHealth::setConsole(Console console) {
   std::lock_guard lock(lock_);
@@ -28,7 +28,7 @@ void SaveHealth::failed(const std::exception& error) {
   if (console) {
     console(line);
   } else {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    Log::warning(service_, line);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/Log.h"
+
 namespace oskavel {
 
 // How the saves of one data file are going, for the status menu and the log: the
@@ -16,9 +18,10 @@ class SaveHealth {
  public:
   using Console = std::function<void(const std::string& line)>;
 
-  explicit SaveHealth(std::filesystem::path file);
+  // Its lines go to the log of `service`.
+  explicit SaveHealth(std::filesystem::path file, LogService service = LogService::app);
 
-  // Where the log lines go (standard error until set).
+  // Where the log lines go instead (tests).
   void setConsole(Console console);
 
   void succeeded();
@@ -35,6 +38,7 @@ class SaveHealth {
 
  private:
   const std::filesystem::path file_;
+  const LogService service_;
   mutable std::mutex lock_;
   Console console_;
   std::optional<std::string> problem_;

@@ -1,9 +1,11 @@
 #include "usage/NetworkFingerprint.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
-#include <array>
+#include <span>
+#include <stdexcept>
+
+#include "base/Hex.h"
+#include "base/Sha256.h"
 
 namespace oskavel {
 
@@ -43,19 +45,12 @@ std::optional<std::string> NetworkFingerprint::hashedText(const std::string& sal
 }
 
 std::string NetworkFingerprint::digest(std::string_view text) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> md{};
-  unsigned int length = 0;
-  if (EVP_Digest(text.data(), text.size(), md.data(), &length, EVP_sha256(), nullptr) != 1 ||
-      length < 8) {
+  try {
+    const Sha256::Digest digest = Sha256::digest(text);
+    return Hex::string(std::span(digest).first(8));
+  } catch (const std::runtime_error&) {
     return {};
   }
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (size_t i = 0; i < 8; ++i) {
-    hex += digits[md[i] >> 4];
-    hex += digits[md[i] & 0x0f];
-  }
-  return hex;
 }
 
 }  // namespace oskavel

@@ -1,28 +1,13 @@
 #include "usage/NetworkSalt.h"
 
-#include <openssl/rand.h>
-
-#include <array>
+#include <stdexcept>
 #include <system_error>
 
+#include "base/Hex.h"
+#include "base/RandomBytes.h"
 #include "platform/DataFile.h"
 
 namespace oskavel {
-
-namespace {
-
-std::string hex(const std::string& bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (unsigned char byte : bytes) {
-    text += digits[byte >> 4];
-    text += digits[byte & 0x0f];
-  }
-  return text;
-}
-
-}  // namespace
 
 std::optional<std::string> NetworkSalt::text() {
   if (text_) {
@@ -37,7 +22,7 @@ std::optional<std::string> NetworkSalt::text() {
     damaged = true;  // there, but not readable
   }
   if (stored && !damaged) {
-    text_ = hex(*stored);
+    text_ = Hex::string(bytesOf(*stored));
     return text_;
   }
   if (damaged) {
@@ -48,17 +33,19 @@ std::optional<std::string> NetworkSalt::text() {
 }
 
 std::optional<std::string> NetworkSalt::made() {
-  std::array<unsigned char, size> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    return std::nullopt;
+  Bytes bytes;
+  try {
+    bytes = RandomBytes::make(size);
+  } catch (const std::runtime_error&) {
+    return std::nullopt;  // no secure random source
   }
-  std::string secret(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string secret(bytes.begin(), bytes.end());
   try {
     DataFile::writeAtomically(file_, secret, 0600);
   } catch (const std::system_error&) {
     return std::nullopt;
   }
-  return hex(secret);
+  return Hex::string(bytes);
 }
 
 }  // namespace oskavel

@@ -128,8 +128,10 @@ std::string Usage::launchEntry() {
     defaults_.remove("relaunchAfterUpdate");
     return "update";
   }
-  // A desktop session starting us at login is told apart only by the uptime: there
-  // is no launch event that names the login item here.
+  // The autostart entry says so; without it, a start soon after boot counts as one.
+  if (environment_.launchedAtLogin) {
+    return "login";
+  }
   if (auto uptime = environment_.systemUptime(); uptime && *uptime < loginUptime) {
     return "login";
   }

@@ -26,6 +26,8 @@ struct UsageEnvironment {
   std::function<std::chrono::system_clock::time_point()> now;
   // Seconds since the system booted; none when unknown.
   std::function<std::optional<double>()> systemUptime;
+  // Started by the desktop's autostart entry (its "--login" argument).
+  bool launchedAtLogin = false;
   // The local hour (0 to 23) of a date.
   std::function<int(std::chrono::system_clock::time_point)> hour;
   // None: notifications are unavailable and nothing touches them.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <system_error>
 #include <utility>
 
@@ -47,10 +46,10 @@ bool digits(const std::string& text, size_t from, size_t count) {
 }  // namespace
 
 UsageLog::UsageLog(std::optional<std::filesystem::path> url,
-                   std::shared_ptr<const UsageCalendar> calendar)
+                   std::shared_ptr<const Calendar> calendar)
     : url_(std::move(url)),
-      calendar_(calendar ? std::move(calendar) : SystemCalendar::current()),
-      health_(url_.value_or(std::filesystem::path())) {
+      calendar_(std::move(calendar)),
+      health_(url_.value_or(std::filesystem::path()), LogService::usage) {
   if (!url_) {
     return;
   }
@@ -103,10 +102,16 @@ void UsageLog::save() {
 }
 
 std::string UsageLog::dayString(Date date) const {
-  CivilDate local = calendar_->localDate(date);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", local.year, local.month, local.day);
-  return text;
+  // Whole seconds, cut toward zero as the C library's time_t is.
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(date.time_since_epoch());
+  const oskavel::Date instant{static_cast<double>(seconds.count())};
+  auto day = (calendar_ ? *calendar_ : Calendar::current()).dayOf(instant);
+  if (!day) {
+    // The zone cannot say: the day in UTC.
+    static const auto utc = Calendar::withOffset(0);
+    day = utc->dayOf(instant);
+  }
+  return day.value_or(CivilDay{}).text();
 }
 
 std::string UsageLog::add(const std::string& day, int64_t n) {
@@ -121,11 +126,10 @@ std::string UsageLog::add(const std::string& day, int64_t n) {
   if (!date.ok() || n > 3'000'000 || n < -3'000'000) {
     return day;
   }
-  year_month_day later{sys_days(date) + days(n)};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(later.year()),
-                static_cast<unsigned>(later.month()), static_cast<unsigned>(later.day()));
-  return text;
+  const CivilDay civil{static_cast<int>(date.year()),
+                       static_cast<int>(static_cast<unsigned>(date.month())),
+                       static_cast<int>(static_cast<unsigned>(date.day()))};
+  return civil.adding(n).text();
 }
 
 template <class Change>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Calendar.h"
 #include "platform/SaveHealth.h"
-#include "usage/UsageCalendar.h"
 #include "usage/UsageRecords.h"
 
 namespace oskavel {
@@ -43,8 +43,10 @@ class UsageLog {
 
   // Loads the file at `url` (none: memory only). A file that cannot be decoded
   // loads as an empty log and is moved aside before the first save writes over it.
+  // The day keys come from `calendar`, fixed for the log's life (none: the system's
+  // calendar and time zone).
   explicit UsageLog(std::optional<std::filesystem::path> url,
-                    std::shared_ptr<const UsageCalendar> calendar = SystemCalendar::current());
+                    std::shared_ptr<const Calendar> calendar = nullptr);
   UsageLog(const UsageLog&) = delete;
   UsageLog& operator=(const UsageLog&) = delete;
 
@@ -106,7 +108,7 @@ class UsageLog {
   const std::optional<std::filesystem::path> url_;
   mutable std::mutex lock_;
   Stored s_;
-  const std::shared_ptr<const UsageCalendar> calendar_;
+  const std::shared_ptr<const Calendar> calendar_;  // none: Calendar::current()
   // Set when the file could not be decoded; cleared once it has been moved aside.
   bool unreadableFile_ = false;
   SaveHealth health_;

@@ -108,21 +108,22 @@ void Usage::refreshNotificationStatus() {
   }
   environment_.notifier->authorizationStatus(
       [self = QPointer<Usage>(this)](Notifier::Authorization authorization) {
-        if (!self) {
+        Usage* usage = self.data();
+        if (usage == nullptr) {
           return;
         }
         switch (authorization) {
           case Notifier::Authorization::denied:
-            self->notificationStatus_ = "denied";
+            usage->notificationStatus_ = "denied";
             break;
           case Notifier::Authorization::authorized:
-            self->notificationStatus_ = "authorized";
+            usage->notificationStatus_ = "authorized";
             break;
           case Notifier::Authorization::provisional:
-            self->notificationStatus_ = "provisional";
+            usage->notificationStatus_ = "provisional";
             break;
           case Notifier::Authorization::notDetermined:
-            self->notificationStatus_ = "notDetermined";
+            usage->notificationStatus_ = "notDetermined";
             break;
         }
       });

@@ -1,10 +1,10 @@
 // The statistics upload of the usage service: the pending days to the key server's
 // "v1/activity", and the acknowledgement with the score that reminders go by.
-#include <QCoreApplication>
 #include <QPointer>
 
 #include "chair/keyserver/KeyServer.h"
 #include "chair/keyserver/MacInfo.h"
+#include "platform/MainQueue.h"
 #include "usage/UploadPayload.h"
 #include "usage/Usage.h"
 
@@ -13,7 +13,9 @@ namespace oskavel {
 void Usage::send() {
   const Date now = environment_.now();
   const std::vector<UsageDay> pending = log_->pendingDays(now);
-  if (pending.empty() || !environment_.keyServer || !environment_.macInfo) {
+  // Without a key server the days stay pending: one may be set up later.
+  if (pending.empty() || !environment_.keyServer || !environment_.keyServer->isSetUp() ||
+      !environment_.macInfo) {
     lastSend_ = now;  // the next attempt is measured from here
     return;
   }
@@ -33,18 +35,11 @@ void Usage::send() {
         const auto* reply = std::get_if<ActivityReply>(&result);
         const bool accepted = reply != nullptr;
         const std::optional<double> score = reply ? reply->score : std::nullopt;
-        auto* app = QCoreApplication::instance();
-        if (!app) {
-          return;
-        }
-        QMetaObject::invokeMethod(
-            app,
-            [self, accepted, score, now] {
-              if (self) {
-                self->uploadAnswered(accepted, score, now);
-              }
-            },
-            Qt::QueuedConnection);
+        qtMainQueue(WithoutApplication::drop)([self, accepted, score, now] {
+          if (self) {
+            self->uploadAnswered(accepted, score, now);
+          }
+        });
       });
 }
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <memory>
 #include <vector>
 
@@ -16,20 +14,10 @@
 
 namespace oskavel {
 
-inline void ensureApplication() {
-  if (!QCoreApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "account_tests";
-    static char* argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv);
-  }
-}
-
 // A client against a fresh account stand-in, with a clock the test moves.
 class AccountFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ensureApplication();
     server = std::make_unique<AccountServer>();
     clock = AccountTime(std::chrono::system_clock::now());
   }

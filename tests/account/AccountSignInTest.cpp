@@ -363,7 +363,6 @@ TEST_F(AccountSignIn, StartWhileSignedInReloadsAtOnce) {
 }
 
 TEST(AccountShared, TheSharedClientIsTheInstalledOneAndNoneBefore) {
-  ensureApplication();
   EXPECT_THROW(OskavelAccount::shared(), std::logic_error);
   // Backends that outlive the shared client, as the application's do.
   static MemoryKeychain keychain;

@@ -7,14 +7,13 @@
 #include "chair/protocol/StepEstimator.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "platform/fake/RecordingAdvertiser.h"
-#include "support/activity/QtTestLoop.h"
 #include "support/common/TempDir.h"
+#include "support/qt/SpinUntil.h"
 
 namespace oskavel {
 namespace {
 
 TEST(ActivityWithSyncServer, KeepsItsLogAndItsServerInTheGivenDirectory) {
-  ensureQtApplication();
   TempDir dir;
   MemoryDefaults defaults;
   Activity::ServerSetup setup;

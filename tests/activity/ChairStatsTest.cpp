@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
+#include <cmath>
 
 namespace oskavel {
 namespace {
@@ -32,52 +31,22 @@ ChairSession sessionOf(std::vector<ChairMinute> minutes) {
   return s;
 }
 
-TEST(ChairStatsTest, DayKeyFollowsTheCalendarsLocalDay) {
+// The calendar's own cases are in tests/base/CalendarTest.cpp.
+TEST(ChairStatsTest, DayKeyIsTheCalendarsLocalDayOrZeros) {
   struct Case {
     const char* name;
     double seconds;
     int offset;
     const char* key;
   } cases[] = {
-      {"plain day in UTC", march5 + 3600, 0, "2025-03-05"},
-      {"last minute of the year, UTC", march5 - 63 * 86400 - 60, 0, "2024-12-31"},
       {"00:30 in Berlin while UTC is still on the day before", march5 - 1800, 3600, "2025-03-05"},
-      {"UTC midnight seen from New York is the evening before", march5, -5 * 3600, "2025-03-04"},
-      {"UTC 11:00 seen from Kiritimati (+14) is the next day", march5 + 11 * 3600, 14 * 3600,
-       "2025-03-06"},
-      {"31 December 23:59 local in Tokyo, 14:59 UTC", 1735657140, 9 * 3600, "2024-12-31"},
-      {"31 December 23:59 local in Honolulu, next UTC day", 1735725540, -10 * 3600, "2024-12-31"},
-      {"before 1970", -86400 * 365.0, 0, "1969-01-01"},
+      {"the same instant in UTC", march5 - 1800, 0, "2025-03-04"},
+      {"an instant no calendar can place", std::nan(""), 0, "0000-00-00"},
   };
   for (const auto& c : cases) {
     auto calendar = Calendar::withOffset(c.offset);
     EXPECT_EQ(ChairStats::dayKey(Date{c.seconds}, *calendar), c.key) << c.name;
   }
-}
-
-TEST(ChairStatsTest, DayKeyOfTheSystemZoneFollowsDaylightSavingTime) {
-  // The local calendar reads the process's zone; Berlin changes to summer time on
-  // 2025-03-30 at 01:00 UTC.
-  const char* old = std::getenv("TZ");
-  std::string saved = old ? old : "";
-  setenv("TZ", "Europe/Berlin", 1);
-  tzset();
-  const Calendar& local = Calendar::current();
-  EXPECT_EQ(ChairStats::dayKey(Date{1743289200 + 22 * 3600 + 59 * 60}, local), "2025-03-30");
-  EXPECT_EQ(ChairStats::dayKey(Date{1743372000 - 60}, local), "2025-03-30");  // 23:59 CEST
-  EXPECT_EQ(ChairStats::dayKey(Date{1743372000}, local), "2025-03-31");       // 00:00 CEST
-  // That day is 23 hours long.
-  auto start = local.startOf({2025, 3, 30});
-  auto next = local.startOf({2025, 3, 31});
-  ASSERT_TRUE(start && next);
-  EXPECT_DOUBLE_EQ(*next - *start, 23 * 3600);
-  EXPECT_DOUBLE_EQ(local.adding(1, *start).value().secondsSince1970, next->secondsSince1970);
-  if (old) {
-    setenv("TZ", saved.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  tzset();
 }
 
 TEST(ChairStatsTest, DaysListsEveryDayEndingTodayEvenWithoutSessions) {

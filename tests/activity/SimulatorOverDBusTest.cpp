@@ -10,7 +10,7 @@
 #include "chair/protocol/StepEstimator.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "platform/linux/DBusNotificationBus.h"
-#include "support/activity/QtTestLoop.h"
+#include "support/common/Installed.h"
 #include "support/dbus/PrivateBus.h"
 #include "support/qt/SpinUntil.h"
 
@@ -32,10 +32,7 @@ class NoSync : public SyncAnnouncer {
 // The application and a simulator as two clients of a private session bus.
 TEST(SimulatorOverDBusTest, PingRecordAndInsertTravelAsSessionBusSignals) {
   PrivateBus bus;
-  if (!bus.running()) {
-    GTEST_SKIP() << "dbus-daemon could not start a private session bus here";
-  }
-  ensureQtApplication();
+  OSKAVEL_SKIP_UNLESS_INSTALLED(bus.running(), "dbus-daemon could not start a private session bus");
   const auto address = QString::fromStdString(bus.address());
   auto app = QDBusConnection::connectToBus(address, QStringLiteral("oskavel-app"));
   auto simulator = QDBusConnection::connectToBus(address, QStringLiteral("oskavel-simulator"));

@@ -12,7 +12,6 @@
 #include "activity/SessionLog.h"
 #include "activity/SyncServer.h"
 #include "platform/fake/RecordingAdvertiser.h"
-#include "support/activity/QtTestLoop.h"
 #include "support/activity/SyncTestClient.h"
 #include "support/common/TempDir.h"
 #include "support/qt/SpinUntil.h"
@@ -55,8 +54,6 @@ inline std::string wrong(const std::string& code) {
 
 class SyncServerTest : public ::testing::Test {
  protected:
-  void SetUp() override { ensureQtApplication(); }
-
   void TearDown() override {
     server.reset();
     processPendingEvents();

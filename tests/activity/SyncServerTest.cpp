@@ -11,7 +11,6 @@
 #include "activity/SyncServerFixture.h"
 #include "platform/DataFile.h"
 #include "platform/fake/RecordingAdvertiser.h"
-#include "support/activity/QtTestLoop.h"
 #include "support/activity/SyncTestClient.h"
 #include "support/common/TempDir.h"
 #include "support/qt/SpinUntil.h"

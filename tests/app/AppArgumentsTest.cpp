@@ -59,6 +59,17 @@ TEST(AppArguments, ALaterLaunchHandsOverItsAddressesOrAsksForTheMenu) {
             QStringList{callback});
 }
 
+TEST(AppArguments, TheAutostartEntrysLaunchCountsAsALogin) {
+  const AppArguments login = AppArguments::parse(line({"--login"}));
+  EXPECT_EQ(login.action, Action::run);
+  EXPECT_TRUE(login.login);
+  EXPECT_FALSE(AppArguments::parse(line({})).login);
+  // With Oskavel already running it asks for nothing there, not even the menu.
+  EXPECT_EQ(login.request(), QStringList{QStringLiteral("--login")});
+  EXPECT_EQ(AppArguments::parse(line({"--login", "oskavel://auth-callback?code=abc"})).request(),
+            QStringList{callback});
+}
+
 TEST(AppArguments, VersionAndHelpAnswerWithoutRunning) {
   for (const char* flag : {"--version", "-v"}) {
     const AppArguments parsed = AppArguments::parse(line({flag}));
@@ -70,7 +81,7 @@ TEST(AppArguments, VersionAndHelpAnswerWithoutRunning) {
     EXPECT_EQ(parsed.action, Action::showHelp) << flag;
     EXPECT_TRUE(parsed.text.startsWith(QStringLiteral("Usage: oskavel [options] [address...]")))
         << parsed.text.toStdString();
-    for (const char* shown : {"--demo", "--version", "--help", "address"}) {
+    for (const char* shown : {"--demo", "--login", "--version", "--help", "address"}) {
       EXPECT_TRUE(parsed.text.contains(QLatin1String(shown))) << shown;
     }
     EXPECT_FALSE(parsed.text.contains(QLatin1String("platform"))) << "Qt's options stay hidden";

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QProcess>
 
 #include "app/FreshHome.h"
@@ -26,15 +25,6 @@ struct Outcome {
 
 class AppCommandLine : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "app_command_line_tests";
-      static char* argv[] = {name, nullptr};
-      new QCoreApplication(argc, argv);
-    }
-  }
-
   // A fresh home and nothing else: no display, no session bus.
   QProcessEnvironment bareEnvironment() const { return freshHomeEnvironment(dir.path()); }
 

@@ -4,16 +4,24 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenu>
+#include <system_error>
 
 #include "app/AppFakes.h"
 #include "app/StatusMenuQt.h"
+#include "app/UpdateCheck.h"
+#include "engine/core/DemoScript.h"
+#include "platform/NetworkThread.h"
+#include "platform/SaveHealth.h"
+#include "platform/fake/FixedMotionPreference.h"
 #include "platform/fake/ManualHotKey.h"
+#include "platform/fake/ManualTrayHost.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "platform/fake/RecordingNotifier.h"
 #include "support/common/TempDir.h"
 #include "support/engine/RecordingSink.h"
+#include "support/https/LocalHttpsServer.h"
+#include "support/qt/SpinUntil.h"
 #include "usage/Usage.h"
 
 namespace oskavel::test {
@@ -43,6 +51,7 @@ class AppDelegateTest : public ::testing::Test {
     };
     environment.usage = usage.get();
     environment.activity = &activity;
+    environment.makeActivityWindow = makeActivityWindow;
     environment.startAccount = [this] {
       trace.push_back("account.start");
       usageRunningAtAccount = usage->isRunning();
@@ -53,14 +62,19 @@ class AppDelegateTest : public ::testing::Test {
     };
     environment.makeStatusItem = [this] {
       auto made = std::make_unique<FakeStatusItem>(trace);
+      made->tray = !trayHost || trayHost->available();
       item = made.get();
+      ++itemsMade;
       return made;
     };
+    environment.trayHost = trayHost;
+    environment.motion = motion;
     environment.hotKeyBackend = &hotKeyBackend;
     environment.accessibilityTrusted = [this] { return trusted; };
     environment.accessibilityProblem = "/dev/uinput: permission denied";
     environment.runAlert = [this](const Alert& alert) {
       alerts.push_back(alert.messageText.toStdString());
+      alertDetails.push_back(alert.informativeText.toStdString());
       return Alert::firstButton;
     };
     environment.clock = [this] { return clock; };
@@ -76,7 +90,10 @@ class AppDelegateTest : public ::testing::Test {
       return copy;
     };
     environment.quit = [this] { ++quits; };
+    environment.updates = updates;
+    environment.startUpdateChecks = [this] { trace.push_back("updates.start"); };
     environment.welcomeDelay = std::chrono::milliseconds(0);
+    environment.savedLogs = {&sessionsHealth, &usage->log()->saveHealth()};
     return std::make_unique<AppDelegate>(environment);
   }
 
@@ -93,10 +110,15 @@ class AppDelegateTest : public ::testing::Test {
   std::unique_ptr<Usage> usage;
   std::shared_ptr<FakeShellController> controller;
   FakeStatusItem* item = nullptr;
+  int itemsMade = 0;
+  ManualTrayHost* trayHost = nullptr;
+  const FixedMotionPreference* motion = nullptr;
   ManualHotKey hotKeyBackend;
   ChairSnapshot chair;
   std::vector<std::string> trace;
   std::vector<std::string> alerts;
+  std::vector<std::string> alertDetails;
+  SaveHealth sessionsHealth{"sessions.json"};
   std::map<std::string, std::map<std::string, PrefValue>> suites;
   bool trusted = true;
   double clock = 100;
@@ -105,8 +127,19 @@ class AppDelegateTest : public ::testing::Test {
   bool usageRunningAtStart = true;
   bool usageRunningAtAccount = false;
   FakeShellActivity activity{trace};
+  std::function<std::unique_ptr<ShellWindow>()> makeActivityWindow;
   std::vector<std::string> callbacks;
+  UpdateCheck* updates = nullptr;
 };
+
+QAction* menuItem(QMenu& menu, const QString& title) {
+  for (QAction* action : menu.actions()) {
+    if (action->text() == title) {
+      return action;
+    }
+  }
+  return nullptr;
+}
 
 TEST_F(AppDelegateTest, StartUpWiresTheServicesInOrder) {
   defaults.set("welcomed", true);
@@ -114,10 +147,10 @@ TEST_F(AppDelegateTest, StartUpWiresTheServicesInOrder) {
   auto app = make();
   app->applicationDidFinishLaunching();
 
-  EXPECT_EQ(trace, (std::vector<std::string>{"makeController", "statusItem", "controller.start",
-                                             "account.start", "controller.setStrideLength",
-                                             "controller.setTravelScale",
-                                             "activity.start legTravel-1", "simulator.start"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{
+                       "makeController", "statusItem", "controller.start", "account.start",
+                       "controller.setStrideLength", "controller.setTravelScale",
+                       "activity.start legTravel-1", "simulator.start", "updates.start"}));
   EXPECT_EQ(modeAtStart, Mode::mouse) << "preferences reach the engine before the controller runs";
   EXPECT_FALSE(usageRunningAtStart) << "the usage service starts after the controller";
   EXPECT_TRUE(usageRunningAtAccount) << "the usage service starts before the account";
@@ -310,6 +343,75 @@ TEST_F(AppDelegateTest, ChoosingAModeStoresItAndTheOpenMenuIsPatchedOrRefilled) 
   EXPECT_EQ(controller->retries, 1);
 }
 
+TEST_F(AppDelegateTest, FailingSavesShowInTheMenuAndAHistoryKeptAsideIsToldOnce) {
+  defaults.set("welcomed", true);
+  trusted = true;
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  spin();
+  const std::string line = "\u26A0 Oskavel can't save your activity: No space left on device";
+  auto shown = [&] {
+    const auto items = StatusMenu::build(app->menuSnapshot());
+    return std::count_if(items.begin(), items.end(),
+                         [&](const MenuItem& entry) { return entry.title == line; });
+  };
+  usage->log()->saveHealth().setConsole([](const std::string&) {});
+  usage->log()->saveHealth().failed(std::system_error(ENOSPC, std::generic_category(), "save"));
+  EXPECT_EQ(shown(), 1);
+  usage->log()->saveHealth().succeeded();
+  EXPECT_EQ(shown(), 0) << "gone after a good save";
+
+  alerts.clear();
+  sessionsHealth.keptAside("/data/sessions.json.unreadable-20261226T120000Z");
+  app->timerFired();
+  spin();
+  app->timerFired();
+  spin();
+  EXPECT_EQ(alerts, std::vector<std::string>{"Oskavel couldn't read your activity history."});
+  EXPECT_EQ(alertDetails.back(), "It was kept as /data/sessions.json.unreadable-20261226T120000Z.");
+}
+
+TEST_F(AppDelegateTest, ActivityIsMadeOnFirstUseAndPhoneChangesRefreshIt) {
+  defaults.set("welcomed", true);
+  {
+    auto without = make();
+    without->applicationDidFinishLaunching();
+    without->menuNeedsUpdate(*without->menu());
+    QAction* entry = menuItem(*without->menu(), QStringLiteral("Activity\u2026"));
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(entry->isEnabled()) << "no window to open";
+    without->applicationWillTerminate();
+  }
+
+  int made = 0;
+  FakeShellWindow* window = nullptr;
+  makeActivityWindow = [&]() -> std::unique_ptr<ShellWindow> {
+    ++made;
+    auto fresh = std::make_unique<FakeShellWindow>();
+    window = fresh.get();
+    return fresh;
+  };
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  ASSERT_TRUE(activity.onSyncChange) << "the sync server's changes are wired at start-up";
+  activity.onSyncChange();  // before the window exists: nothing to refresh
+  EXPECT_EQ(made, 0);
+
+  app->menuNeedsUpdate(*app->menu());
+  QAction* entry = menuItem(*app->menu(), QStringLiteral("Activity\u2026"));
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(StatusMenuQt::actionOf(*entry), MenuAction::showActivity);
+  ASSERT_TRUE(entry->isEnabled());
+  entry->trigger();
+  entry->trigger();
+  EXPECT_EQ(made, 1) << "one window for the life of the process";
+  ASSERT_EQ(app->activityWindow(), window);
+  EXPECT_EQ(window->presented, 2);
+  activity.onSyncChange();
+  EXPECT_EQ(window->refreshed, 1);
+  app->applicationWillTerminate();
+}
+
 TEST_F(AppDelegateTest, IconLooksFollowTheChairAndEachPictureIsHandedOverOnce) {
   defaults.set("welcomed", true);
   auto app = make();
@@ -340,6 +442,66 @@ TEST_F(AppDelegateTest, IconLooksFollowTheChairAndEachPictureIsHandedOverOnce) {
   EXPECT_EQ(app->iconImagesDrawn(), 2) << "drawn once, kept since";
 }
 
+TEST_F(AppDelegateTest, ATrayThatComesOrGoesGetsTheStatusItemMadeAgain) {
+  defaults.set("welcomed", true);
+  ManualTrayHost host(false);  // the panel starts after Oskavel
+  trayHost = &host;
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  ASSERT_EQ(itemsMade, 1);
+  EXPECT_FALSE(item->isTray());
+
+  host.set(true);
+  ASSERT_EQ(itemsMade, 2);
+  EXPECT_TRUE(app->statusItem()->isTray());
+  EXPECT_EQ(item->menu, app->menu());
+  EXPECT_EQ(item->images, 1) << "the new item gets the mark at once";
+  EXPECT_EQ(item->toolTip, QStringLiteral("Oskavel"));
+  host.set(true);
+  EXPECT_EQ(itemsMade, 2) << "nothing changed";
+
+  host.set(false);  // the panel went away
+  ASSERT_EQ(itemsMade, 3);
+  EXPECT_FALSE(app->statusItem()->isTray());
+  EXPECT_EQ(item->images, 1);
+  app->setShowInDock(true);
+  EXPECT_EQ(item->showInTaskbar, true) << "the current window follows showInDock";
+  app.reset();
+  host.set(true);  // after the delegate has gone: nothing happens
+  EXPECT_EQ(itemsMade, 3);
+}
+
+TEST_F(AppDelegateTest, WithReducedMotionTheMarkRestsOffCentreInsteadOfBobbing) {
+  defaults.set("welcomed", true);
+  // Quarter points toward the scrolling at the first frame: reduced, the mark rests
+  // 2 points off centre at once; otherwise it starts to bob from the centre.
+  struct Case {
+    bool reduce;
+    int least, most;
+  };
+  for (const Case& c : {Case{true, 8, 8}, Case{false, 1, 7}}) {
+    SCOPED_TRACE(c.reduce ? "reduced" : "full motion");
+    FixedMotionPreference preference(c.reduce);
+    motion = &preference;
+    auto app = make();
+    app->applicationDidFinishLaunching();
+    controller->chair.status = MenuSnapshot::Status::running;
+    app->timerFired();
+    // The demo's first four seconds: sitting still, then leaning forward past the edge.
+    controller->withEngine([](Engine& engine) {
+      for (int i = 0; i < 400; ++i) {
+        engine.handle(OskavelFrame{DemoScript::pose(i * 0.01).angles, "demo"});
+      }
+    });
+    app->animTick();
+    ASSERT_TRUE(app->shownIcon().has_value());
+    const auto [dx, dy, disabled] = *app->shownIcon();
+    EXPECT_EQ(dx, 0);
+    EXPECT_GE(std::abs(dy), c.least);
+    EXPECT_LE(std::abs(dy), c.most);
+  }
+}
+
 TEST_F(AppDelegateTest, AReminderClickOpensTheStatusMenu) {
   defaults.set("welcomed", true);
   auto app = make();
@@ -363,6 +525,57 @@ TEST_F(AppDelegateTest, ALaterLaunchHandsASignInRedirectToTheAccountElseOpensThe
   app->handleRequest({QStringLiteral("oskavel://elsewhere")});
   EXPECT_EQ(item->opened, 2);
   EXPECT_EQ(callbacks.size(), 1u);
+
+  // A login launch while this one runs (the autostart entry) changes nothing.
+  app->handleRequest({QStringLiteral("--login")});
+  EXPECT_EQ(item->opened, 2);
+}
+
+TEST_F(AppDelegateTest, AnUpdateTheCheckFoundIsOfferedFromTheMenu) {
+  defaults.set("welcomed", true);
+  LocalHttpsServer feed;
+  feed.serve("/appcast.json", {200, R"({"version":"9.0","url":"https://127.0.0.1/o.zip"})"});
+  NetworkThread network;
+  UpdateCheckEnvironment checkEnvironment;
+  checkEnvironment.network = &network;
+  checkEnvironment.manifestURL = QUrl(QString::fromStdString(feed.url("/appcast.json")));
+  checkEnvironment.currentVersion = QStringLiteral("0.1.0");
+  checkEnvironment.runAlert = [this](const Alert& alert) {
+    alerts.push_back(alert.messageText.toStdString());
+    return Alert::secondButton;
+  };
+  checkEnvironment.tls = feed.clientConfiguration();
+  UpdateCheck check(checkEnvironment);
+  updates = &check;
+  auto app = make();
+  app->applicationDidFinishLaunching();
+
+  auto titles = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : StatusMenu::build(app->menuSnapshot())) {
+      found.push_back(entry.title);
+    }
+    return found;
+  };
+  const std::string offer = "Update to Oskavel 9.0\u2026";
+  auto offered = [&] {
+    const auto all = titles();
+    return std::find(all.begin(), all.end(), offer) != all.end();
+  };
+  EXPECT_FALSE(offered());
+  check.check(false);
+  ASSERT_TRUE(spinUntil([&] { return offered(); }, 15000));
+  EXPECT_TRUE(alerts.empty()) << "a silent check shows nothing";
+
+  app->perform(MenuAction::installAvailableUpdate);
+  EXPECT_EQ(alerts, std::vector<std::string>{"Update available: Oskavel 9.0"});
+
+  // The General tab's button asks the feed again and answers in an alert.
+  const int requests = feed.requests("/appcast.json");
+  app->checkForUpdates();
+  ASSERT_TRUE(spinUntil([&] { return alerts.size() == 2; }, 15000));
+  EXPECT_EQ(feed.requests("/appcast.json"), requests + 1);
+  EXPECT_EQ(alerts[1], "Update available: Oskavel 9.0");
 }
 
 }  // namespace

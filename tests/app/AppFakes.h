@@ -9,6 +9,7 @@
 
 #include "app/ShellActivity.h"
 #include "app/ShellController.h"
+#include "app/ShellWindow.h"
 #include "app/StatusItem.h"
 #include "engine/core/Engine.h"
 
@@ -87,6 +88,9 @@ class FakeShellActivity : public ShellActivity {
   void setOnTravelScale(std::function<void(double)> callback) override {
     onTravelScale = std::move(callback);
   }
+  void setOnSyncChange(std::function<void()> callback) override {
+    onSyncChange = std::move(callback);
+  }
   void applyCalibration(double rawMeters, double seconds) override {
     calibrations.emplace_back(rawMeters, seconds);
   }
@@ -101,9 +105,19 @@ class FakeShellActivity : public ShellActivity {
   std::vector<std::pair<double, double>> calibrations;
   std::function<void(double)> onStride;
   std::function<void(double)> onTravelScale;
+  std::function<void()> onSyncChange;
 
  private:
   std::vector<std::string>& trace_;
+};
+
+// A window the menu opens, counting what it is asked.
+class FakeShellWindow : public ShellWindow {
+ public:
+  void present() override { ++presented; }
+  void refresh() override { ++refreshed; }
+  int presented = 0;
+  int refreshed = 0;
 };
 
 // A status item that keeps what it was given.
@@ -120,8 +134,11 @@ class FakeStatusItem : public StatusItem {
   void setToolTip(const QString& text) override { toolTip = text; }
   void setTitle(const QString& text) override { title = text; }
   void openMenu() override { ++opened; }
-  bool isTray() const override { return true; }
+  bool isTray() const override { return tray; }
+  void setShowInTaskbar(bool show) override { showInTaskbar = show; }
 
+  bool tray = true;
+  std::optional<bool> showInTaskbar;
   QMenu* menu = nullptr;
   QImage image;
   int images = 0;

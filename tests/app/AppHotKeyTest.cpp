@@ -1,12 +1,14 @@
 // The recenter hot key through the application delegate on a real X server.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QMetaObject>
 
 #include "app/AppDelegate.h"
 #include "app/AppFakes.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "platform/linux/X11GlobalHotKey.h"
+#include "support/common/Installed.h"
 #include "support/qt/SpinUntil.h"
 #include "support/xvfb/XvfbServer.h"
 
@@ -22,9 +24,7 @@ namespace {
 class AppHotKeyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!server.running()) {
-      GTEST_SKIP() << "Xvfb could not be started";
-    }
+    OSKAVEL_SKIP_UNLESS_INSTALLED(server.running(), "Xvfb could not be started");
     other = XOpenDisplay(server.display().c_str());
     ASSERT_NE(other, nullptr);
     defaults.set("welcomed", true);
@@ -48,16 +48,18 @@ class AppHotKeyTest : public ::testing::Test {
     return std::make_unique<AppDelegate>(environment);
   }
 
-  void typeChord() {
-    for (auto [sym, down] : std::initializer_list<std::pair<KeySym, bool>>{{XK_Control_L, true},
-                                                                           {XK_Alt_L, true},
-                                                                           {XK_r, true},
-                                                                           {XK_r, false},
-                                                                           {XK_Alt_L, false},
-                                                                           {XK_Control_L, false}}) {
+  // Ctrl+Alt+`key` goes down, or comes up again.
+  void chord(bool down, KeySym key = XK_r) {
+    const KeySym order[] = {XK_Control_L, XK_Alt_L, key};
+    for (int i = 0; i < 3; ++i) {
+      const KeySym sym = down ? order[i] : order[2 - i];
       XTestFakeKeyEvent(other, XKeysymToKeycode(other, sym), down ? True : False, 0);
     }
     XSync(other, False);
+  }
+  void typeChord(KeySym key = XK_r) {
+    chord(true, key);
+    chord(false, key);
   }
 
   static void seat(Engine& engine) {
@@ -82,11 +84,27 @@ TEST_F(AppHotKeyTest, CtrlAltRRecentersOnce) {
   seat(app->engine());
   ASSERT_FALSE(app->engine().isRecentering());
 
-  typeChord();
+  // Ctrl+Alt+T on the same connection marks the end of the press: its report is
+  // posted to the main loop after anything the press set off.
+  constexpr uint32_t markID = 1000;
+  ASSERT_TRUE(backend->registerHotKey(markID, KEY_T, HotKey::recenterModifiers));
+  int marks = 0;
+  backend->onPressed = [&marks, forward = backend->onPressed](uint32_t id) {
+    if (id != markID) {
+      forward(id);
+      return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&marks] { ++marks; }, Qt::QueuedConnection);
+  };
+
+  chord(true);
   ASSERT_TRUE(spinUntil([&] { return app->engine().isRecentering(); }));
-  // Seated again: the same press must not recenter a second time.
+  // Seated again: the rest of the same press must not recenter a second time.
   seat(app->engine());
-  QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+  chord(false);
+  typeChord(XK_t);
+  ASSERT_TRUE(spinUntil([&] { return marks > 0; }));
   EXPECT_FALSE(app->engine().isRecentering()) << "one press, one recenter";
   typeChord();
   EXPECT_TRUE(spinUntil([&] { return app->engine().isRecentering(); })) << "the next press";

@@ -2,30 +2,20 @@
 // in a fresh home folder.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QWebSocket>
+#include <csignal>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/FreshHome.h"
 #include "support/common/TempDir.h"
+#include "support/qt/SpinUntil.h"
 
 namespace oskavel {
 namespace {
-
-template <class Done>
-bool spinUntil(Done done, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < timeoutMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return done();
-}
 
 std::string readFile(const std::filesystem::path& path) {
   std::ifstream file(path);
@@ -36,15 +26,6 @@ std::string readFile(const std::filesystem::path& path) {
 
 class AppRun : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "app_run_tests";
-      static char* argv[] = {name, nullptr};
-      new QCoreApplication(argc, argv);
-    }
-  }
-
   void SetUp() override {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 8765)) {
@@ -88,6 +69,27 @@ class AppRun : public ::testing::Test {
 
   TempDir dir;
 };
+
+// Whether the process holds SIGTERM blocked: main() has begun and not yet handed the
+// signal to its pipe.
+bool holdsSigterm(qint64 pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigBlk:", 0) == 0) {
+      return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1) & 1) != 0;
+    }
+  }
+  return false;
+}
+
+TEST_F(AppRun, ASigtermWhileStartingUpStillEndsInTheNormalShutdown) {
+  auto app = launch();
+  ASSERT_TRUE(spinUntil([&] { return holdsSigterm(app->processId()); }, 10000))
+      << "the termination signals are held from the start";
+  EXPECT_TRUE(terminate(*app)) << "exits with 0, not killed by the signal";
+  EXPECT_TRUE(std::filesystem::exists(dataDir() / "usage.json")) << "the shutdown saved";
+}
 
 TEST_F(AppRun, DemoRunsAnswersTheGameBridgeAndQuitsCleanlyOnSigterm) {
   auto app = launch();

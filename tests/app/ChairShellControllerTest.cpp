@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
 
+#include "chair/controller/ControllerRig.h"
 #include "chair/controller/OskavelController.h"
 #include "engine/core/Engine.h"
 #include "platform/fake/MemoryDefaults.h"
+#include "support/chair/ChairEmulator.h"
+#include "support/chair/ChairUdp.h"
 #include "support/common/TempDir.h"
 #include "support/engine/RecordingSink.h"
 #include "support/qt/SpinUntil.h"
@@ -16,14 +20,6 @@ namespace {
 
 class ChairShellControllerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "chair_shell_tests";
-      static char* argv[] = {name, nullptr};
-      new QCoreApplication(argc, argv);
-    }
-  }
   OskavelControllerOptions options(bool demo) {
     OskavelControllerOptions o;
     o.demo = demo;
@@ -78,6 +74,49 @@ TEST_F(ChairShellControllerTest, WithoutAChairItSearches) {
   bool ran = false;
   shell.withEngine([&](Engine& e) { ran = &e == &engine; });
   EXPECT_TRUE(ran);
+  shell.stop();
+}
+
+double seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+TEST_F(ChairShellControllerTest, AChairHeardOverWifiIsConnectedOnWifi) {
+  OskavelControllerOptions o = options(false);
+  o.udpPort = freeUdpPort();
+  ChairShellController shell(engine, defaults, dir.path(), o);
+  ChairEmulator chair(ControllerRig::chairOf("plain"));
+  ChairUdp udp(o.udpPort);
+  shell.start();
+  ASSERT_TRUE(spinUntil(
+      [&] {
+        chair.advanceTo(seconds());
+        udp.sendRecords(chair.takeRecords());
+        return shell.snapshot().status == MenuSnapshot::Status::running;
+      },
+      10000));
+  const ChairSnapshot snapshot = shell.snapshot();
+  EXPECT_TRUE(snapshot.onWifi);
+  EXPECT_FALSE(snapshot.wifiBusy);
+
+  MenuSnapshot menu;
+  menu.status = snapshot.status;
+  menu.label = snapshot.label;
+  menu.onWifi = snapshot.onWifi;
+  const std::vector<MenuItem> items = StatusMenu::build(menu);
+  EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const MenuItem& item) {
+    return item.title == "Connected: Oskavel (Wi-Fi)";
+  }));
+  shell.stop();
+}
+
+TEST_F(ChairShellControllerTest, AWifiScriptUnderWayIsBusy) {
+  ChairShellController shell(engine, defaults, dir.path(), options(false));
+  shell.start();
+  EXPECT_FALSE(shell.snapshot().wifiBusy);
+  shell.controller().turnOffWifi();  // waits for a chair on the cable
+  EXPECT_TRUE(shell.snapshot().wifiBusy);
+  EXPECT_FALSE(shell.snapshot().onWifi);
   shell.stop();
 }
 

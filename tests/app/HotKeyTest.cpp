@@ -9,17 +9,8 @@
 namespace oskavel {
 namespace {
 
-int argc = 1;
-char name[] = "app_tests";
-char* argv[] = {name, nullptr};
-
 class HotKeyTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QCoreApplication::instance()) {
-      new QCoreApplication(argc, argv);
-    }
-  }
   ManualHotKey backend;
   HotKeys hotKeys{&backend};
 };

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-
 namespace oskavel {
 namespace {
 
@@ -65,10 +63,3 @@ TEST(OskavelMark, DrawsInkInsideTheMarginAndMovesWithTheOffset) {
 
 }  // namespace
 }  // namespace oskavel
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -7,8 +7,6 @@
 
 #include <cstdio>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 
@@ -88,9 +86,3 @@ TEST(SignalPipe, TerminationSignalsArriveOnTheEventLoop) {
 
 }  // namespace
 }  // namespace oskavel
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

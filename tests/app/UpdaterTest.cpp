@@ -5,6 +5,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPalette>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QTimer>
 
 namespace oskavel {
@@ -87,12 +90,72 @@ TEST(Updater, RunInFrontAnswersByButtonPosition) {
   Updater::beforeRunHook() = nullptr;
 }
 
+// What an alert with release notes showed, measured while it was up; its picture
+// goes to the build folder.
+struct NewsShown {
+  bool found = false;
+  QSize size;
+  int scrollRange = -1;
+};
+
+NewsShown showNews(const QString& news, const QString& file) {
+  NewsShown shown;
+  Updater::beforeRunHook() = [&](QMessageBox& box) {
+    QTimer::singleShot(0, &box, [&box, &shown, file] {
+      for (auto* widget : box.findChildren<QWidget*>()) {
+        if (widget->accessibleName() == QStringLiteral("What's new in this version")) {
+          shown.found = true;
+          shown.size = widget->size();
+        }
+      }
+      if (auto* notes = box.findChild<QTextBrowser*>()) {
+        shown.scrollRange = notes->verticalScrollBar()->maximum();
+      }
+      box.grab().toImage().save(file);
+      box.accept();
+    });
+  };
+  Alert alert{QStringLiteral("Update available: Oskavel 1.2"),
+              QStringLiteral("You have 1.0. Install the update and relaunch now?"),
+              {QStringLiteral("Install & Relaunch"), QStringLiteral("Later"),
+               QStringLiteral("Open Download Page")}};
+  alert.news = news;
+  Updater::runInFront(alert);
+  Updater::beforeRunHook() = nullptr;
+  return shown;
+}
+
+TEST(Updater, ReleaseNotesShowUnderTheirTitleAndScrollWhenLong) {
+  const QString shortNotes = QStringLiteral(
+      "1.1\n•  Scrolling follows the chair more closely, and a long note wraps its lines "
+      "behind its bullet\n\n1.2\n•  The Activity window shows the week");
+  auto shown = showNews(shortNotes, QStringLiteral("update-offer-notes.png"));
+  ASSERT_TRUE(shown.found);
+  EXPECT_EQ(shown.size.width(), 340);
+  EXPECT_LT(shown.size.height(), 180 + 24);
+  EXPECT_EQ(shown.scrollRange, 0) << "short notes fit without scrolling";
+
+  QStringList many;
+  for (int i = 1; i <= 30; ++i) {
+    many << QStringLiteral("•  Note number %1").arg(i);
+  }
+  shown = showNews(many.join(QLatin1Char('\n')), QStringLiteral("update-offer-long-notes.png"));
+  ASSERT_TRUE(shown.found);
+  EXPECT_EQ(shown.size.height(), 180 + 24);
+  EXPECT_GT(shown.scrollRange, 0) << "long notes scroll";
+
+  EXPECT_FALSE(showNews(QString(), QStringLiteral("update-offer-no-notes.png")).found);
+
+  // In a dark palette too (the picture is for looking at).
+  const QPalette light = QApplication::palette();
+  QPalette dark(QColor(0x32, 0x32, 0x36), QColor(0x26, 0x26, 0x2a));
+  dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+  dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+  dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+  QApplication::setPalette(dark);
+  EXPECT_TRUE(showNews(shortNotes, QStringLiteral("update-offer-notes-dark.png")).found);
+  QApplication::setPalette(light);
+}
+
 }  // namespace
 }  // namespace oskavel
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "support/common/ScopedEnv.h"
 
 namespace oskavel {
 namespace {
 
 TEST(AtspiAccessibilityTest, WithoutASessionBusItIsNotTrustedAndFindsNothing) {
-  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  ::unsetenv("XDG_RUNTIME_DIR");
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
   AtspiAccessibility accessibility;
   EXPECT_FALSE(accessibility.isTrusted());
   EXPECT_FALSE(accessibility.ownWindows());
@@ -17,8 +17,8 @@ TEST(AtspiAccessibilityTest, WithoutASessionBusItIsNotTrustedAndFindsNothing) {
 }
 
 TEST(AtspiAccessibilityTest, OnWaylandItIsNotTrusted) {
-  ::setenv("XDG_SESSION_TYPE", "wayland", 1);
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+  ScopedEnv session("XDG_SESSION_TYPE", "wayland");
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
   AtspiAccessibility accessibility;
   EXPECT_FALSE(accessibility.isTrusted());
   EXPECT_EQ(accessibility.elementAt(10, 10), nullptr);

@@ -14,6 +14,8 @@
 
 #include "engine/desktop/ScrollTarget.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "support/common/Installed.h"
+#include "support/common/ScopedEnv.h"
 #include "support/dbus/PrivateBus.h"
 #include "support/xvfb/XvfbServer.h"
 
@@ -69,15 +71,14 @@ class FixtureApp {
 TEST(AtspiProbeTest, ProbeOfARealApplicationFindsItsScrollAxes) {
   PrivateBus bus;
   XvfbServer server;
-  if (!bus.running() || !server.running()) {
-    GTEST_SKIP() << "needs dbus-daemon and Xvfb";
-  }
+  OSKAVEL_SKIP_UNLESS_INSTALLED(bus.running(), "dbus-daemon could not be started");
+  OSKAVEL_SKIP_UNLESS_INSTALLED(server.running(), "Xvfb could not be started");
   // The session bus starts the accessibility bus from this service (at-spi2-core).
-  if (!std::filesystem::exists("/usr/share/dbus-1/services/org.a11y.Bus.service")) {
-    GTEST_SKIP() << "needs at-spi2-core";
-  }
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
-  ::unsetenv("XDG_SESSION_TYPE");
+  OSKAVEL_SKIP_UNLESS_INSTALLED(
+      std::filesystem::exists("/usr/share/dbus-1/services/org.a11y.Bus.service"),
+      "at-spi2-core is not installed");
+  ScopedEnv sessionBus("DBUS_SESSION_BUS_ADDRESS", bus.address());
+  ScopedEnv session("XDG_SESSION_TYPE", std::nullopt);
   FixtureApp app(server.display());
   ASSERT_TRUE(app.ready());
 

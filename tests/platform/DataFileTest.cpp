@@ -1,9 +1,12 @@
 #include "platform/DataFile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "support/common/TempDir.h"
@@ -16,6 +19,34 @@ mode_t modeOf(const std::filesystem::path& path) {
   EXPECT_EQ(::stat(path.c_str(), &info), 0);
   return info.st_mode & 07777;
 }
+
+std::ptrdiff_t entriesIn(const std::filesystem::path& folder) {
+  return std::distance(std::filesystem::directory_iterator(folder),
+                       std::filesystem::directory_iterator());
+}
+
+// While it lives no file of the process may grow beyond `bytes` (RLIMIT_FSIZE): a
+// write past that fails with EFBIG, as on a full disk, whoever the process runs as.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t previous_ = SIG_DFL;
+};
 
 TEST(DataFile, WriteCreatesFoldersAndFileWithExactMode) {
   TempDir dir;
@@ -33,11 +64,7 @@ TEST(DataFile, RewriteReplacesWholeAndLeavesNoTemporaryFiles) {
   DataFile::writeAtomically(path, "short", 0600);
   EXPECT_EQ(DataFile::read(path), std::optional<std::string>("short"));
   EXPECT_EQ(modeOf(path), 0600u);
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    ++count;
-  }
-  EXPECT_EQ(count, 1);
+  EXPECT_EQ(entriesIn(dir.path()), 1);
 }
 
 TEST(DataFile, ReadOfMissingFileIsNoneAndUnreadableThrows) {
@@ -50,11 +77,31 @@ TEST(DataFile, FailedWriteKeepsOldFile) {
   TempDir dir;
   auto path = dir.path() / "usage.json";
   DataFile::writeAtomically(path, "old", 0600);
+  bool failed = false;
+  {
+    // The disk fills up part way through the new contents. (Nothing is reported
+    // inside: the test's own output may be a file too.)
+    FileSizeLimit full(16);
+    try {
+      DataFile::writeAtomically(path, std::string(4096, 'n'), 0600);
+    } catch (const std::system_error&) {
+      failed = true;
+    }
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(DataFile::read(path), std::optional<std::string>("old"));
+  EXPECT_EQ(modeOf(path), 0600u);
+  EXPECT_EQ(entriesIn(dir.path()), 1) << "no temporary file is left behind";
+}
+
+TEST(DataFile, AFolderInTheWayFailsTheWriteAndLeavesItAsItWas) {
+  TempDir dir;
   // A folder where the file should go makes the rename fail.
   auto blocked = dir.path() / "blocked";
   std::filesystem::create_directories(blocked / "inner");
   EXPECT_THROW(DataFile::writeAtomically(blocked, "new", 0600), std::system_error);
-  EXPECT_EQ(DataFile::read(path), std::optional<std::string>("old"));
+  EXPECT_TRUE(std::filesystem::is_directory(blocked / "inner"));
+  EXPECT_EQ(entriesIn(dir.path()), 1) << "no temporary file is left behind";
 }
 
 TEST(DataFile, MoveAsideKeepsBytesAndModeUnderNewName) {

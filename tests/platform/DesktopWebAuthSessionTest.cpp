@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
-#include <QGuiApplication>
+#include <QObject>
 #include <QUrl>
 #include <vector>
 
@@ -20,11 +20,6 @@ class Browser : public QObject {
 };
 
 TEST(DesktopWebAuthSession, OpensOnlyWebPagesInTheBrowser) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char name[] = "webauth_tests";
-  char* argv[] = {name, nullptr};
-  QGuiApplication app(argc, argv);
   Browser browser;
   QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
   QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");

@@ -6,9 +6,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QVariantMap>
 
+#include "support/common/Installed.h"
 #include "support/dbus/PrivateBus.h"
 #include "support/qt/SpinUntil.h"
 
@@ -37,19 +37,10 @@ class FakeNotificationServer : public QObject {
 
 namespace {
 
-int argc = 1;
-char name[] = "notifier_tests";
-char* argv[] = {name, nullptr};
-
 class FreedesktopNotifierTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!QCoreApplication::instance()) {
-      new QCoreApplication(argc, argv);
-    }
-    if (!bus.running()) {
-      GTEST_SKIP() << "dbus-daemon could not be started";
-    }
+    OSKAVEL_SKIP_UNLESS_INSTALLED(bus.running(), "dbus-daemon could not be started");
   }
   void TearDown() override {
     QDBusConnection::disconnectFromBus(QStringLiteral("server"));

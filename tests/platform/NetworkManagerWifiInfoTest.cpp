@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -14,15 +13,12 @@
 #include <map>
 #include <memory>
 
+#include "support/common/Installed.h"
 #include "support/common/TempDir.h"
 #include "support/dbus/PrivateBus.h"
 
 namespace oskavel {
 namespace {
-
-int argc = 1;
-char name[] = "network_manager_tests";
-char* argv[] = {name, nullptr};
 
 using Wireless = WifiInfo::Wireless;
 
@@ -92,12 +88,7 @@ class FakeNetworkManager : public QDBusVirtualObject {
 class NetworkManagerWifiInfoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!QCoreApplication::instance()) {
-      new QCoreApplication(argc, argv);
-    }
-    if (!bus.running()) {
-      GTEST_SKIP() << "dbus-daemon could not be started";
-    }
+    OSKAVEL_SKIP_UNLESS_INSTALLED(bus.running(), "dbus-daemon could not be started");
     std::filesystem::create_directories(sys.path() / "wlan0" / "wireless");
     std::filesystem::create_directories(sys.path() / "wlp2s0" / "phy80211");
     std::filesystem::create_directories(sys.path() / "eth0");

@@ -8,19 +8,12 @@
 #include <chrono>
 #include <future>
 
-#include "support/keyserver/CoreApplication.h"
-
 namespace oskavel {
 namespace {
 
 using namespace std::chrono_literals;
 
-class NetworkThreadTest : public ::testing::Test {
- protected:
-  void SetUp() override { ensureCoreApplication(); }
-};
-
-TEST_F(NetworkThreadTest, WorkRunsOnTheNetworkThreadWithItsManager) {
+TEST(NetworkThreadTest, WorkRunsOnTheNetworkThreadWithItsManager) {
   NetworkThread network;
   std::promise<std::pair<QThread*, QThread*>> where;
   ASSERT_TRUE(network.post([&](QNetworkAccessManager& manager) {
@@ -34,7 +27,7 @@ TEST_F(NetworkThreadTest, WorkRunsOnTheNetworkThreadWithItsManager) {
   EXPECT_NE(current, QThread::currentThread());
 }
 
-TEST_F(NetworkThreadTest, WorkPostedBeforeStopStillRunsAndLaterWorkIsRefused) {
+TEST(NetworkThreadTest, WorkPostedBeforeStopStillRunsAndLaterWorkIsRefused) {
   NetworkThread network;
   std::atomic<int> ran{0};
   for (int i = 0; i < 50; ++i) {
@@ -47,7 +40,7 @@ TEST_F(NetworkThreadTest, WorkPostedBeforeStopStillRunsAndLaterWorkIsRefused) {
   EXPECT_EQ(ran.load(), 50);
 }
 
-TEST_F(NetworkThreadTest, DestroyingRightAfterStartRunsWhatWasPosted) {
+TEST(NetworkThreadTest, DestroyingRightAfterStartRunsWhatWasPosted) {
   std::atomic<int> ran{0};
   for (int i = 0; i < 20; ++i) {
     NetworkThread network;
@@ -56,7 +49,7 @@ TEST_F(NetworkThreadTest, DestroyingRightAfterStartRunsWhatWasPosted) {
   EXPECT_EQ(ran.load(), 20);
 }
 
-TEST_F(NetworkThreadTest, TheSharedOneIsTheInstalledOneAndNoneBefore) {
+TEST(NetworkThreadTest, TheSharedOneIsTheInstalledOneAndNoneBefore) {
   EXPECT_THROW(NetworkThread::shared(), std::logic_error);
   auto made = std::make_unique<NetworkThread>();
   NetworkThread* installed = made.get();

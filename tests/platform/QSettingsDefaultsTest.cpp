@@ -1,11 +1,11 @@
 #include "platform/linux/QSettingsDefaults.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <limits>
 
+#include "support/common/ScopedEnv.h"
 #include "support/common/TempDir.h"
 
 namespace oskavel {
@@ -14,24 +14,11 @@ namespace {
 // Points $XDG_CONFIG_HOME at a temporary folder for one test.
 class TempConfigHome {
  public:
-  TempConfigHome() {
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
-      old_ = old;
-    }
-    ::setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
-  }
-  ~TempConfigHome() {
-    if (old_) {
-      ::setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_CONFIG_HOME");
-    }
-  }
   const std::filesystem::path& path() const { return dir_.path(); }
 
  private:
   TempDir dir_;
-  std::optional<std::string> old_;
+  ScopedEnv configHome_{"XDG_CONFIG_HOME", dir_.path().string()};
 };
 
 struct Kept {

@@ -13,6 +13,8 @@
 #include <memory>
 #include <thread>
 
+#include "support/common/Installed.h"
+#include "support/common/ScopedEnv.h"
 #include "support/common/TempDir.h"
 #include "support/dbus/PrivateBus.h"
 #include "support/qt/SpinUntil.h"
@@ -20,16 +22,6 @@
 
 namespace oskavel {
 namespace {
-
-int argc = 1;
-char name[] = "keychain_tests";
-char* argv[] = {name, nullptr};
-
-void ensureApplication() {
-  if (!QCoreApplication::instance()) {
-    new QCoreApplication(argc, argv);
-  }
-}
 
 std::vector<std::string> sorted(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
@@ -48,19 +40,15 @@ bool claimProcessBus() {
 class RealSecretService : public ::testing::Test {
  protected:
   void SetUp() override {
-    ensureApplication();
     if (!claimProcessBus()) {
       GTEST_SKIP() << "needs a process of its own (run through ctest)";
     }
     bus = std::make_unique<PrivateBus>(PrivateBus::Activation::none);
-    if (!bus->running()) {
-      GTEST_SKIP() << "dbus-daemon could not be started";
-    }
+    OSKAVEL_SKIP_UNLESS_INSTALLED(bus->running(), "dbus-daemon could not be started");
     SecretServiceDaemon::useAsSessionBus(*bus);
     daemon = std::make_unique<SecretServiceDaemon>(*bus);
-    if (!daemon->running()) {
-      GTEST_SKIP() << "gnome-keyring-daemon could not be started on a private bus";
-    }
+    OSKAVEL_SKIP_UNLESS_INSTALLED(daemon->running(),
+                                  "gnome-keyring-daemon could not be started on a private bus");
   }
 
   // Deletes an item behind the backend's back, as another program could.
@@ -177,20 +165,17 @@ TEST_F(RealSecretService, AThreadThatGaveUpWaitingLeavesNothingBehind) {
 }
 
 TEST(QtKeychainWithoutSecretService, EveryCallFailsAsNotAvailableAndNothingIsStoredElsewhere) {
-  ensureApplication();
   if (!claimProcessBus()) {
     GTEST_SKIP() << "needs a process of its own (run through ctest)";
   }
   PrivateBus bus(PrivateBus::Activation::none);
-  if (!bus.running()) {
-    GTEST_SKIP() << "dbus-daemon could not be started";
-  }
+  OSKAVEL_SKIP_UNLESS_INSTALLED(bus.running(), "dbus-daemon could not be started");
   SecretServiceDaemon::useAsSessionBus(bus);
   // Any fallback file would land under these folders.
   TempDir home;
-  ::setenv("HOME", home.path().c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
+  ScopedEnv homeFolder("HOME", home.path().string());
+  ScopedEnv configHome("XDG_CONFIG_HOME", (home.path() / "config").string());
+  ScopedEnv dataHome("XDG_DATA_HOME", (home.path() / "data").string());
 
   QtKeychainBackend keychain(std::chrono::seconds(10));
   EXPECT_EQ(keychain.add("Oskavel Wi-Fi", "Home", "secret", "", ""), KeychainStatus::notAvailable);
@@ -205,7 +190,6 @@ TEST(QtKeychainWithoutSecretService, EveryCallFailsAsNotAvailableAndNothingIsSto
 }
 
 TEST(QtKeychainNames, NamesThatAreNotUtf8TextAreRefusedBeforeAnyCall) {
-  ensureApplication();
   QtKeychainBackend keychain;
   const std::string broken = "Caf\xe9";  // Latin-1, not UTF-8
   const std::string withNul("a\0b", 3);

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "engine/desktop/MacSink.h"
 
 namespace oskavel {
 namespace {
@@ -96,27 +99,75 @@ TEST(UinputPosterTest, EachCallIsOneReportOfItsEvents) {
   }
 }
 
+// Keeps the type and code of every event written to the device.
+class CodeWriter final : public UinputWriter {
+ public:
+  explicit CodeWriter(std::set<std::pair<uint16_t, uint16_t>>& written) : written_(written) {}
+  void write(uint16_t type, uint16_t code, int32_t) override {
+    if (type != EV_SYN) {
+      written_.insert({type, code});
+    }
+  }
+
+ private:
+  std::set<std::pair<uint16_t, uint16_t>>& written_;
+};
+
+// Passes every call on to the poster under it and keeps the keys it was asked for.
+class KeyWitness final : public EventPoster {
+ public:
+  explicit KeyWitness(EventPoster& poster) : poster_(poster) {}
+  const char* backendName() const override { return poster_.backendName(); }
+  bool canPost() const override { return poster_.canPost(); }
+  std::optional<DisplayBounds> screenBounds() override { return poster_.screenBounds(); }
+  std::optional<PointerPosition> cursor() override { return poster_.cursor(); }
+  void movePointer(double x, double y, int32_t dx, int32_t dy) override {
+    poster_.movePointer(x, y, dx, dy);
+  }
+  void button(PointerButton button, bool down) override { poster_.button(button, down); }
+  void wheel(const WheelMotion& motion) override { poster_.wheel(motion); }
+  void key(uint16_t evdevCode, bool down) override {
+    asked.insert(evdevCode);
+    poster_.key(evdevCode, down);
+  }
+
+  std::set<uint16_t> asked;
+
+ private:
+  EventPoster& poster_;
+};
+
 TEST(UinputPosterTest, DeviceDeclaresEveryEventItPosts) {
-  const std::pair<uint16_t, uint16_t> needed[] = {{EV_REL, REL_X},
-                                                  {EV_REL, REL_Y},
-                                                  {EV_REL, REL_WHEEL},
-                                                  {EV_REL, REL_HWHEEL},
-                                                  {EV_REL, REL_WHEEL_HI_RES},
-                                                  {EV_REL, REL_HWHEEL_HI_RES},
-                                                  {EV_KEY, BTN_LEFT},
-                                                  {EV_KEY, BTN_RIGHT},
-                                                  {EV_KEY, KEY_W},
-                                                  {EV_KEY, KEY_A},
-                                                  {EV_KEY, KEY_S},
-                                                  {EV_KEY, KEY_D},
-                                                  {EV_KEY, KEY_SPACE},
-                                                  {EV_KEY, KEY_EQUAL},
-                                                  {EV_KEY, KEY_MINUS},
-                                                  {EV_KEY, KEY_LEFTCTRL}};
+  // The desktop sink drives the poster through every kind of output the engine has.
+  std::set<std::pair<uint16_t, uint16_t>> posted;
+  UinputPoster poster(std::make_unique<CodeWriter>(posted), nullptr, DisplayBounds{0, 0, 99, 49});
+  auto witness = std::make_shared<KeyWitness>(poster);
+  MacSink sink(witness, nullptr, nullptr);
+  sink.move(10, 10, 3, -4, std::nullopt);
+  for (Button button : {Button::left, Button::right}) {
+    sink.button(button, true);
+    sink.button(button, false);
+  }
+  sink.scroll(1000, 1000, Modifiers::none());
+  sink.scroll(1000, 1000, Modifiers::cmd());  // zooms: Control around the wheel
+  sink.zoomKey(ZoomKey::zoomIn);
+  sink.zoomKey(ZoomKey::zoomOut);
+  for (GameKey key : allGameKeys) {
+    sink.key(key, true);
+    sink.key(key, false);
+  }
+  ASSERT_TRUE(posted.count({EV_REL, REL_WHEEL}) && posted.count({EV_REL, REL_HWHEEL}))
+      << "the scrolls complete whole notches on both axes";
+
   const auto& declared = UinputPoster::capabilities();
-  for (const auto& code : needed) {
-    EXPECT_NE(std::find(declared.begin(), declared.end(), code), declared.end())
-        << code.first << ":" << code.second;
+  for (const auto& event : posted) {
+    EXPECT_NE(std::find(declared.begin(), declared.end(), event), declared.end())
+        << "posted but not declared: " << event.first << ":" << event.second;
+  }
+  // The poster drops a key its device lacks; the sink must never ask for one.
+  ASSERT_FALSE(witness->asked.empty());
+  for (uint16_t key : witness->asked) {
+    EXPECT_EQ(posted.count({EV_KEY, key}), 1u) << "asked for but not posted: key " << key;
   }
 }
 

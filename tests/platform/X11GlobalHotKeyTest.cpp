@@ -2,38 +2,31 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <algorithm>
 #include <vector>
 
 #include <linux/input-event-codes.h>
 
+#include "support/common/Installed.h"
+#include "support/qt/SpinUntil.h"
+#include "support/xvfb/XvfbServer.h"
+
+// Last: Xlib's macros would rewrite the names above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-
-#include "support/qt/SpinUntil.h"
-#include "support/xvfb/XvfbServer.h"
 
 namespace oskavel {
 namespace {
 
 constexpr uint32_t keyR = KEY_R;
+constexpr uint32_t keyT = KEY_T;
 constexpr HotKeyModifiers ctrlAlt{.ctrl = true, .alt = true};
-
-int argc = 1;
-char name[] = "x11_hotkey_tests";
-char* argv[] = {name, nullptr};
 
 class X11HotKeyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!QCoreApplication::instance()) {
-      new QCoreApplication(argc, argv);
-    }
-    if (!server.running()) {
-      GTEST_SKIP() << "Xvfb could not be started";
-    }
+    OSKAVEL_SKIP_UNLESS_INSTALLED(server.running(), "Xvfb could not be started");
     typist = XOpenDisplay(server.display().c_str());
     ASSERT_NE(typist, nullptr);
   }
@@ -61,25 +54,32 @@ TEST_F(X11HotKeyTest, ControlAltRReportsOnePressPerPhysicalPress) {
   std::vector<uint32_t> pressed;
   hotKey->onPressed = [&](uint32_t id) { pressed.push_back(id); };
   ASSERT_TRUE(hotKey->registerHotKey(7, keyR, ctrlAlt));
+  // Ctrl+Alt+T ends each step: its press comes after whatever the step set off.
+  ASSERT_TRUE(hotKey->registerHotKey(8, keyT, ctrlAlt));
+  auto endOfStep = [&] {
+    const auto marks = std::count(pressed.begin(), pressed.end(), 8u);
+    type({{XK_Control_L, true}, {XK_Alt_L, true}, {XK_t, true}, {XK_t, false}});
+    type({{XK_Alt_L, false}, {XK_Control_L, false}});
+    return spinUntil([&] { return std::count(pressed.begin(), pressed.end(), 8u) > marks; });
+  };
 
   // Held R: the second press without a release is auto-repeat, not a new press.
   type({{XK_Control_L, true}, {XK_Alt_L, true}, {XK_r, true}, {XK_r, true}});
   type({{XK_Alt_L, false}, {XK_Control_L, false}, {XK_r, false}});
-  spinUntil([&] { return !pressed.empty(); });
-  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-  EXPECT_EQ(pressed, std::vector<uint32_t>{7});
+  ASSERT_TRUE(endOfStep());
+  EXPECT_EQ(pressed, (std::vector<uint32_t>{7, 8}));
 
   // With NumLock on the chord still matches.
   type({{XK_Num_Lock, true}, {XK_Num_Lock, false}});
   type({{XK_Control_L, true}, {XK_Alt_L, true}, {XK_r, true}, {XK_r, false}});
   type({{XK_Alt_L, false}, {XK_Control_L, false}, {XK_Num_Lock, true}, {XK_Num_Lock, false}});
-  spinUntil([&] { return pressed.size() == 2; });
-  EXPECT_EQ(pressed.size(), 2u);
+  ASSERT_TRUE(endOfStep());
+  EXPECT_EQ(pressed, (std::vector<uint32_t>{7, 8, 7, 8}));
 
   // R alone is not the chord.
   type({{XK_r, true}, {XK_r, false}});
-  QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
-  EXPECT_EQ(pressed.size(), 2u);
+  ASSERT_TRUE(endOfStep());
+  EXPECT_EQ(pressed, (std::vector<uint32_t>{7, 8, 7, 8, 8}));
 }
 
 TEST_F(X11HotKeyTest, ChordGrabbedByAnotherClientIsRefused) {

@@ -2,7 +2,6 @@
 
 // GoogleTest before Xlib, whose macros (None, Bool) break its headers.
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -10,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -19,6 +17,9 @@
 #include "engine/desktop/MacSink.h"
 #include "platform/linux/EventPosters.h"
 #include "platform/linux/LibevdevUinput.h"
+#include "support/common/Installed.h"
+#include "support/common/ScopedEnv.h"
+#include "support/xvfb/XInputWindow.h"
 #include "support/xvfb/XvfbServer.h"
 
 namespace oskavel {
@@ -34,88 +35,10 @@ class BothAxes final : public ScrollProbe {
   ScrollAxes scrollable(Point) override { return {true, true}; }
 };
 
-// A window over the whole screen with the keyboard focus, which records what the
-// server delivers to it.
-class Client {
- public:
-  explicit Client(const std::string& name) : display_(XOpenDisplay(name.c_str())) {
-    if (display_ == nullptr) {
-      return;
-    }
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    attributes.event_mask = PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
-                            KeyReleaseMask | StructureNotifyMask;
-    window_ =
-        XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, 1280, 800, 0, CopyFromParent,
-                      InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
-    XMapRaised(display_, window_);
-    XEvent event;
-    while (next(event) && event.type != MapNotify) {
-    }
-    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
-    XSync(display_, False);
-  }
-  ~Client() {
-    if (display_ != nullptr) {
-      XCloseDisplay(display_);
-    }
-  }
-  bool ready() const { return display_ != nullptr; }
-
-  // Input events as text, until `count` have come or a few seconds have passed.
-  std::vector<std::string> take(size_t count) {
-    std::vector<std::string> seen;
-    XEvent event;
-    while (seen.size() < count && next(event)) {
-      switch (event.type) {
-        case MotionNotify:
-          seen.push_back("motion " + std::to_string(event.xmotion.x_root) + " " +
-                         std::to_string(event.xmotion.y_root));
-          break;
-        case ButtonPress:
-        case ButtonRelease:
-          seen.push_back(std::string(event.type == ButtonPress ? "press " : "release ") +
-                         std::to_string(event.xbutton.button));
-          break;
-        case KeyPress:
-        case KeyRelease:
-          seen.push_back(std::string(event.type == KeyPress ? "down " : "up ") +
-                         std::to_string(event.xkey.keycode));
-          break;
-        default:
-          break;
-      }
-    }
-    return seen;
-  }
-
- private:
-  bool next(XEvent& event) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!XPending(display_)) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) {
-        return false;
-      }
-      pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-      ::poll(&connection, 1, static_cast<int>(left.count()));
-    }
-    XNextEvent(display_, &event);
-    return true;
-  }
-
-  Display* display_;
-  Window window_ = 0;
-};
-
 TEST(XTestPosterTest, ClientReceivesMotionButtonsWheelClicksAndKeys) {
   XvfbServer server;
-  if (!server.running()) {
-    GTEST_SKIP() << "Xvfb is not available";
-  }
-  Client client(server.display());
+  OSKAVEL_SKIP_UNLESS_INSTALLED(server.running(), "Xvfb could not be started");
+  XInputWindow client(server.display());
   ASSERT_TRUE(client.ready());
   std::shared_ptr<XTestPoster> poster = XTestPoster::open(X11Screen::open(server.display()));
   ASSERT_TRUE(poster);
@@ -133,13 +56,14 @@ TEST(XTestPosterTest, ClientReceivesMotionButtonsWheelClicksAndKeys) {
   EXPECT_EQ(client.take(4),
             (std::vector<std::string>{"press 1", "release 1", "press 3", "release 3"}));
 
-  // Two notches that move the content down (4), one back (5), one to the left (6).
+  // Two notches toward the end of the document (5), one back (4), one sideways that
+  // moves the content right (6).
   sink.scroll(100, 0, Modifiers::none());
   sink.scroll(-50, 0, Modifiers::none());
   sink.scroll(0, 50, Modifiers::none());
   EXPECT_EQ(client.take(8),
-            (std::vector<std::string>{"press 4", "release 4", "press 4", "release 4", "press 5",
-                                      "release 5", "press 6", "release 6"}));
+            (std::vector<std::string>{"press 5", "release 5", "press 5", "release 5", "press 4",
+                                      "release 4", "press 6", "release 6"}));
 
   sink.key(GameKey::w, true);
   sink.key(GameKey::w, false);
@@ -155,9 +79,7 @@ TEST(XTestPosterTest, DisplayThatCannotBeOpenedGivesNoPoster) {
 
 TEST(X11ScreenTest, BoundsAreTheUnionOfTheMonitorsElseTheScreen) {
   XvfbServer server;
-  if (!server.running()) {
-    GTEST_SKIP() << "Xvfb is not available";
-  }
+  OSKAVEL_SKIP_UNLESS_INSTALLED(server.running(), "Xvfb could not be started");
   auto screen = X11Screen::open(server.display());
   ASSERT_TRUE(screen);
   Display* display = screen->display();
@@ -197,13 +119,11 @@ bool uinputWritable() {
 
 TEST(EventPostersTest, ChoiceFallsFromUinputToXTestToNone) {
   XvfbServer server;
-  if (!server.running()) {
-    GTEST_SKIP() << "Xvfb is not available";
-  }
-  ::setenv("DISPLAY", server.display().c_str(), 1);
-  EventPosterChoice withDisplay = chooseEventPoster();
-  ::unsetenv("DISPLAY");
-  EventPosterChoice withoutDisplay = chooseEventPoster();
+  OSKAVEL_SKIP_UNLESS_INSTALLED(server.running(), "Xvfb could not be started");
+  ScopedEnv display("DISPLAY", server.display());
+  EventPosterChoice withDisplay = chooseEventPoster(std::nullopt);
+  display.set(std::nullopt);
+  EventPosterChoice withoutDisplay = chooseEventPoster(std::nullopt);
   if (uinputWritable()) {
     EXPECT_STREQ(withDisplay.poster->backendName(), "uinput");
     EXPECT_STREQ(withoutDisplay.poster->backendName(), "uinput");

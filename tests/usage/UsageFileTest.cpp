@@ -15,8 +15,8 @@ namespace {
 
 using namespace std::chrono;
 
-std::shared_ptr<const UsageCalendar> utc() {
-  return std::make_shared<FixedOffsetCalendar>(seconds(0));
+std::shared_ptr<const Calendar> utc() {
+  return Calendar::withOffset(0);
 }
 
 const UsageLog::Date today = UsageLog::Date(sys_days(year{2024} / 3 / 10)) + hours(12);

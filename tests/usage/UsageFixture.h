@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "platform/fake/MemoryDefaults.h"
 #include "platform/fake/RecordingNotifier.h"
 #include "support/common/TempDir.h"
+#include "support/qt/SpinUntil.h"
 #include "usage/Usage.h"
 
 namespace oskavel::test {
@@ -36,24 +35,15 @@ class UsageFixture : public ::testing::Test {
  protected:
   using Date = Usage::Date;
 
-  static void SetUpTestSuite() {
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "usage_tests";
-      static char* argv[] = {name, nullptr};
-      new QCoreApplication(argc, argv);
-    }
-  }
-
   // 2026-12-21 12:00:00 UTC.
   static Date noon() { return Date{std::chrono::seconds(1797854400)}; }
 
   std::unique_ptr<Usage> make(bool withNotifier = true) {
-    log = std::make_shared<UsageLog>(
-        dir.path() / "usage.json", std::make_shared<FixedOffsetCalendar>(std::chrono::seconds(0)));
+    log = std::make_shared<UsageLog>(dir.path() / "usage.json", Calendar::withOffset(0));
     Usage::Environment environment;
     environment.now = [this] { return now; };
     environment.systemUptime = [this] { return uptime; };
+    environment.launchedAtLogin = atLogin;
     environment.hour = [this](Date) { return hour; };
     if (withNotifier) {
       environment.notifier = notifier;
@@ -69,16 +59,6 @@ class UsageFixture : public ::testing::Test {
     now += std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(seconds));
   }
 
-  template <class Done>
-  static bool spinUntil(Done done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 3000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
-  }
-
   TempDir dir;
   MemoryDefaults defaults;
   std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
@@ -86,6 +66,7 @@ class UsageFixture : public ::testing::Test {
   std::shared_ptr<ScriptedUsageSource> source = std::make_shared<ScriptedUsageSource>();
   Date now = noon();
   std::optional<double> uptime = 3600;
+  bool atLogin = false;
   int hour = 12;
   std::optional<std::string> fingerprint = "net-home";
   int helpShown = 0;

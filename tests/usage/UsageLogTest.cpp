@@ -21,8 +21,8 @@ Date at(int y, unsigned m, unsigned d, int hour = 12) {
   return Date(sys_days(year_month_day{year{y}, month{m}, day{d}})) + hours(hour);
 }
 
-std::shared_ptr<const UsageCalendar> utc() {
-  return std::make_shared<FixedOffsetCalendar>(seconds(0));
+std::shared_ptr<const Calendar> utc() {
+  return Calendar::withOffset(0);
 }
 
 struct Log {
@@ -44,7 +44,7 @@ TEST(UsageLogTest, DayKeysFollowTheLogsTimeZone) {
       {hours(0), at(2024, 1, 5, 0), "2024-01-05"},
   };
   for (const Case& c : cases) {
-    UsageLog log(std::nullopt, std::make_shared<FixedOffsetCalendar>(c.offset));
+    UsageLog log(std::nullopt, Calendar::withOffset(static_cast<int>(c.offset.count())));
     EXPECT_EQ(log.dayString(c.date), c.key);
   }
 }

@@ -134,13 +134,16 @@ TEST_F(UsageLaunch, RecordsHowItWasLaunchedAndWhetherThePreviousRunCrashed) {
     bool markerLeft;
     bool relaunch;
     std::optional<double> uptime;
+    bool atLogin;
     const char* entry;
   } cases[] = {
-      {"by hand after a clean quit", false, false, 3600, "manual"},
-      {"less than 180 s after boot", false, false, 100, "login"},
-      {"uptime unknown", false, false, std::nullopt, "manual"},
-      {"by the updater", false, true, 100, "update"},
-      {"after a run that was killed", true, false, 3600, "manual"},
+      {"by hand after a clean quit", false, false, 3600, false, "manual"},
+      {"less than 180 s after boot", false, false, 100, false, "login"},
+      {"by the autostart entry", false, false, 3600, true, "login"},
+      {"uptime unknown", false, false, std::nullopt, false, "manual"},
+      {"by the updater", false, true, 100, false, "update"},
+      {"by the updater at login", false, true, 3600, true, "update"},
+      {"after a run that was killed", true, false, 3600, false, "manual"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,6 +156,7 @@ TEST_F(UsageLaunch, RecordsHowItWasLaunchedAndWhetherThePreviousRunCrashed) {
       defaults.set("relaunchAfterUpdate", true);
     }
     uptime = c.uptime;
+    atLogin = c.atLogin;
     auto usage = make();
     usage->start(source);
     EXPECT_EQ(usage->pendingEntry(), c.entry);

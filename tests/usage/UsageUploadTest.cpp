@@ -27,10 +27,9 @@ class UsageUpload : public UsageFixture {
     defaults.set("keyServerURL", server.url());
   }
 
-  // A usage service that uploads to the local key server.
-  std::unique_ptr<Usage> makeUploading() {
-    log = std::make_shared<UsageLog>(
-        dir.path() / "usage.json", std::make_shared<FixedOffsetCalendar>(std::chrono::seconds(0)));
+  // A usage service that uploads to the local key server, or through `client`.
+  std::unique_ptr<Usage> makeUploading(KeyServer* client = nullptr) {
+    log = std::make_shared<UsageLog>(dir.path() / "usage.json", Calendar::withOffset(0));
     Usage::Environment environment;
     environment.now = [this] { return now; };
     environment.systemUptime = [] { return 3600.0; };
@@ -41,7 +40,7 @@ class UsageUpload : public UsageFixture {
     };
     environment.launchRecordDelay = 0ms;
     environment.heartbeat = std::chrono::hours(1);  // the tests tick by hand
-    environment.keyServer = &keyServer;
+    environment.keyServer = client ? client : &keyServer;
     environment.macInfo = &macInfo;
     return std::make_unique<Usage>(log, defaults, dir.path(), environment);
   }
@@ -50,12 +49,7 @@ class UsageUpload : public UsageFixture {
 
   // Waits, running the main thread's events, until the reply has been handled.
   static bool answered(const Usage& usage) {
-    QElapsedTimer timer;
-    timer.start();
-    while (usage.sendingNow() && timer.elapsed() < 20000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return !usage.sendingNow();
+    return spinUntil([&] { return !usage.sendingNow(); }, 20000);
   }
 
   json body(size_t request) const { return json::parse(server.requests().at(request).body); }
@@ -187,6 +181,24 @@ TEST_F(UsageUpload, AFailedUploadKeepsTheDaysPendingUntilOneIsAccepted) {
   EXPECT_EQ(body(requests).at("days").size(), 3u);
   EXPECT_EQ(dayKeys(log->pendingDays(now)), std::vector<std::string>{"2026-12-21"});
   EXPECT_EQ(log->score(), std::nullopt) << "a reply without a score brings none";
+}
+
+TEST_F(UsageUpload, WithoutAKeyServerTheDaysStayPendingAndNothingIsSent) {
+  defaults.remove("keyServerURL");
+  KeyServer none(defaults, macInfo, network, KeyServer::defaultTimeout, "");
+  auto usage = makeUploading(&none);
+  log->addTime(100, 80, 0, std::nullopt, now - 24h);
+  usage->start(source);
+  ASSERT_TRUE(spinUntil([&] { return !usage->pendingEntry(); }));
+  for (int i = 0; i < 3; ++i) {
+    advance(3600);
+    usage->tick();
+    EXPECT_FALSE(usage->sendingNow());
+  }
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(log->pendingDays(now).size(), 2u);
+  EXPECT_EQ(log->stored().sentThrough, std::nullopt);
 }
 
 TEST_F(UsageUpload, NothingPendingSendsNothingAndTheNextTryIsAnHourFromThen) {

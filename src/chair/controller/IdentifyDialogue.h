@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "chair/protocol/Bytes.h"
+#include "base/Bytes.h"
 
 namespace oskavel {
 

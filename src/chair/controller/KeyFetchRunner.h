@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "base/Bytes.h"
 #include "chair/controller/KeyImportResult.h"
 #include "chair/keyserver/KeyServer.h"
 #include "chair/keyserver/KeyServerRecords.h"
-#include "chair/protocol/Bytes.h"
 #include "chair/protocol/OskavelID.h"
 
 namespace oskavel {

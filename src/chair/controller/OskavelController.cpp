@@ -2,31 +2,15 @@
 
 #include <pthread.h>
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <limits>
-
 #include "chair/keys/KeyStore.h"
 #include "chair/link/PeriodicDeadline.h"
 #include "chair/link/SerialPort.h"
 #include "engine/core/Engine.h"
 #include "engine/gamebridge/GameBridge.h"
 #include "platform/Defaults.h"
+#include "platform/MainQueue.h"
 
 namespace oskavel {
-
-namespace {
-
-// Posts to the Qt application's thread when there is one; otherwise runs at once.
-void defaultMainQueue(std::function<void()> block) {
-  if (QCoreApplication* app = QCoreApplication::instance()) {
-    QMetaObject::invokeMethod(app, std::move(block), Qt::QueuedConnection);
-    return;
-  }
-  block();
-}
-
-}  // namespace
 
 OskavelController::OskavelController(Engine& engine, KeyStore& keyStore, Defaults& defaults,
                                      OskavelControllerOptions options)
@@ -41,7 +25,8 @@ OskavelController::OskavelController(Engine& engine, KeyStore& keyStore, Default
       stepClock_(clock_()),
       gameBridge_(std::make_unique<GameBridge>(options_.gameBridgePort)) {
   if (!options_.mainQueue) {
-    options_.mainQueue = defaultMainQueue;
+    // Without a Qt application the work runs at once.
+    options_.mainQueue = qtMainQueue(WithoutApplication::runAtOnce);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/DemoScript.h"
 #include "engine/core/Engine.h"
 #include "platform/Defaults.h"
+#include "platform/Log.h"
 
 namespace oskavel {
 
@@ -92,6 +93,8 @@ void OskavelController::connectLink(ChairLink& link) {
     parser_.setKeys(keyStore_.keys(std::nullopt));
     engine_.recenter();
   }
+  Log::write(LogService::chair, LogLevel::debug,
+             "Chair link up: " + link.path() + (link.isWireless() ? " (Wi-Fi)" : ""));
   notifyChange();
 }
 
@@ -236,11 +239,13 @@ void OskavelController::handle(const OskavelEvent& event, ChairLink& link, bool 
 
 void OskavelController::endLink() {
   std::optional<WifiRunner::FinishedLog> wifiLog;
+  std::optional<std::string> ended;
   {
     std::lock_guard hold(lock_);
     // A run that a reply of the last batch ended has its log written now: no pass
     // of this link follows to do it.
     wifiLog = wifi_.takeFinishedLog();
+    ended = portPath_;
     portPath_.reset();
     onWifi_ = false;
     serial_.reset();
@@ -251,6 +256,9 @@ void OskavelController::endLink() {
     stepEstimator_->reset();
   }
   writeWifiLog(wifiLog);
+  if (ended) {
+    Log::write(LogService::chair, LogLevel::debug, "Chair link ended: " + *ended);
+  }
   notifyChange();
 }
 

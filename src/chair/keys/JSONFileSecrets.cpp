@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/StrictJson.h"
+
 #include "platform/DataFile.h"
 
 namespace oskavel {
@@ -16,7 +18,7 @@ std::string JSONFileSecrets::encode(const std::map<std::string, OskavelKeys>& pa
 
 std::map<std::string, OskavelKeys> JSONFileSecrets::decode(const std::string& text) {
   try {
-    const auto json = nlohmann::json::parse(text);
+    const auto json = StrictJson::parseOrThrow(text);
     if (!json.is_object()) {
       throw DecodeError("the key file is not a JSON object");
     }

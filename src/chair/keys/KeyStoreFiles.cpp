@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "base/StrictJson.h"
 #include "chair/protocol/TextCase.h"
 #include "platform/DataFile.h"
 
@@ -19,7 +20,11 @@ std::optional<nlohmann::json> readJSON(const std::filesystem::path& path, bool& 
     if (!text) {
       return std::nullopt;
     }
-    return nlohmann::json::parse(*text);
+    auto json = StrictJson::parse(*text);
+    if (!json) {
+      damaged = true;
+    }
+    return json;
   } catch (const std::exception&) {
     damaged = true;
     return std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "base/StrictJson.h"
 #include "chair/keys/KeyStore.h"
 #include "chair/protocol/TextCase.h"
 
@@ -36,13 +37,13 @@ struct Token {
 };
 
 std::optional<std::vector<KeyStore::Parsed>> parseJSON(std::string_view text) {
+  const auto json = StrictJson::parse(text);
+  if (!json || !json->is_object() || json->empty()) {
+    return std::nullopt;
+  }
   try {
-    const auto json = nlohmann::json::parse(text);
-    if (!json.is_object() || json.empty()) {
-      return std::nullopt;
-    }
     std::vector<KeyStore::Parsed> pairs;
-    for (const auto& [serial, value] : json.items()) {
+    for (const auto& [serial, value] : json->items()) {
       pairs.push_back({KeyStore::upper(serial), value.get<OskavelKeys>()});
     }
     return pairs;

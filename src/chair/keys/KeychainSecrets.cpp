@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/StrictJson.h"
+
 namespace oskavel {
 
 KeychainSecrets::Failure KeychainSecrets::failure(KeychainStatus status,
@@ -37,8 +39,12 @@ std::optional<OskavelKeys> KeychainSecrets::get(const std::string& serial) {
   if (found.status != KeychainStatus::ok) {
     throw failure(found.status, "read");
   }
+  const auto json = StrictJson::parse(found.value);
+  if (!json) {
+    return std::nullopt;
+  }
   try {
-    return nlohmann::json::parse(found.value).get<OskavelKeys>();
+    return json->get<OskavelKeys>();
   } catch (const nlohmann::json::exception&) {
     return std::nullopt;
   }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "chair/keyserver/JsonFields.h"
+#include "base/StrictJson.h"
 
 namespace oskavel {
 
@@ -21,11 +21,10 @@ struct ActivityReply {
 };
 
 inline void from_json(const nlohmann::json& j, ActivityReply& r) {
-  using namespace json_fields;
-  r.stored = integer(field(j, "stored"));
-  r.score = optional(j, "score", json_fields::number);
-  r.remind = optional(j, "remind", json_fields::truth);
-  r.model = optional(j, "model", json_fields::text);
+  r.stored = StrictJson::integer(j, "stored");
+  r.score = StrictJson::optionalNumber(j, "score");
+  r.remind = StrictJson::optionalBoolean(j, "remind");
+  r.model = StrictJson::optionalText(j, "model");
 }
 
 inline void to_json(nlohmann::json& j, const ActivityReply& r) {

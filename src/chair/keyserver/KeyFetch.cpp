@@ -1,6 +1,6 @@
 #include "chair/keyserver/KeyFetch.h"
 
-#include "chair/protocol/Hex.h"
+#include "base/Hex.h"
 #include "chair/protocol/OskavelParser.h"
 #include "chair/protocol/TextCase.h"
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "base/Bytes.h"
 #include "chair/keyserver/KeyServerRecords.h"
-#include "chair/protocol/Bytes.h"
 #include "chair/protocol/OskavelID.h"
 
 namespace oskavel {

@@ -1,6 +1,5 @@
 #include "chair/keyserver/KeyServer.h"
 
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -12,6 +11,7 @@
 #include "chair/keyserver/MacInfo.h"
 #include "platform/Defaults.h"
 #include "platform/NetworkThread.h"
+#include "platform/UrlPolicy.h"
 
 namespace oskavel {
 
@@ -30,14 +30,6 @@ std::string upperCased(std::string text) {
     }
   }
   return text;
-}
-
-bool isLoopbackHost(const QString& host) {
-  if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) {
-    return true;
-  }
-  QHostAddress address;
-  return address.setAddress(host) && address.isLoopback();
 }
 
 // The transport errors that mean there is no network at all, rather than a problem
@@ -81,8 +73,12 @@ std::string KeyServer::Failure::description() const {
 }
 
 KeyServer::KeyServer(Defaults& defaults, MacInfo& macInfo, NetworkThread& network,
-                     std::chrono::milliseconds timeout)
-    : defaults_(defaults), macInfo_(macInfo), network_(network), timeout_(timeout) {}
+                     std::chrono::milliseconds timeout, std::string builtInBase)
+    : defaults_(defaults),
+      macInfo_(macInfo),
+      network_(network),
+      timeout_(timeout),
+      builtInBase_(std::move(builtInBase)) {}
 
 std::string KeyServer::builtInURL() {
   return OSKAVEL_KEYSERVER_URL;
@@ -93,16 +89,14 @@ bool KeyServer::isUsableBase(const std::string& text) {
   if (text.empty() || !url.isValid() || url.host().isEmpty()) {
     return false;
   }
-  QString scheme = url.scheme().toLower();
-  return scheme == QLatin1String("https") ||
-         (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
+  return UrlPolicy::isSecureOrLocal(url);
 }
 
 std::string KeyServer::baseURL() const {
   if (auto stored = defaults_.stringValue(urlKey); stored && isUsableBase(*stored)) {
     return *stored;
   }
-  return builtInURL();
+  return isUsableBase(builtInBase_) ? builtInBase_ : std::string();
 }
 
 void KeyServer::challenge(const std::string& serial, Completion<KeyChallenge> completion) const {
@@ -139,7 +133,17 @@ void KeyServer::post(const char* path, std::optional<std::string> body,
                      std::function<void(const KeyServerReply&)> done) const {
   // The base and the facts are read now, on the caller's thread, so a changed
   // preference applies to the next request.
-  QNetworkRequest request(endpoint(baseURL(), path));
+  const std::string base = baseURL();
+  if (base.empty()) {
+    // Still answered later on the network thread, as every call is.
+    network_.post([done = std::move(done)](QNetworkAccessManager&) {
+      KeyServerReply outcome;
+      outcome.notSetUp = true;
+      done(outcome);
+    });
+    return;
+  }
+  QNetworkRequest request(endpoint(base, path));
   request.setTransferTimeout(static_cast<int>(timeout_.count()));
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "chair/keyserver/ActivityPayload.h"
@@ -45,14 +46,23 @@ class KeyServer {
 
   static constexpr std::chrono::milliseconds defaultTimeout{15000};
 
-  KeyServer(Defaults& defaults, MacInfo& macInfo, NetworkThread& network,
-            std::chrono::milliseconds timeout = defaultTimeout);
+  // The failure of every request while no key server is set up.
+  static constexpr const char* notSetUpCode = "not_set_up";
+  static constexpr const char* notSetUpText = "The key server is not set up.";
 
-  // The base URL of this build's key server.
+  // `builtInBase` is the base used when the preference names none (this build's).
+  KeyServer(Defaults& defaults, MacInfo& macInfo, NetworkThread& network,
+            std::chrono::milliseconds timeout = defaultTimeout,
+            std::string builtInBase = builtInURL());
+
+  // The base URL of this build's key server; empty when the build names none.
   static std::string builtInURL();
-  // The preference "keyServerURL" when it is a usable base, else the built-in one.
-  // Read on every request.
+  // The preference "keyServerURL" when it is a usable base, else the built-in one
+  // (empty when there is none). Read on every request.
   std::string baseURL() const;
+  // Whether there is a key server to talk to. Without one every request fails at
+  // once with notSetUpText and nothing leaves the computer.
+  bool isSetUp() const { return !baseURL().empty(); }
   // Keys travel in the replies, so a base must be https with a host, or http to a
   // loopback address (a local server); anything else is not usable.
   static bool isUsableBase(const std::string& text);
@@ -70,6 +80,7 @@ class KeyServer {
   MacInfo& macInfo_;
   NetworkThread& network_;
   std::chrono::milliseconds timeout_;
+  std::string builtInBase_;
 };
 
 }  // namespace oskavel

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "chair/keyserver/JsonFields.h"
+#include "base/StrictJson.h"
 #include "chair/protocol/OskavelKeys.h"
 
 namespace oskavel {
@@ -56,11 +56,10 @@ inline void to_json(nlohmann::json& j, const KeyChallenge& c) {
   j = {{"serial", c.serial}, {"nonce", c.nonce}, {"expires", c.expires}, {"token", c.token}};
 }
 inline void from_json(const nlohmann::json& j, KeyChallenge& c) {
-  using namespace json_fields;
-  c.serial = text(field(j, "serial"));
-  c.nonce = text(field(j, "nonce"));
-  c.expires = integer(field(j, "expires"));
-  c.token = text(field(j, "token"));
+  c.serial = StrictJson::text(j, "serial");
+  c.nonce = StrictJson::text(j, "nonce");
+  c.expires = StrictJson::integer(j, "expires");
+  c.token = StrictJson::text(j, "token");
 }
 
 inline void to_json(nlohmann::json& j, const KeyFetchRequest& r) {
@@ -71,31 +70,28 @@ inline void to_json(nlohmann::json& j, const KeyFetchRequest& r) {
        {"signed", r.signed_}};
 }
 inline void from_json(const nlohmann::json& j, KeyFetchRequest& r) {
-  using namespace json_fields;
-  r.serial = text(field(j, "serial"));
-  r.nonce = text(field(j, "nonce"));
-  r.expires = integer(field(j, "expires"));
-  r.token = text(field(j, "token"));
-  r.signed_ = text(field(j, "signed"));
+  r.serial = StrictJson::text(j, "serial");
+  r.nonce = StrictJson::text(j, "nonce");
+  r.expires = StrictJson::integer(j, "expires");
+  r.token = StrictJson::text(j, "token");
+  r.signed_ = StrictJson::text(j, "signed");
 }
 
 inline void to_json(nlohmann::json& j, const KeyServerKeys& k) {
   j = {{"serial", k.serial}, {"key1", k.key1}, {"key2", k.key2}};
 }
 inline void from_json(const nlohmann::json& j, KeyServerKeys& k) {
-  using namespace json_fields;
-  k.serial = text(field(j, "serial"));
-  k.key1 = text(field(j, "key1"));
-  k.key2 = text(field(j, "key2"));
+  k.serial = StrictJson::text(j, "serial");
+  k.key1 = StrictJson::text(j, "key1");
+  k.key2 = StrictJson::text(j, "key2");
 }
 
 inline void to_json(nlohmann::json& j, const KeyServerError& e) {
   j = {{"error", e.error}, {"message", e.message}};
 }
 inline void from_json(const nlohmann::json& j, KeyServerError& e) {
-  using namespace json_fields;
-  e.error = text(field(j, "error"));
-  e.message = text(field(j, "message"));
+  e.error = StrictJson::text(j, "error");
+  e.message = StrictJson::text(j, "message");
 }
 
 }  // namespace oskavel

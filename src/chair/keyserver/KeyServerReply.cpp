@@ -1,6 +1,6 @@
 #include "chair/keyserver/KeyServerReply.h"
 
-#include <nlohmann/json.hpp>
+#include "base/StrictJson.h"
 
 namespace oskavel {
 
@@ -8,12 +8,14 @@ namespace {
 
 template <class T>
 std::optional<T> decoded(const std::string& data) {
-  auto json = nlohmann::json::parse(data, nullptr, false);
-  if (json.is_discarded()) {
+  auto json = StrictJson::parse(data);
+  if (!json) {
     return std::nullopt;
   }
   try {
-    return json.get<T>();
+    return json->get<T>();
+  } catch (const StrictJson::Error&) {
+    return std::nullopt;
   } catch (const nlohmann::json::exception&) {
     return std::nullopt;
   }
@@ -24,6 +26,9 @@ std::optional<T> decoded(const std::string& data) {
 template <class T>
 KeyServer::Result<T> KeyServerReply::interpret() const {
   using Failure = KeyServer::Failure;
+  if (notSetUp) {
+    return Failure{KeyServer::notSetUpCode, KeyServer::notSetUpText};
+  }
   if (offline) {
     return Failure{"offline", transportError.value_or(std::string())};
   }

@@ -14,9 +14,10 @@ struct KeyServerReply {
   std::optional<int> status;                  // set when an HTTP response arrived
   std::string data;                           // the response body
   std::optional<std::string> transportError;  // the platform's text, when it failed
+  bool notSetUp = false;                      // no key server: nothing was sent
 
-  // In this order: offline; a 200 whose body decodes as T; a body that decodes as the
-  // server's error; any other response; no response at all.
+  // In this order: no key server; offline; a 200 whose body decodes as T; a body that decodes as
+  // the server's error; any other response; no response at all.
   template <class T>
   KeyServer::Result<T> interpret() const;
 };

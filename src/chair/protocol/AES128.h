@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "chair/protocol/Bytes.h"
+#include "base/Bytes.h"
 
 namespace oskavel {
 

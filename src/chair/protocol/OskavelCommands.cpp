@@ -1,25 +1,13 @@
 // The bytes the Mac sends to the chair, and the two key checks.
 #include <openssl/crypto.h>
-#include <openssl/rand.h>
 
 #include <algorithm>
-#include <stdexcept>
 
+#include "base/RandomBytes.h"
 #include "chair/protocol/AES128.h"
 #include "chair/protocol/OskavelParser.h"
 
 namespace oskavel {
-
-namespace {
-
-void randomBytes(uint8_t* out, size_t count) {
-  if (RAND_bytes(out, static_cast<int>(count)) != 1) {
-    // Without a working random source no IV or nonce may be made at all.
-    throw std::runtime_error("the system's random source failed");
-  }
-}
-
-}  // namespace
 
 bool OskavelParser::isCommandByte(uint8_t byte) {
   return std::find(commandBytes.begin(), commandBytes.end(), byte) != commandBytes.end();
@@ -32,13 +20,18 @@ Bytes OskavelParser::encodeCommand(std::string_view text, std::span<const uint8_
   Bytes plain(padded, 0);
   std::copy(text.begin(), text.end(), plain.begin());
   uint8_t iv[16];
-  randomBytes(iv, sizeof iv);
+  RandomBytes::fill(iv);
   const Bytes cipher = AES128::cbcEncrypt(k1, iv, plain);
   Bytes mac = AES128::cbcEncrypt(k2, iv, cipher);
   if (mac.size() > 16) {
     mac.erase(mac.begin(), mac.end() - 16);
   }
-  Bytes frame{'$', '*', static_cast<uint8_t>((n >> 8) & 0xFF), static_cast<uint8_t>(n & 0xFF)};
+  Bytes frame;
+  frame.reserve(4 + sizeof iv + cipher.size() + mac.size() + 2);
+  for (uint8_t byte : {uint8_t{'$'}, uint8_t{'*'}, static_cast<uint8_t>((n >> 8) & 0xFF),
+                       static_cast<uint8_t>(n & 0xFF)}) {
+    frame.push_back(byte);
+  }
   frame.insert(frame.end(), iv, iv + 16);
   frame.insert(frame.end(), cipher.begin(), cipher.end());
   frame.insert(frame.end(), mac.begin(), mac.end());
@@ -51,7 +44,7 @@ Bytes OskavelParser::idRequest() {
   Bytes nonce;
   while (nonce.size() < 16) {
     uint8_t byte = 0;
-    randomBytes(&byte, 1);
+    RandomBytes::fill({&byte, 1});
     if (!isCommandByte(byte)) {
       nonce.push_back(byte);
     }
@@ -60,7 +53,10 @@ Bytes OskavelParser::idRequest() {
 }
 
 Bytes OskavelParser::idRequest(std::span<const uint8_t> nonce) {
-  Bytes request{'!', '\n'};
+  Bytes request;
+  request.reserve(2 + nonce.size());
+  request.push_back('!');
+  request.push_back('\n');
   request.insert(request.end(), nonce.begin(), nonce.end());
   return request;
 }

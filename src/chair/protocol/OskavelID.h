@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "chair/protocol/Bytes.h"
+#include "base/Bytes.h"
 
 namespace oskavel {
 

@@ -1,6 +1,6 @@
 #include "chair/protocol/OskavelKeys.h"
 
-#include "chair/protocol/Hex.h"
+#include "base/Hex.h"
 
 namespace oskavel {
 

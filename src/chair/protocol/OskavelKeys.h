@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "chair/protocol/Bytes.h"
+#include "base/Bytes.h"
 
 namespace oskavel {
 

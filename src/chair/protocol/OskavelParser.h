@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Bytes.h"
 #include "chair/protocol/AES128Key.h"
-#include "chair/protocol/Bytes.h"
 #include "chair/protocol/OskavelEvent.h"
 #include "chair/protocol/OskavelID.h"
 #include "chair/protocol/OskavelKeys.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "chair/protocol/Hex.h"
+#include "base/Hex.h"
 #include "chair/protocol/OskavelParser.h"
 
 #ifndef OSKAVEL_ECB_KEY_HEX

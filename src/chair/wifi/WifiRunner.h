@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "base/Bytes.h"
 #include "chair/link/ChairLink.h"
-#include "chair/protocol/Bytes.h"
 #include "chair/wifi/WifiChairStatus.h"
 #include "chair/wifi/WifiLog.h"
 #include "chair/wifi/WifiPlan.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chair/protocol/Bytes.h"
+#include "base/Bytes.h"
 #include "chair/wifi/WifiPlan.h"
 #include "chair/wifi/WifiStep.h"
 

@@ -11,10 +11,14 @@ namespace oskavel {
 
 namespace {
 
-// The engine's pixels follow the Mac's wheel: a positive vertical amount moves the
-// content down, as Linux's positive vertical wheel does; a positive horizontal amount
-// moves the content right, which is Linux's negative horizontal wheel.
-constexpr int64_t verticalWheelSign = 1;
+// What the engine's amounts mean on this desktop. A plain vertical scroll's positive
+// amount goes toward the end of the document (with the default reverse scrolling,
+// leaning forward), which is Linux's wheel turned toward the user, negative. A
+// modified scroll zooms: positive zooms in, which Linux applications do on Ctrl with
+// the wheel turned away, positive. A positive horizontal amount goes toward the
+// start of the line (content moves right), Linux's negative horizontal wheel.
+constexpr int64_t scrollWheelSign = -1;
+constexpr int64_t zoomWheelSign = 1;
 constexpr int64_t horizontalWheelSign = -1;
 
 int64_t clampToInt32(int64_t value) {
@@ -120,7 +124,7 @@ void MacSink::scroll(int64_t dy, int64_t dx, Modifiers modifiers) {
 }
 
 void MacSink::post(int64_t dy, int64_t dx, bool control) {
-  WheelAccumulator::Step v = vertical_.add(dy * verticalWheelSign);
+  WheelAccumulator::Step v = vertical_.add(dy * (control ? zoomWheelSign : scrollWheelSign));
   WheelAccumulator::Step h = horizontal_.add(dx * horizontalWheelSign);
   if (v.hiRes == 0 && h.hiRes == 0) {
     return;  // less than one hi-res unit so far: it waits in the accumulators

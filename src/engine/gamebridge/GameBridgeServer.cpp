@@ -9,6 +9,7 @@
 #include "engine/gamebridge/GameBridge.h"
 #include "engine/gamebridge/GameCommand.h"
 #include "engine/gamebridge/GameOrigin.h"
+#include "platform/LogCategories.h"
 
 namespace oskavel {
 
@@ -31,13 +32,13 @@ uint16_t GameBridgeServer::listen(uint16_t port) {
             });
     connect(server, &QWebSocketServer::newConnection, this, [this, server] { accept(*server); });
     connect(server, &QWebSocketServer::acceptError, this, [server] {
-      qWarning().noquote() << QStringLiteral("Oskavel game bridge failed: ") +
-                                  server->errorString();
+      qCWarning(oskavelGameBridge).noquote()
+          << QStringLiteral("Oskavel game bridge failed: ") + server->errorString();
     });
     if (!server->listen(address, at)) {
       if (report) {
-        qWarning().noquote() << QStringLiteral("Oskavel game bridge could not start: ") +
-                                    server->errorString();
+        qCWarning(oskavelGameBridge).noquote()
+            << QStringLiteral("Oskavel game bridge could not start: ") + server->errorString();
       }
       delete server;
       return 0;

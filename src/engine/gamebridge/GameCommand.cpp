@@ -3,15 +3,17 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "base/StrictJson.h"
+
 namespace oskavel {
 
 std::optional<GameCommand> parseGameCommand(std::string_view message) {
-  auto json = nlohmann::json::parse(message.begin(), message.end(), nullptr, false);
-  if (!json.is_object()) {
-    return std::nullopt;  // not JSON (discarded) or not an object
+  auto json = StrictJson::parse(message);
+  if (!json || !json->is_object()) {
+    return std::nullopt;  // not JSON or not an object
   }
-  auto cmd = json.find("cmd");
-  if (cmd == json.end() || !cmd->is_string()) {
+  auto cmd = json->find("cmd");
+  if (cmd == json->end() || !cmd->is_string()) {
     return std::nullopt;
   }
   const auto& name = cmd->get_ref<const std::string&>();

@@ -1,5 +1,6 @@
 #include "platform/linux/EventPosters.h"
 
+#include "platform/Log.h"
 #include "platform/NoEventPoster.h"
 #include "platform/linux/DrmDisplays.h"
 #include "platform/linux/LibevdevUinput.h"
@@ -15,7 +16,7 @@ constexpr DisplayBounds assumedBounds{0, 0, 1919, 1079};
 
 }  // namespace
 
-EventPosterChoice chooseEventPoster() {
+EventPosterChoice chooseEventPoster(const std::optional<XTestGuard::Program>& xtestGuard) {
   LibevdevUinput::Opened opened = LibevdevUinput::create();
   if (opened.device) {
     DisplayBounds bounds = drmDisplayBounds().value_or(assumedBounds);
@@ -23,7 +24,12 @@ EventPosterChoice chooseEventPoster() {
             ""};
   }
   std::string problem = LibevdevUinput::explain(opened.error);
-  if (auto xtest = XTestPoster::open(X11Screen::open())) {
+  if (auto xtest = XTestPoster::open(X11Screen::open(), xtestGuard)) {
+    if (xtestGuard && !xtest->guarded()) {
+      Log::warning(LogService::input,
+                   "Oskavel could not start the guard of its XTest keys: a key held when "
+                   "Oskavel ends without releasing it may stay down.");
+    }
     return {std::move(xtest), problem};
   }
   return {std::make_shared<NoEventPoster>(), problem};

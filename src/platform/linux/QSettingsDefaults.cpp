@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "base/StrictJson.h"
 #include "platform/Paths.h"
 
 namespace oskavel {
@@ -66,12 +67,12 @@ std::string toJson(const nlohmann::json& json) {
 }
 
 std::optional<PrefValue> decodeList(const std::string& text) {
-  auto json = nlohmann::json::parse(text, nullptr, false);
-  if (!json.is_array()) {
+  auto json = StrictJson::parse(text);
+  if (!json || !json->is_array()) {
     return std::nullopt;
   }
   std::vector<std::string> list;
-  for (const auto& item : json) {
+  for (const auto& item : *json) {
     if (!item.is_string()) {
       return std::nullopt;
     }
@@ -81,12 +82,12 @@ std::optional<PrefValue> decodeList(const std::string& text) {
 }
 
 std::optional<PrefValue> decodeMap(const std::string& text) {
-  auto json = nlohmann::json::parse(text, nullptr, false);
-  if (!json.is_object()) {
+  auto json = StrictJson::parse(text);
+  if (!json || !json->is_object()) {
     return std::nullopt;
   }
   std::map<std::string, std::string> map;
-  for (const auto& [key, item] : json.items()) {
+  for (const auto& [key, item] : json->items()) {
     if (!item.is_string()) {
       return std::nullopt;
     }

@@ -19,7 +19,8 @@ constexpr unsigned evdevToX11KeyCode = 8;
 
 }  // namespace
 
-std::unique_ptr<XTestPoster> XTestPoster::open(std::unique_ptr<X11Screen> screen) {
+std::unique_ptr<XTestPoster> XTestPoster::open(std::unique_ptr<X11Screen> screen,
+                                               const std::optional<XTestGuard::Program>& guard) {
   if (!screen) {
     return nullptr;
   }
@@ -30,7 +31,13 @@ std::unique_ptr<XTestPoster> XTestPoster::open(std::unique_ptr<X11Screen> screen
   if (!XTestQueryExtension(screen->display(), &eventBase, &errorBase, &major, &minor)) {
     return nullptr;
   }
-  return std::unique_ptr<XTestPoster>(new XTestPoster(std::move(screen)));
+  std::unique_ptr<XTestGuard> started;
+  if (guard) {
+    started = XTestGuard::start(*guard, XDisplayString(screen->display()));
+  }
+  auto poster = std::unique_ptr<XTestPoster>(new XTestPoster(std::move(screen)));
+  poster->guard_ = std::move(started);
+  return poster;
 }
 
 void XTestPoster::movePointer(double x, double y, int32_t, int32_t) {
@@ -46,9 +53,15 @@ void XTestPoster::movePointer(double x, double y, int32_t, int32_t) {
 }
 
 void XTestPoster::button(PointerButton which, bool down) {
-  XTestFakeButtonEvent(screen_->display(), which == PointerButton::left ? 1 : 3,
-                       down ? True : False, CurrentTime);
+  unsigned button = which == PointerButton::left ? 1 : 3;
+  if (guard_ && down) {
+    guard_->button(button, true);
+  }
+  XTestFakeButtonEvent(screen_->display(), button, down ? True : False, CurrentTime);
   XFlush(screen_->display());
+  if (guard_ && !down) {
+    guard_->button(button, false);
+  }
 }
 
 void XTestPoster::click(unsigned button, int64_t times) {
@@ -68,9 +81,15 @@ void XTestPoster::wheel(const WheelMotion& motion) {
 }
 
 void XTestPoster::key(uint16_t evdevCode, bool down) {
-  XTestFakeKeyEvent(screen_->display(), evdevCode + evdevToX11KeyCode, down ? True : False,
-                    CurrentTime);
+  unsigned keycode = evdevCode + evdevToX11KeyCode;
+  if (guard_ && down) {
+    guard_->key(keycode, true);
+  }
+  XTestFakeKeyEvent(screen_->display(), keycode, down ? True : False, CurrentTime);
   XFlush(screen_->display());
+  if (guard_ && !down) {
+    guard_->key(keycode, false);
+  }
 }
 
 }  // namespace oskavel

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ControllerKeyServerRig.h"
-#include "chair/protocol/Hex.h"
+#include "base/Hex.h"
 
 namespace oskavel {
 namespace {
@@ -93,6 +93,18 @@ TEST(ControllerKeyFetch, AnUnknownChairWaitsAnHourAndOtherFailuresLongerEachTime
     EXPECT_NEAR(k.fetch().retryAt - k.now(), wait, 1);
     EXPECT_EQ(k.controller().keyFetchMessage(), "Back soon.");
   }
+}
+
+TEST(ControllerKeyFetch, WithoutAKeyServerTheFetchEndsInAFixedTextAndAsksNoServer) {
+  ControllerKeyServerRig k;
+  k.registerChair();
+  k.rig->defaults.remove("keyServerURL");
+  k.client = std::make_unique<KeyServer>(k.rig->defaults, *k.macInfo, *k.network,
+                                         KeyServer::defaultTimeout, "");
+  k.start();
+  ASSERT_TRUE(k.waitForFetch(FetchKind::failed));
+  EXPECT_EQ(k.controller().keyFetchMessage(), "The key server is not set up.");
+  EXPECT_TRUE(k.server.requests().empty());
 }
 
 TEST(ControllerKeyFetch, RetryStartsAfreshFromAFailureButLeavesAFetchUnderWay) {

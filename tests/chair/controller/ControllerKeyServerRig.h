@@ -8,7 +8,6 @@
 #include "chair/keyserver/KeyServer.h"
 #include "chair/keyserver/MacInfo.h"
 #include "platform/NetworkThread.h"
-#include "support/keyserver/CoreApplication.h"
 #include "support/keyserver/KeyServerModel.h"
 
 namespace oskavel {
@@ -21,7 +20,6 @@ class ControllerKeyServerRig {
 
   explicit ControllerKeyServerRig(ChairEmulator::Config chair = ControllerRig::strongChair())
       : rig(std::make_unique<ControllerRig>(std::move(chair))) {
-    ensureCoreApplication();  // the rig made the process's application already
     rig->defaults.set("keyServerURL", server.url());
     macInfo = std::make_unique<MacInfo>(rig->defaults);
     network = std::make_unique<NetworkThread>();

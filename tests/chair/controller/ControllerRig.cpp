@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QCoreApplication>
-
-#include "chair/protocol/Hex.h"
+#include "base/Hex.h"
 
 namespace oskavel {
 
@@ -20,18 +18,6 @@ namespace {
 const Bytes key1 = *Hex::bytes("000102030405060708090a0b0c0d0e0f");
 const Bytes key2 = *Hex::bytes("101112131415161718191a1b1c1d1e1f");
 const Bytes ecbKey = *Hex::bytes("a0a1a2a3a4a5a6a7a8a9aaabacadaeaf");
-
-// The game bridge's thread runs its own event loop; Qt wants an application
-// object in the process for that.
-void ensureApplication() {
-  if (QCoreApplication::instance() != nullptr) {
-    return;
-  }
-  static int argc = 1;
-  static char name[] = "controller_tests";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-}
 
 }  // namespace
 
@@ -75,7 +61,6 @@ ControllerRig::ControllerRig(ChairEmulator::Config chairConfig, Cable cable, dou
       port(dir.path() / "ttyACM0"),
       cable_(cable),
       speed_(speed) {
-  ensureApplication();
   engine.sink = sink;
   udpPort = freeUdpPort();
   if (cable_ == Cable::serial) {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "chair/protocol/Hex.h"
+#include "base/Hex.h"
 #include "chair/protocol/OskavelParser.h"
 
 namespace oskavel {

@@ -13,8 +13,8 @@
 
 #include "ControllerRig.h"
 #include "OskavelControllerTestAccess.h"
+#include "base/Hex.h"
 #include "chair/link/UDPLink.h"
-#include "chair/protocol/Hex.h"
 #include "support/chair/ChairRecords.h"
 
 namespace oskavel {

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
-
 #include "chair/keys/KeyStore.h"
 #include "chair/keys/KeyStoreFixtures.h"
+#include "support/common/ScopedEnv.h"
 #include "support/common/TempDir.h"
 
 namespace oskavel {
@@ -13,24 +12,11 @@ namespace {
 // Points XDG_DATA_HOME at a temporary folder for the test's length.
 class DataHome {
  public:
-  DataHome() {
-    if (const char* old = std::getenv("XDG_DATA_HOME")) {
-      saved_ = old;
-    }
-    ::setenv("XDG_DATA_HOME", dir_.path().c_str(), 1);
-  }
-  ~DataHome() {
-    if (saved_) {
-      ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_DATA_HOME");
-    }
-  }
   const std::filesystem::path& path() const { return dir_.path(); }
 
  private:
   TempDir dir_;
-  std::optional<std::string> saved_;
+  ScopedEnv dataHome_{"XDG_DATA_HOME", dir_.path().string()};
 };
 
 TEST(KeyStoreDirectory, IsOskavelInTheDataHomeAndCreatesNothingByItself) {

@@ -4,15 +4,14 @@
 
 #include <future>
 
+#include "base/Hex.h"
 #include "chair/keyserver/KeyFetch.h"
 #include "chair/keyserver/KeyServer.h"
 #include "chair/keyserver/MacInfo.h"
-#include "chair/protocol/Hex.h"
 #include "chair/protocol/OskavelParser.h"
 #include "platform/NetworkThread.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "support/chair/ChairEmulator.h"
-#include "support/keyserver/CoreApplication.h"
 #include "support/keyserver/KeyServerModel.h"
 
 namespace oskavel {
@@ -25,10 +24,7 @@ const Bytes chairKey2 = *Hex::bytes("f0e0d0c0b0a090807060504030201000");
 
 class KeyFetchFlowTest : public ::testing::Test {
  protected:
-  KeyFetchFlowTest() {
-    ensureCoreApplication();
-    defaults_.set("keyServerURL", server_.url());
-  }
+  KeyFetchFlowTest() { defaults_.set("keyServerURL", server_.url()); }
 
   template <class T, class Call>
   KeyServer::Result<T> await(Call call) {

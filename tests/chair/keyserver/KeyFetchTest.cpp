@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Hex.h"
 #include "chair/protocol/AES128.h"
-#include "chair/protocol/Hex.h"
 #include "chair/protocol/OskavelParser.h"
 
 namespace oskavel {

@@ -65,6 +65,8 @@ TEST(KeyServerReply, ActivityReplyNeedsStoredAndReadsTheOptionalFields) {
       {R"({"stored":1,"score":null})", ActivityReply{1, std::nullopt, std::nullopt, std::nullopt}},
       {R"({"score":0.4})", std::nullopt},
       {R"({"stored":2.5})", std::nullopt},
+      {R"({"stored":9223372036854775808})", std::nullopt},  // past 64 signed bits
+      {R"({"stored":18446744073709551615})", std::nullopt},
       {R"({"stored":1,"remind":"yes"})", std::nullopt},
   };
   for (const auto& c : cases) {

@@ -12,7 +12,6 @@
 #include "platform/NetworkThread.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "support/common/TempDir.h"
-#include "support/keyserver/CoreApplication.h"
 #include "support/keyserver/LocalKeyServer.h"
 
 namespace oskavel {
@@ -30,7 +29,6 @@ const char* challengeBody =
 class KeyServerTest : public ::testing::Test {
  protected:
   KeyServerTest() {
-    ensureCoreApplication();
     std::ofstream(dir_.path() / "os-release") << "ID=debian\nVERSION_ID=12\n";
     std::ofstream(dir_.path() / "product_name") << "Test Box\n";
     defaults_.set("keyServerURL", server_.url());
@@ -173,6 +171,34 @@ TEST_F(KeyServerTest, ARefusedConnectionGivesThePlatformsText) {
   EXPECT_EQ(failure.code, std::nullopt);
   EXPECT_FALSE(failure.message.empty());
   EXPECT_EQ(failure.description(), failure.message);
+}
+
+TEST_F(KeyServerTest, WithoutAKeyServerEveryCallFailsWithTheFixedTextAndNothingIsSent) {
+  defaults_.remove("keyServerURL");
+  KeyServer none(defaults_, macInfo_, network_, KeyServer::defaultTimeout, "");
+  EXPECT_FALSE(none.isSetUp());
+  const Failure notSetUp{"not_set_up", "The key server is not set up."};
+  Failure failures[] = {
+      failureOf(await<KeyChallenge>(
+          [&](auto done) { none.challenge("ABCDEF01-23456789-ABCDEF01", done); })),
+      failureOf(await<KeyServerKeys>([&](auto done) { none.keys(KeyFetchRequest{}, done); })),
+      failureOf(await<ActivityReply>([&](auto done) { none.activity(ActivityPayload{}, done); })),
+  };
+  for (const Failure& failure : failures) {
+    EXPECT_EQ(failure, notSetUp);
+    EXPECT_EQ(failure.description(), "The key server is not set up.");
+  }
+  EXPECT_NE(completionThread_, QThread::currentThread()) << "answered later, as every call";
+  EXPECT_TRUE(server_.requests().empty());
+
+  defaults_.set("keyServerURL", server_.url());  // the preference can name one
+  EXPECT_TRUE(none.isSetUp());
+  server_.queue("v1/challenge", HttpReply::json(200, challengeBody));
+  EXPECT_EQ(await<KeyChallenge>([&](auto done) {
+              none.challenge("ABCDEF01-23456789-ABCDEF01", done);
+            }).index(),
+            0u);
+  EXPECT_EQ(server_.requests().size(), 1u);
 }
 
 TEST_F(KeyServerTest, ASlowServerRunsIntoTheTimeout) {
@@ -330,7 +356,6 @@ TEST(KeyServerBase, OnlyHttpsOrLoopbackHttpBasesAreUsed) {
       {"http://[::1]:9000/", true},
       {"http://localhost:9000/", true},
   };
-  ensureCoreApplication();
   NetworkThread network;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored.value_or("(absent)"));
@@ -339,10 +364,15 @@ TEST(KeyServerBase, OnlyHttpsOrLoopbackHttpBasesAreUsed) {
       defaults.set("keyServerURL", *c.stored);
     }
     MacInfo info(defaults);
-    KeyServer client(defaults, info, network);
-    EXPECT_EQ(client.baseURL(), c.used ? *c.stored : KeyServer::builtInURL());
+    const std::string builtIn = "https://built-in.invalid/";
+    KeyServer client(defaults, info, network, KeyServer::defaultTimeout, builtIn);
+    EXPECT_EQ(client.baseURL(), c.used ? *c.stored : builtIn);
+    KeyServer withoutBuiltIn(defaults, info, network, KeyServer::defaultTimeout, "");
+    EXPECT_EQ(withoutBuiltIn.baseURL(), c.used ? *c.stored : "");
+    EXPECT_EQ(withoutBuiltIn.isSetUp(), c.used);
   }
-  EXPECT_TRUE(KeyServer::builtInURL().starts_with("https://"));
+  // The build names no key server unless it is configured with one.
+  EXPECT_TRUE(KeyServer::builtInURL().empty() || KeyServer::isUsableBase(KeyServer::builtInURL()));
 }
 
 }  // namespace

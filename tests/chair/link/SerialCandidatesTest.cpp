@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -7,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "chair/link/SerialPort.h"
+#include "support/common/ScopedEnv.h"
 #include "support/common/TempDir.h"
 
 namespace oskavel {
@@ -38,11 +38,11 @@ TEST(SerialCandidates, AFolderThatCannotBeListedGivesNone) {
 }
 
 TEST(SerialCandidates, TheEnvironmentNamesTheOnlyPort) {
-  ::setenv("VARNEL_PORT", "/dev/null-chair", 1);
+  ScopedEnv port("VARNEL_PORT", "/dev/null-chair");
   auto fromEnvironment = SerialPort::candidates();
-  ::setenv("VARNEL_PORT", "", 1);
+  port.set("");
   auto empty = SerialPort::candidates();
-  ::unsetenv("VARNEL_PORT");
+  port.set(std::nullopt);
   EXPECT_EQ(fromEnvironment, std::vector<std::string>{"/dev/null-chair"});
   EXPECT_EQ(empty, std::vector<std::string>{""});
   for (const auto& path : SerialPort::candidates()) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Hex.h"
 #include "chair/protocol/AES128Key.h"
-#include "chair/protocol/Hex.h"
 
 namespace oskavel {
 namespace {

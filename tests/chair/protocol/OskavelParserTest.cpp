@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 #include "chair/protocol/AES128.h"
 #include "chair/protocol/ParserFixtures.h"
 #include "chair/protocol/Utf8Text.h"
+#include "support/common/ScopedEnv.h"
 
 namespace oskavel {
 namespace {
@@ -387,13 +387,13 @@ TEST(OskavelParser, IndexOfNewlineHonoursLimitAndEnd) {
 }
 
 TEST(OskavelParser, StaticEcbKeyComesFromTheEnvironmentWhenSet) {
-  ::setenv("OSKAVEL_ECB_KEY", "A0A1A2A3-A4A5A6A7-A8A9AAAB-ACADAEAF", 1);
+  ScopedEnv key("OSKAVEL_ECB_KEY", "A0A1A2A3-A4A5A6A7-A8A9AAAB-ACADAEAF");
   EXPECT_EQ(OskavelParser::staticECBKey(), testkeys::ecb);
-  ::setenv("OSKAVEL_ECB_KEY", "a0a1a2", 1);
+  key.set("a0a1a2");
   EXPECT_TRUE(OskavelParser::staticECBKey().empty()) << "too short is no key";
-  ::setenv("OSKAVEL_ECB_KEY", std::string(64, 'a').c_str(), 1);
+  key.set(std::string(64, 'a'));
   EXPECT_TRUE(OskavelParser::staticECBKey().empty()) << "too long is no key";
-  ::unsetenv("OSKAVEL_ECB_KEY");
+  key.set(std::nullopt);
   const auto built = OskavelParser::staticECBKey();
   EXPECT_TRUE(built.empty() || built.size() == 16);
 }

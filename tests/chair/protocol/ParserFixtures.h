@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "chair/protocol/Hex.h"
+#include "base/Hex.h"
 #include "chair/protocol/OskavelParser.h"
 #include "support/chair/ChairRecords.h"
 #include "support/chair/OskavelEventPrinter.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Bytes.h"
 #include "chair/keys/LocalizedOrder.h"
-#include "chair/protocol/Bytes.h"
 #include "chair/protocol/TextCase.h"
 
 namespace oskavel {

@@ -1,32 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include "chair/wifi/SavedNetworks.h"
 #include "platform/linux/QtKeychainBackend.h"
+#include "support/common/Installed.h"
 #include "support/dbus/PrivateBus.h"
 #include "support/secretservice/SecretServiceDaemon.h"
 
 namespace oskavel {
 namespace {
 
-int argc = 1;
-char name[] = "saved_networks_secret_service_tests";
-char* argv[] = {name, nullptr};
-
 TEST(SavedNetworksInSecretService, SavesReplacesListsAndForgetsRealItems) {
-  if (!QCoreApplication::instance()) {
-    new QCoreApplication(argc, argv);
-  }
   PrivateBus bus(PrivateBus::Activation::none);
-  if (!bus.running()) {
-    GTEST_SKIP() << "dbus-daemon could not be started";
-  }
+  OSKAVEL_SKIP_UNLESS_INSTALLED(bus.running(), "dbus-daemon could not be started");
   SecretServiceDaemon::useAsSessionBus(bus);
   SecretServiceDaemon daemon(bus);
-  if (!daemon.running()) {
-    GTEST_SKIP() << "gnome-keyring-daemon could not be started on a private bus";
-  }
+  OSKAVEL_SKIP_UNLESS_INSTALLED(daemon.running(),
+                                "gnome-keyring-daemon could not be started on a private bus");
   QtKeychainBackend keychain;
   SavedNetworks saved(keychain);
 

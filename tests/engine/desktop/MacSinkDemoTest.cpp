@@ -1,75 +1,72 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
-#include <string_view>
+#include <string>
 #include <vector>
 
-#include "engine/core/DemoScript.h"
-#include "engine/core/Engine.h"
-#include "engine/desktop/MacSink.h"
+#include "engine/desktop/DemoThroughSink.h"
 #include "platform/fake/RecordingPoster.h"
 
 namespace oskavel {
 namespace {
 
-class BothAxes final : public ScrollProbe {
- public:
-  ScrollAxes scrollable(Point) override { return {true, true}; }
-};
-
-// The wheel motions posted while the demo shows the step, played at 100 frames and
-// ticks a second through the engine and the sink.
-std::vector<WheelMotion> wheelsDuring(std::string_view step, bool reverseScroll) {
-  Settings settings;
-  settings.reverseScroll = reverseScroll;
-  Engine engine(settings);
+// The sum of the wheel motions posted while each demo step was shown.
+std::map<std::string, WheelMotion> wheelByStep(const Settings& settings) {
   auto poster = std::make_shared<RecordingPoster>();
   poster->bounds = DisplayBounds{0, 0, 1919, 1079};
   poster->pointer = PointerPosition{960, 540};
-  auto sink = std::make_shared<MacSink>(poster, std::make_shared<BothAxes>(), nullptr);
-  engine.sink = sink;
-  std::vector<WheelMotion> during;
-  for (int i = 0; i < static_cast<int>(DemoScript::cycleLength() * 100); ++i) {
-    DemoScript::ScriptPose pose = DemoScript::pose(i * 0.01);
-    OskavelFrame frame;
-    frame.v = pose.angles;
-    frame.format = "demo";
-    engine.handle(frame);
-    size_t before = poster->wheels.size();
-    engine.tick(0.01);
-    if (pose.step == step) {
-      during.insert(during.end(), poster->wheels.begin() + static_cast<std::ptrdiff_t>(before),
-                    poster->wheels.end());
+  auto sink = std::make_shared<MacSink>(poster, std::make_shared<test::BothAxes>(), nullptr);
+  std::map<std::string, WheelMotion> byStep;
+  size_t seen = 0;
+  test::playDemo(settings, sink, [&](std::string_view step) {
+    WheelMotion& sum = byStep[std::string(step)];
+    for (; seen < poster->wheels.size(); ++seen) {
+      const WheelMotion& wheel = poster->wheels[seen];
+      sum.verticalHiRes += wheel.verticalHiRes;
+      sum.horizontalHiRes += wheel.horizontalHiRes;
+      sum.verticalNotches += wheel.verticalNotches;
+      sum.horizontalNotches += wheel.horizontalNotches;
     }
-  }
-  return during;
+  });
+  return byStep;
 }
 
-TEST(MacSinkDemoTest, DemoLeansMoveTheContentAsOnTheMac) {
+int sign(int32_t value) {
+  return (value > 0) - (value < 0);
+}
+
+// The wheel as uinput reports it (REL_WHEEL positive away from the user, toward the
+// start of the document; REL_HWHEEL positive to the right): the demo's words hold.
+TEST(MacSinkDemoTest, DemoStepsScrollTheWayTheirTextsSay) {
   struct Case {
     const char* step;
     bool reverseScroll;
-    int sign;  // of the vertical wheel: positive moves the content down
+    int vertical;    // sign of REL_WHEEL
+    int horizontal;  // sign of REL_HWHEEL
   };
-  // The application's default is reverseScroll on: leaning forward moves the
-  // content down, which on Linux is the wheel turned away from the user.
   const Case cases[] = {
-      {"Leaning forward (scroll down)", true, 1},
-      {"Leaning back (scroll up)", true, -1},
-      {"Leaning forward (scroll down)", false, -1},
-      {"Leaning back (scroll up)", false, 1},
+      {"Leaning forward (scroll down)", true, -1, 0},
+      {"Leaning back (scroll up)", true, 1, 0},
+      {"Turning the seat right (scroll sideways)", true, 0, 1},
+      {"Turning the seat left (scroll sideways)", true, 0, -1},
+      {"Leaning forward (scroll down)", false, 1, 0},
+      {"Leaning back (scroll up)", false, -1, 0},
+      {"Turning the seat right (scroll sideways)", false, 0, -1},
+      {"Turning the seat left (scroll sideways)", false, 0, 1},
+      {"Tilting just short of the edge (nothing happens)", true, 0, 0},
   };
+  std::map<bool, std::map<std::string, WheelMotion>> played;
+  for (bool reverse : {true, false}) {
+    played[reverse] = wheelByStep(test::demoSettings(reverse));
+  }
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.step) + (c.reverseScroll ? ", reversed" : ""));
-    std::vector<WheelMotion> wheels = wheelsDuring(c.step, c.reverseScroll);
-    ASSERT_FALSE(wheels.empty());
-    int notches = 0;
-    for (const WheelMotion& wheel : wheels) {
-      EXPECT_EQ(wheel.verticalHiRes > 0 ? 1 : -1, c.sign);
-      EXPECT_EQ(wheel.horizontalHiRes, 0);
-      notches += wheel.verticalNotches;
-    }
-    EXPECT_GT(notches * c.sign, 0);
+    SCOPED_TRACE(std::string(c.step) + (c.reverseScroll ? ", reversed" : ", not reversed"));
+    const WheelMotion& wheel = played[c.reverseScroll][c.step];
+    EXPECT_EQ(sign(wheel.verticalHiRes), c.vertical);
+    EXPECT_EQ(sign(wheel.verticalNotches), c.vertical);
+    EXPECT_EQ(sign(wheel.horizontalHiRes), c.horizontal);
+    EXPECT_EQ(sign(wheel.horizontalNotches), c.horizontal);
   }
 }
 

@@ -78,12 +78,12 @@ TEST(MacSinkTest, UnmodifiedScrollSendsOnlyTheAxesTheProbeAllows) {
     int64_t dy, dx;
     std::vector<std::string> posted;
   };
-  // 5 px are 12 hi-res units; 3 px are 7 (and a fraction kept); horizontal is mirrored.
+  // 5 px are 12 hi-res units; 3 px are 7 (and a fraction kept); both are mirrored.
   const Case cases[] = {
       {"neither axis", {false, false}, 5, 3, {}},
-      {"vertical only", {true, false}, 5, 3, {"wheel 12 0 0 0"}},
+      {"vertical only", {true, false}, 5, 3, {"wheel -12 0 0 0"}},
       {"horizontal only", {false, true}, 5, 3, {"wheel 0 -7 0 0"}},
-      {"both", {true, true}, 5, 3, {"wheel 12 -7 0 0"}},
+      {"both", {true, true}, 5, 3, {"wheel -12 -7 0 0"}},
       {"vertical only, no vertical amount", {true, false}, 0, 3, {}},
       {"horizontal only, no horizontal amount", {false, true}, 5, 0, {}},
       {"both, only horizontal amount", {true, true}, 0, 50, {"wheel 0 -120 0 -1"}},
@@ -126,11 +126,11 @@ TEST(MacSinkTest, HugeAmountsAreClampedAndCappedWithoutOverflow) {
     std::string posted;
   };
   const Case cases[] = {
-      {3'000'000'000, "wheel 2880 0 24 0"},
-      {-3'000'000'000, "wheel -2880 0 -24 0"},
-      {std::numeric_limits<int64_t>::max(), "wheel 2880 0 24 0"},
-      {std::numeric_limits<int64_t>::min(), "wheel -2880 0 -24 0"},
-      {maxNotchesPerCall * pixelsPerNotch, "wheel 2880 0 24 0"},
+      {3'000'000'000, "wheel -2880 0 -24 0"},
+      {-3'000'000'000, "wheel 2880 0 24 0"},
+      {std::numeric_limits<int64_t>::max(), "wheel -2880 0 -24 0"},
+      {std::numeric_limits<int64_t>::min(), "wheel 2880 0 24 0"},
+      {maxNotchesPerCall * pixelsPerNotch, "wheel -2880 0 -24 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dy);
@@ -150,14 +150,15 @@ TEST(MacSinkTest, WheelKeepsFractionsWithTheirSignAcrossCalls) {
       // 2.4 hi-res units per pixel: the fifths carry over.
       {"single pixels",
        {1, 1, 1, 1, 1},
-       {"wheel 2 0 0 0", "wheel 2 0 0 0", "wheel 3 0 0 0", "wheel 2 0 0 0", "wheel 3 0 0 0"}},
+       {"wheel -2 0 0 0", "wheel -2 0 0 0", "wheel -3 0 0 0", "wheel -2 0 0 0", "wheel -3 0 0 0"}},
       // A notch comes out once 120 hi-res units have gathered.
       {"notches gather",
        {20, 20, 20, 20, 20},
-       {"wheel 48 0 0 0", "wheel 48 0 0 0", "wheel 48 0 1 0", "wheel 48 0 0 0", "wheel 48 0 1 0"}},
-      {"negative notches", {-30, -30}, {"wheel -72 0 0 0", "wheel -72 0 -1 0"}},
+       {"wheel -48 0 0 0", "wheel -48 0 0 0", "wheel -48 0 -1 0", "wheel -48 0 0 0",
+        "wheel -48 0 -1 0"}},
+      {"negative amounts", {-30, -30}, {"wheel 72 0 0 0", "wheel 72 0 1 0"}},
       // Turning back spends what had gathered before a notch goes the other way.
-      {"reversal", {40, -40, -40}, {"wheel 96 0 0 0", "wheel -96 0 0 0", "wheel -96 0 0 0"}},
+      {"reversal", {40, -40, -40}, {"wheel -96 0 0 0", "wheel 96 0 0 0", "wheel 96 0 0 0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,7 +242,7 @@ TEST(MacSinkTest, WorksWithoutProbeOrCounter) {
   MacSink sink(poster, nullptr, nullptr);
   sink.scroll(50, 0, Modifiers::none());
   sink.button(Button::left, true);
-  EXPECT_EQ(poster->calls, (std::vector<std::string>{"wheel 120 0 1 0", "button left down"}));
+  EXPECT_EQ(poster->calls, (std::vector<std::string>{"wheel -120 0 -1 0", "button left down"}));
 }
 
 class ManualQueue final : public TaskQueue {
@@ -268,7 +269,8 @@ TEST(MacSinkTest, ScrollsBothAxesUntilTheProbeHasAnsweredForThePointer) {
   ASSERT_EQ(queue->tasks.size(), 1u);
   queue->tasks.front()();
   sink.scroll(50, 50, Modifiers::none());
-  EXPECT_EQ(poster->calls, (std::vector<std::string>{"wheel 120 -120 1 -1", "wheel 120 0 1 0"}));
+  EXPECT_EQ(poster->calls,
+            (std::vector<std::string>{"wheel -120 -120 -1 -1", "wheel -120 0 -1 0"}));
 }
 
 }  // namespace

@@ -1,12 +1,9 @@
 #include "engine/gamebridge/GameBridge.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QNetworkInterface>
 #include <QTcpServer>
-#include <QTimer>
 #include <QWebSocket>
 #include <atomic>
 #include <chrono>
@@ -18,32 +15,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/qt/SpinUntil.h"
+
 namespace oskavel {
 namespace {
 
 using namespace std::chrono_literals;
-
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "game_bridge_tests";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication instance(argc, argv);
-  return instance;
-}
-
-// Runs the test thread's event loop until `done` holds or `limit` passes.
-bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(5, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
 
 void spinFor(std::chrono::milliseconds span) {
   spinUntil([] { return false; }, span);
@@ -79,7 +56,6 @@ class Game {
 class GameBridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
     bridge_ = std::make_unique<GameBridge>(0);
     bridge_->onRecenter = [this] { ++recenters_; };
     bridge_->onClientsChanged = [this](int count) {
@@ -329,7 +305,6 @@ TEST_F(GameBridgeTest, RunsOnAThreadNamedForItsQueue) {
 }
 
 TEST(GameBridgeStart, ATakenPortLeavesTheBridgeSilent) {
-  app();
   QTcpServer squatter;
   ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
   GameBridge bridge(squatter.serverPort());

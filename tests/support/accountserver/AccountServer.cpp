@@ -1,45 +1,37 @@
 #include "support/accountserver/AccountServer.h"
 
 #include <QCryptographicHash>
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QMetaObject>
 #include <QUrlQuery>
 #include <QUuid>
 
-#include <stdexcept>
-
 namespace oskavel {
+
+using test::HttpReply;
+using test::HttpRequest;
 
 namespace {
 
-const char* reason(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 201:
-      return "Created";
-    case 204:
-      return "No Content";
-    case 400:
-      return "Bad Request";
-    case 401:
-      return "Unauthorized";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 409:
-      return "Conflict";
-    case 422:
-      return "Unprocessable Entity";
-    case 429:
-      return "Too Many Requests";
-    case 503:
-      return "Service Unavailable";
-    default:
-      return "Status";
+AccountServer::Request fromHttp(const HttpRequest& in) {
+  AccountServer::Request request{QByteArray::fromStdString(in.method),
+                                 QByteArray::fromStdString(in.target),
+                                 {},
+                                 QByteArray::fromStdString(in.body)};
+  for (const auto& [name, value] : in.headers) {
+    request.headers.emplace_back(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
   }
+  return request;
+}
+
+HttpReply toHttp(const AccountServer::Reply& in) {
+  HttpReply reply;
+  reply.status = in.status;
+  reply.body = in.body.toStdString();
+  reply.contentType.clear();  // the backend's own Content-Type is among the headers
+  for (const auto& [name, value] : in.headers) {
+    reply.headers.emplace_back(name.toStdString(), value.toStdString());
+  }
+  return reply;
 }
 
 std::string randomToken() {
@@ -91,91 +83,33 @@ AccountServer::Reply AccountServer::Reply::empty(int status) {
 }
 
 AccountServer::AccountServer(std::string publishableKey)
-    : publishableKey_(std::move(publishableKey)), server_(std::make_unique<QTcpServer>()) {
-  if (!server_->listen(QHostAddress::LocalHost, 0)) {
-    throw std::runtime_error("the account stand-in cannot listen on 127.0.0.1");
-  }
-  connect(server_.get(), &QTcpServer::newConnection, this, &AccountServer::accept);
-}
+    : publishableKey_(std::move(publishableKey)),
+      http_([this](const HttpRequest& request) { return serve(request); }) {}
 
 AccountServer::~AccountServer() {
-  for (auto& [socket, connection] : connections_) {
-    socket->disconnect(this);
-    socket->abort();
-    delete socket;
-  }
+  http_.stop();
 }
 
 QUrl AccountServer::baseURL() const {
-  return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_->serverPort()));
+  return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(http_.port()));
 }
 
-void AccountServer::accept() {
-  while (QTcpSocket* socket = server_->nextPendingConnection()) {
-    socket->setParent(nullptr);
-    connections_[socket] = {};
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-      connections_.erase(socket);
-      socket->deleteLater();
-    });
-  }
+HttpReply AccountServer::serve(const HttpRequest& request) {
+  auto reply = http_.later();
+  QMetaObject::invokeMethod(
+      this, [this, request = fromHttp(request), reply] { receive(request, reply); },
+      Qt::QueuedConnection);
+  return http_.await(reply);
 }
 
-void AccountServer::readFrom(QTcpSocket* socket) {
-  auto it = connections_.find(socket);
-  if (it == connections_.end()) {
+void AccountServer::receive(const Request& request,
+                            const std::shared_ptr<test::LocalHttpServer::Later>& reply) {
+  requests_.push_back(request);
+  if (holding_.contains(request.path())) {
+    held_.push_back({reply, request});
     return;
   }
-  Connection& connection = it->second;
-  connection.buffer += socket->readAll();
-  while (!connection.waiting) {
-    const auto end = connection.buffer.indexOf("\r\n\r\n");
-    if (end < 0) {
-      return;
-    }
-    const QList<QByteArray> lines = connection.buffer.left(end).split('\n');
-    const QList<QByteArray> start = lines.front().trimmed().split(' ');
-    if (start.size() < 2) {
-      socket->abort();
-      return;
-    }
-    Request request{start[0], start[1], {}, {}};
-    qsizetype length = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-      const auto colon = lines[i].indexOf(':');
-      if (colon > 0) {
-        request.headers.emplace_back(lines[i].left(colon).trimmed(),
-                                     lines[i].mid(colon + 1).trimmed());
-        if (request.headers.back().first.compare("Content-Length", Qt::CaseInsensitive) == 0) {
-          length = request.headers.back().second.toLongLong();
-        }
-      }
-    }
-    if (connection.buffer.size() < end + 4 + length) {
-      return;
-    }
-    request.body = connection.buffer.mid(end + 4, length);
-    connection.buffer.remove(0, end + 4 + length);
-    requests_.push_back(request);
-
-    if (holding_.contains(request.path())) {
-      connection.waiting = true;
-      held_.push_back({socket, request});
-      return;
-    }
-    write(socket, answer(request));
-  }
-}
-
-void AccountServer::write(QTcpSocket* socket, const Reply& reply) {
-  QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) +
-                   "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-  for (const auto& [name, value] : reply.headers) {
-    out += name + ": " + value + "\r\n";
-  }
-  out += "\r\n" + reply.body;
-  socket->write(out);
+  reply->give(toHttp(answer(request)));
 }
 
 void AccountServer::failNext(const QString& path, Reply reply, int times) {
@@ -193,15 +127,7 @@ void AccountServer::release() {
   auto held = std::move(held_);
   held_.clear();
   for (auto& entry : held) {
-    if (!entry.socket) {
-      continue;
-    }
-    write(entry.socket, answer(entry.request));
-    auto it = connections_.find(entry.socket.data());
-    if (it != connections_.end()) {
-      it->second.waiting = false;
-      readFrom(entry.socket.data());
-    }
+    entry.reply->give(toHttp(answer(entry.request)));
   }
 }
 
@@ -210,9 +136,7 @@ void AccountServer::abortHeld() {
   auto held = std::move(held_);
   held_.clear();
   for (auto& entry : held) {
-    if (entry.socket) {
-      entry.socket->abort();
-    }
+    entry.reply->give(HttpReply::dropped());
   }
 }
 

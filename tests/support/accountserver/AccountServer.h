@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -15,16 +14,17 @@
 #include <utility>
 #include <vector>
 
-class QTcpServer;
-class QTcpSocket;
+#include "support/http/LocalHttpServer.h"
 
 namespace oskavel {
 
-// A stand-in for the hosted account backend on 127.0.0.1 (a free port): the
-// authentication service under "auth/v1/" and the REST layer under "rest/v1/", with
-// users, rotating tokens, profiles, friendships, daily rows and the backend's
-// functions kept in memory. It answers as the real one does, errors included, and
-// records every request it receives. It runs on the thread that creates it.
+// A stand-in for the hosted account backend on a local HTTP server (127.0.0.1, a
+// free port): the authentication service under "auth/v1/" and the REST layer under
+// "rest/v1/", with users, rotating tokens, profiles, friendships, daily rows and the
+// backend's functions kept in memory. It answers as the real one does, errors
+// included, and records every request it receives. Its state lives on the thread
+// that creates it, which must run its event loop while requests are under way: each
+// request is answered there.
 class AccountServer : public QObject {
  public:
   using Headers = std::vector<std::pair<QByteArray, QByteArray>>;
@@ -118,12 +118,8 @@ class AccountServer : public QObject {
   void clearRequests() { requests_.clear(); }
 
  private:
-  struct Connection {
-    QByteArray buffer;
-    bool waiting = false;  // a held request on it has not been answered yet
-  };
   struct Held {
-    QPointer<QTcpSocket> socket;
+    std::shared_ptr<test::LocalHttpServer::Later> reply;
     Request request;
   };
   struct Access {
@@ -132,9 +128,9 @@ class AccountServer : public QObject {
     std::string refresh;  // the refresh token issued with it: one session
   };
 
-  void accept();
-  void readFrom(QTcpSocket* socket);
-  void write(QTcpSocket* socket, const Reply& reply);
+  // On a server thread: hands the request to this object's thread and waits for the answer.
+  test::HttpReply serve(const test::HttpRequest& request);
+  void receive(const Request& request, const std::shared_ptr<test::LocalHttpServer::Later>& reply);
   Reply answer(const Request& request);
   std::optional<std::string> bearerUser(const Request& request) const;
   nlohmann::json tokenReply(const std::string& userId);
@@ -149,8 +145,6 @@ class AccountServer : public QObject {
   nlohmann::json weekRow(const User& user, bool isMe) const;
 
   std::string publishableKey_;
-  std::unique_ptr<QTcpServer> server_;
-  std::map<QTcpSocket*, Connection> connections_;
   std::vector<Request> requests_;
   std::map<QString, std::vector<Reply>> faults_;
   QSet<QString> holding_;
@@ -163,6 +157,7 @@ class AccountServer : public QObject {
       codes_;  // auth code -> user, challenge
   std::vector<Friendship> friendships_;
   std::map<std::pair<std::string, std::string>, nlohmann::json> daily_;
+  test::LocalHttpServer http_;  // last: it stops before the state it answers from goes
 };
 
 }  // namespace oskavel

@@ -2,7 +2,6 @@
 
 #include <QUrl>
 
-#include "support/activity/QtTestLoop.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/Hex.h"
 #include "chair/protocol/AES128.h"
-#include "chair/protocol/Hex.h"
 #include "support/chair/ChairRecords.h"
 
 namespace oskavel {

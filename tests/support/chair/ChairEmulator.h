@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "chair/protocol/Bytes.h"
+#include "base/Bytes.h"
 #include "chair/protocol/OskavelKeys.h"
 
 namespace oskavel {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "chair/protocol/Bytes.h"
+#include "base/Bytes.h"
 #include "support/chair/ChairEmulator.h"
 
 namespace oskavel {

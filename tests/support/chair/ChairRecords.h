@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "chair/protocol/Bytes.h"
+#include "base/Bytes.h"
 
 namespace oskavel {
 

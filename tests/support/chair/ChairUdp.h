@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "chair/protocol/Bytes.h"
+#include "base/Bytes.h"
 
 namespace oskavel {
 

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "chair/protocol/Hex.h"
+#include "base/Hex.h"
 #include "chair/protocol/OskavelEvent.h"
 
 namespace oskavel {

@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "base/Hex.h"
 #include "chair/protocol/AES128.h"
-#include "chair/protocol/Hex.h"
 #include "chair/protocol/OskavelParser.h"
 #include "chair/protocol/TextCase.h"
 

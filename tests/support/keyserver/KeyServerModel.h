@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "chair/protocol/Bytes.h"
+#include "base/Bytes.h"
 #include "support/keyserver/LocalKeyServer.h"
 
 namespace oskavel {

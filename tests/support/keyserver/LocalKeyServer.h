@@ -5,18 +5,19 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <list>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "support/keyserver/HttpExchange.h"
+#include "support/http/LocalHttpServer.h"
 
 namespace oskavel {
 
-// A small HTTP server on 127.0.0.1 on a free port that stands in for the key server.
+using test::HttpReply;
+using test::HttpRequest;
+
+// A local HTTP server (127.0.0.1, a free port) that stands in for the key server.
 // Each test scripts it: replies queued per path are used in turn (the last one
 // stays), or a handler computes them. Every request is recorded and checked the way
 // the real server would: method POST, "Content-Type" "application/json", a
@@ -32,9 +33,9 @@ class LocalKeyServer {
   LocalKeyServer(const LocalKeyServer&) = delete;
   LocalKeyServer& operator=(const LocalKeyServer&) = delete;
 
-  uint16_t port() const { return port_; }
+  uint16_t port() const { return http_.port(); }
   // "http://127.0.0.1:<port>/"
-  std::string url() const;
+  std::string url() const { return http_.url(); }
 
   // Replies for requests whose path (below any base path) ends in `path`, such as
   // "v1/keys". Queued replies come first, in order; the last one is kept for
@@ -51,29 +52,15 @@ class LocalKeyServer {
   // Every failed check so far, as "<path>: <what>".
   std::vector<std::string> problems() const;
 
-  // Closes the listening socket and every connection, waking waits and delays, and
-  // joins the threads. Called by the destructor.
-  void stop();
+  // Closes every connection, waking waits and delays, and joins the server's
+  // threads. Called by the destructor.
+  void stop() { http_.stop(); }
 
  private:
-  struct Connection {
-    std::thread thread;
-    int fd = -1;
-  };
-
-  void acceptLoop();
-  void serve(int fd);
   HttpReply replyFor(const HttpRequest& request);
-  bool sleepFor(std::chrono::milliseconds wait);  // false when stopped
-
-  int listenFd_ = -1;
-  int wakeFds_[2] = {-1, -1};
-  uint16_t port_ = 0;
-  std::thread acceptThread_;
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  bool stopping_ = false;
   bool checking_ = true;
   struct Script {
     std::deque<HttpReply> replies;
@@ -83,7 +70,7 @@ class LocalKeyServer {
   std::map<std::string, Handler> handlers_;
   std::vector<HttpRequest> requests_;
   std::vector<std::string> problems_;
-  std::list<Connection> connections_;
+  test::LocalHttpServer http_;  // last: it stops, and its threads end, before the rest goes
 };
 
 }  // namespace oskavel

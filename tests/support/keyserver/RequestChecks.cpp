@@ -45,7 +45,7 @@ bool sameKind(const nlohmann::json& value, Kind kind) {
 
 }  // namespace
 
-std::optional<std::string> keyServerRequestProblem(const HttpRequest& request) {
+std::optional<std::string> keyServerRequestProblem(const test::HttpRequest& request) {
   if (request.method != "POST") {
     return "method " + request.method + " instead of POST";
   }

@@ -1,19 +1,45 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace oskavel {
 
-// Runs the Qt event loop until `done` holds, for at most `milliseconds`; returns done().
+// Runs the calling thread's Qt event loop until `done()` holds, for at most `limit`;
+// returns done(). Between checks the thread sleeps until an event comes (at most a
+// few milliseconds), and objects deleted later (deleteLater) go as they do in the
+// application.
+template <class Done>
+bool spinUntil(Done done, std::chrono::milliseconds limit) {
+  const QDeadlineTimer deadline(limit);
+  while (!done()) {
+    if (deadline.hasExpired()) {
+      return false;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, 5)), &loop,
+                       &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
 template <class Done>
 bool spinUntil(Done done, int milliseconds = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < milliseconds) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return spinUntil(std::move(done), std::chrono::milliseconds(milliseconds));
+}
+
+// Runs the events already posted to this thread, and those they post in turn, a few
+// rounds deep; for checking what a step has (or has not) set off at once.
+inline void processPendingEvents() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
-  return done();
 }
 
 }  // namespace oskavel

@@ -1,0 +1,172 @@
+#include "activity/window/ActivityModel.h"
+
+#include <QTimer>
+#include <chrono>
+#include <map>
+
+#include "activity/Activity.h"
+#include "activity/ChairStats.h"
+#include "activity/SessionLog.h"
+#include "usage/UsageLog.h"
+
+namespace oskavel {
+
+namespace {
+
+UsageLog::Date timePoint(Date date) {
+  using namespace std::chrono;
+  return UsageLog::Date(
+      duration_cast<system_clock::duration>(duration<double>(date.secondsSince1970)));
+}
+
+}  // namespace
+
+QString ActivityModel::rawValue(Metric metric) {
+  return metric == Metric::minutes ? QStringLiteral("Minutes") : QStringLiteral("Steps");
+}
+
+ActivityModel::ActivityModel(Sources sources, QObject* parent)
+    : QObject(parent), sources_(std::move(sources)) {
+  reload();
+}
+
+ActivityModel::~ActivityModel() = default;
+
+std::vector<ChairDay> ActivityModel::readDays(Date now) const {
+  std::vector<ChairDay> days = sources_.activity->log().days(dayCount, now, *sources_.calendar);
+  if (!sources_.usage) {
+    return days;
+  }
+  std::map<std::string, UsageHistory> history;
+  for (const auto& entry : sources_.usage->history(dayCount, timePoint(now))) {
+    history.emplace(entry.day, entry.h);  // the first entry of a key wins
+  }
+  if (history.empty()) {
+    return days;
+  }
+  // Days before the chair kept sessions still have the usage log's minutes.
+  for (ChairDay& day : days) {
+    if (day.sessions != 0) {
+      continue;
+    }
+    if (auto it = history.find(day.day); it != history.end()) {
+      day.moving = (it->second.activeMinutes + it->second.gameMinutes) * 60;
+      day.game = it->second.gameMinutes * 60;
+    }
+  }
+  return days;
+}
+
+std::vector<ChairSession> ActivityModel::readSessions(Date now) const {
+  std::vector<ChairSession> listed;
+  for (ChairSession& session : sources_.activity->log().sessions(now - sessionSpan)) {
+    if (session.moving() >= 30 || session.steps() > 0) {
+      listed.push_back(std::move(session));
+    }
+  }
+  if (listed.size() > static_cast<size_t>(sessionCount)) {
+    listed.erase(listed.begin(), listed.end() - sessionCount);
+  }
+  return listed;
+}
+
+void ActivityModel::reload() {
+  const Date now = sources_.clock();
+  days_ = readDays(now);
+  sessions_ = readSessions(now);
+
+  PhonePairing& phones = *sources_.phones;
+  devices_ = phones.devices();
+  online_ = phones.connectedDeviceIDs();
+  code_ = phones.pairingCode();
+  listening_ = phones.isListening();
+
+  ActivityChair* chair = sources_.chair;
+  calibrating_ = chair ? chair->calibration() : std::nullopt;
+  calibrationResult_ = sources_.activity->lastCalibration();
+  calibrated_ = sources_.activity->isCalibrated();
+  chairConnected_ = chair && chair->isRunning();
+
+  if (!calibrating_ && calibrationTimer_) {
+    calibrationTimer_->stop();
+    calibrationTimer_->deleteLater();
+    calibrationTimer_ = nullptr;
+  }
+  Q_EMIT changed();
+}
+
+void ActivityModel::setRange(int days) {
+  range_ = days >= 22 ? 30 : 14;
+  Q_EMIT changed();
+}
+
+void ActivityModel::setMetric(Metric metric) {
+  metric_ = metric;
+  Q_EMIT changed();
+}
+
+ChairDay ActivityModel::today() const {
+  if (days_.empty()) {
+    ChairDay empty;
+    empty.date = sources_.clock();
+    return empty;
+  }
+  return days_.back();
+}
+
+int ActivityModel::streak() const {
+  return ChairStats::streak(days_);
+}
+
+std::vector<ChairDay> ActivityModel::shown() const {
+  const size_t count = std::min(days_.size(), static_cast<size_t>(range_));
+  return {days_.end() - static_cast<std::ptrdiff_t>(count), days_.end()};
+}
+
+double ActivityModel::value(const ChairDay& day) const {
+  return metric_ == Metric::minutes ? day.moving / 60 : static_cast<double>(day.steps);
+}
+
+void ActivityModel::pair() {
+  sources_.phones->openPairing();
+  reload();
+}
+
+void ActivityModel::cancelPairing() {
+  sources_.phones->closePairing();
+  reload();
+}
+
+void ActivityModel::forget(const std::string& deviceID) {
+  sources_.phones->forget(deviceID);
+  reload();
+}
+
+void ActivityModel::startCalibration() {
+  if (sources_.chair) {
+    sources_.chair->startCalibration();
+  }
+  if (calibrationTimer_) {
+    calibrationTimer_->stop();
+    calibrationTimer_->deleteLater();
+  }
+  // Runs until the first reload that finds the calibration over, window open or not.
+  calibrationTimer_ = new QTimer(this);
+  calibrationTimer_->setInterval(calibrationIntervalMs);
+  connect(calibrationTimer_, &QTimer::timeout, this, &ActivityModel::reload);
+  calibrationTimer_->start();
+  reload();
+}
+
+void ActivityModel::cancelCalibration() {
+  if (sources_.chair) {
+    sources_.chair->cancelCalibration();
+  }
+  reload();
+}
+
+bool ActivityModel::calibrationTimerRunning() const {
+  return calibrationTimer_ && calibrationTimer_->isActive();
+}
+
+}  // namespace oskavel

@@ -1,0 +1,91 @@
+#include "activity/window/ActivityView.h"
+
+#include <QVBoxLayout>
+#include <vector>
+
+#include "activity/window/ActivityAccessible.h"
+#include "activity/window/ActivityModel.h"
+#include "activity/window/CalibrationSection.h"
+#include "activity/window/ChartSection.h"
+#include "activity/window/PhonesSection.h"
+#include "activity/window/SessionsList.h"
+#include "activity/window/TodayRow.h"
+
+namespace oskavel {
+
+namespace {
+
+// The shown widgets that take Tab, in the order their layouts place them: reading
+// order, for rows added after the first refresh too.
+void collectFocusable(QLayout* layout, std::vector<QWidget*>& out) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (QWidget* widget = item->widget()) {
+      if (!widget->isVisibleTo(widget->window())) {
+        continue;
+      }
+      if (widget->focusPolicy() & Qt::TabFocus) {
+        out.push_back(widget);
+      }
+      if (widget->layout()) {
+        collectFocusable(widget->layout(), out);
+      }
+    } else if (QLayout* inner = item->layout()) {
+      collectFocusable(inner, out);
+    }
+  }
+}
+
+}  // namespace
+
+ActivityView::ActivityView(ActivityModel& model, QWidget* parent)
+    : QScrollArea(parent), model_(model), content_(new QWidget) {
+  installActivityAccessibility();
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setMinimumSize(minimumWidth, minimumHeight);
+  setFocusPolicy(Qt::NoFocus);
+
+  auto* column = new QVBoxLayout(content_);
+  column->setContentsMargins(padding, padding, padding, padding);
+  column->setSpacing(sectionSpacing);
+  today_ = new TodayRow;
+  chart_ = new ChartSection(model);
+  friends_ = new QWidget;
+  auto* friendsColumn = new QVBoxLayout(friends_);
+  friendsColumn->setContentsMargins(0, 0, 0, 0);
+  friends_->hide();
+  calibration_ = new CalibrationSection(model);
+  sessions_ = new SessionsList;
+  phones_ = new PhonesSection(model);
+  for (QWidget* section : {static_cast<QWidget*>(today_), static_cast<QWidget*>(chart_), friends_,
+                           static_cast<QWidget*>(calibration_), static_cast<QWidget*>(sessions_),
+                           static_cast<QWidget*>(phones_)}) {
+    column->addWidget(section);
+  }
+  column->addStretch(1);
+  setWidget(content_);
+
+  connect(&model_, &ActivityModel::changed, this, &ActivityView::refresh);
+  refresh();
+}
+
+void ActivityView::refresh() {
+  today_->refresh(model_);
+  chart_->refresh(model_);
+  calibration_->refresh(model_);
+  sessions_->refresh(model_);
+  phones_->refresh(model_);
+  orderTabs();
+}
+
+void ActivityView::orderTabs() {
+  std::vector<QWidget*> focusable;
+  collectFocusable(content_->layout(), focusable);
+  for (size_t i = 1; i < focusable.size(); ++i) {
+    QWidget::setTabOrder(focusable[i - 1], focusable[i]);
+  }
+}
+
+}  // namespace oskavel

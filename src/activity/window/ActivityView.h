@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QScrollArea>
+
+namespace oskavel {
+
+class ActivityModel;
+class CalibrationSection;
+class ChartSection;
+class PhonesSection;
+class SessionsList;
+class TodayRow;
+
+// The Activity window's content, top to bottom: today against the goal, the chart of
+// recent days, the place of the account's friends section, the step calibration, the
+// recent sessions and the paired phones. It scrolls vertically, redraws from the
+// model on every change and acts only through the model.
+class ActivityView : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  static constexpr int padding = 24;
+  static constexpr int sectionSpacing = 22;
+  static constexpr int minimumWidth = 480;
+  static constexpr int minimumHeight = 520;
+
+  explicit ActivityView(ActivityModel& model, QWidget* parent = nullptr);
+
+  // Redraws every section from the model (also run on each change it notifies).
+  void refresh();
+
+  QWidget* content() const { return content_; }
+  TodayRow* todayRow() const { return today_; }
+  ChartSection* chart() const { return chart_; }
+  // Where the account's friends section goes; empty (and so hidden) until then.
+  QWidget* friendsPlace() const { return friends_; }
+  CalibrationSection* calibration() const { return calibration_; }
+  SessionsList* sessionsList() const { return sessions_; }
+  PhonesSection* phones() const { return phones_; }
+
+ private:
+  // Tab moves through the controls in reading order, rows added later included.
+  void orderTabs();
+
+  ActivityModel& model_;
+  QWidget* content_;
+  TodayRow* today_;
+  ChartSection* chart_;
+  QWidget* friends_;
+  CalibrationSection* calibration_;
+  SessionsList* sessions_;
+  PhonesSection* phones_;
+};
+
+}  // namespace oskavel

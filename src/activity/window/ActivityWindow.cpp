@@ -1,0 +1,95 @@
+#include "activity/window/ActivityWindow.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "activity/window/ActivityView.h"
+
+namespace oskavel {
+
+ActivityWindow::ActivityWindow(ActivityModel::Sources sources, Options options, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      options_(std::move(options)),
+      model_(new ActivityModel(std::move(sources), this)),
+      view_(new ActivityView(*model_, this)) {
+  setWindowTitle(QStringLiteral("Oskavel Activity"));
+  setObjectName(QStringLiteral("ActivityWindow"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(view_);
+  setMinimumSize(ActivityView::minimumWidth, ActivityView::minimumHeight);
+  resize(initialWidth, initialHeight);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = rect();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &ActivityWindow::cancel);
+  auto* closeKey = new QShortcut(QKeySequence::Close, this);
+  connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+}
+
+ActivityWindow::~ActivityWindow() = default;
+
+void ActivityWindow::refresh() {
+  model_->reload();
+}
+
+void ActivityWindow::showWindow() {
+  show();
+  if (timer_) {
+    timer_->stop();
+    timer_->deleteLater();
+  }
+  timer_ = new QTimer(this);
+  timer_->setInterval(reloadIntervalMs);
+  connect(timer_, &QTimer::timeout, model_, &ActivityModel::reload);
+  timer_->start();
+  if (options_.refreshAccount) {
+    options_.refreshAccount();
+  }
+}
+
+void ActivityWindow::present() {
+  showWindow();
+  raise();
+  activateWindow();
+  refresh();
+}
+
+bool ActivityWindow::reloadTimerRunning() const {
+  return timer_ && timer_->isActive();
+}
+
+void ActivityWindow::cancel() {
+  if (model_->code()) {
+    model_->cancelPairing();
+  } else if (model_->calibrating()) {
+    model_->cancelCalibration();
+  } else {
+    close();
+  }
+}
+
+void ActivityWindow::closeEvent(QCloseEvent* event) {
+  windowWillClose();
+  QWidget::closeEvent(event);
+}
+
+void ActivityWindow::windowWillClose() {
+  if (timer_) {
+    timer_->stop();
+    timer_->deleteLater();
+    timer_ = nullptr;
+  }
+  model_->cancelPairing();
+}
+
+}  // namespace oskavel

@@ -1,0 +1,95 @@
+#include "activity/window/SessionsList.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "activity/format/Fmt.h"
+#include "activity/window/ActivityLabel.h"
+#include "activity/window/ActivityModel.h"
+
+namespace oskavel {
+
+using Text = ActivityStyle::Text;
+using Tone = ActivityStyle::Tone;
+
+namespace {
+
+constexpr int rowPadding = 5;
+
+}  // namespace
+
+SessionRow::SessionRow(QWidget* parent) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, rowPadding, 0, rowPadding + 1);  // the divider's line below
+  row->setSpacing(8);
+  range_ = new ActivityLabel(Text::callout);
+  range_->setFixedWidth(rangeWidth);
+  range_->setElided(true);
+  moving_ = new ActivityLabel(Text::callout, Tone::secondary);
+  steps_ = new ActivityLabel(Text::callout);
+  steps_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  row->addWidget(range_);
+  row->addWidget(moving_);
+  row->addStretch(1);
+  row->addWidget(steps_);
+}
+
+QString SessionRow::stepsText(int64_t steps) {
+  if (steps < 1) {
+    return {};
+  }
+  return Fmt::integer(steps) + (steps == 1 ? QStringLiteral(" step") : QStringLiteral(" steps"));
+}
+
+void SessionRow::setSession(const ChairSession& session) {
+  range_->showText(Fmt::sessionRange(session));
+  moving_->showText(Fmt::minutes(session.moving()) + QStringLiteral(" moving"));
+  steps_->showText(stepsText(session.steps()));
+}
+
+void SessionRow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setPen(QPen(ActivityStyle::fill(palette(), 0.22), 1));
+  painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
+}
+
+SessionsList::SessionsList(QWidget* parent) : QWidget(parent) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(spacing);
+  auto* title = new ActivityLabel(Text::headline);
+  title->setText(QStringLiteral("Sessions"));
+  column->addWidget(title);
+  empty_ = new ActivityLabel(Text::body, Tone::secondary);
+  empty_->setText(QStringLiteral("Sit on Oskavel and your sessions show up here."));
+  empty_->setWordWrap(true);
+  column->addWidget(empty_);
+  rowsLayout_ = new QVBoxLayout;
+  rowsLayout_->setContentsMargins(0, 0, 0, 0);
+  rowsLayout_->setSpacing(0);
+  column->addLayout(rowsLayout_);
+}
+
+void SessionsList::refresh(const ActivityModel& model) {
+  const auto& sessions = model.sessions();
+  empty_->setVisible(sessions.empty());
+  while (rows_.size() < sessions.size()) {
+    auto* row = new SessionRow(this);
+    rowsLayout_->addWidget(row);
+    rows_.push_back(row);
+  }
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (i < sessions.size()) {
+      rows_[i]->setSession(sessions[i]);
+    }
+    rows_[i]->setVisible(i < sessions.size());
+  }
+  used_ = sessions.size();
+}
+
+std::vector<SessionRow*> SessionsList::rows() const {
+  return {rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(used_)};
+}
+
+}  // namespace oskavel

@@ -1,0 +1,49 @@
+#include "app/ActivityShellWindow.h"
+
+#include "activity/window/ActivityWindow.h"
+#include "chair/controller/OskavelController.h"
+
+namespace oskavel {
+
+std::optional<ActivityChair::Calibration> ControllerActivityChair::calibration() {
+  if (auto open = controller_.calibration()) {
+    return Calibration{open->remaining, open->rawMeters};
+  }
+  return std::nullopt;
+}
+
+bool ControllerActivityChair::isRunning() {
+  return controller_.status().kind == OskavelController::Status::Kind::running;
+}
+
+void ControllerActivityChair::startCalibration() {
+  controller_.startCalibration();
+}
+
+void ControllerActivityChair::cancelCalibration() {
+  controller_.cancelCalibration();
+}
+
+ActivityShellWindow::ActivityShellWindow(ActivityModel::Sources sources,
+                                         OskavelController* controller,
+                                         std::function<void()> refreshAccount) {
+  if (controller) {
+    chair_ = std::make_unique<ControllerActivityChair>(*controller);
+  }
+  sources.chair = chair_.get();
+  ActivityWindow::Options options;
+  options.refreshAccount = std::move(refreshAccount);
+  window_ = std::make_unique<ActivityWindow>(std::move(sources), std::move(options));
+}
+
+ActivityShellWindow::~ActivityShellWindow() = default;
+
+void ActivityShellWindow::present() {
+  window_->present();
+}
+
+void ActivityShellWindow::refresh() {
+  window_->refresh();
+}
+
+}  // namespace oskavel

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "activity/window/ActivityChair.h"
+#include "activity/window/ActivityModel.h"
+#include "app/ShellWindow.h"
+
+namespace oskavel {
+
+class ActivityWindow;
+class OskavelController;
+
+// The chair's controller as the Activity window reads it.
+class ControllerActivityChair final : public ActivityChair {
+ public:
+  explicit ControllerActivityChair(OskavelController& controller) : controller_(controller) {}
+
+  std::optional<Calibration> calibration() override;
+  bool isRunning() override;
+  void startCalibration() override;
+  void cancelCalibration() override;
+
+ private:
+  OskavelController& controller_;
+};
+
+// The Activity window as the status menu opens it.
+class ActivityShellWindow final : public ShellWindow {
+ public:
+  // `sources.chair` is filled in from `controller`, which must outlive the window.
+  ActivityShellWindow(ActivityModel::Sources sources, OskavelController* controller,
+                      std::function<void()> refreshAccount);
+  ~ActivityShellWindow() override;
+
+  void present() override;
+  void refresh() override;
+
+  ActivityWindow& window() { return *window_; }
+
+ private:
+  std::unique_ptr<ControllerActivityChair> chair_;
+  std::unique_ptr<ActivityWindow> window_;
+};
+
+}  // namespace oskavel

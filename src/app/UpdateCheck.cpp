@@ -1,0 +1,120 @@
+#include "app/UpdateCheck.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace oskavel {
+
+UpdateCheck::UpdateCheck(UpdateCheckEnvironment environment) : env_(std::move(environment)) {}
+
+UpdateCheck::~UpdateCheck() = default;
+
+void UpdateCheck::check(bool userInitiated) {
+  if (!enabled() || !env_.network) {
+    return;
+  }
+  UpdateDownload::Options options;
+  options.idleTimeout = env_.timeout;
+  options.maxBytes = env_.maxManifestBytes;
+  options.tls = env_.tls;
+  UpdateDownload::get(*env_.network, env_.manifestURL, options,
+                      [self = QPointer<UpdateCheck>(this), userInitiated](auto result) {
+                        // Back on the main thread before anything is touched or shown.
+                        auto* app = QCoreApplication::instance();
+                        if (!app) {
+                          return;
+                        }
+                        QMetaObject::invokeMethod(
+                            app,
+                            [self, result = std::move(result), userInitiated] {
+                              if (self) {
+                                self->answered(result, userInitiated);
+                              }
+                            },
+                            Qt::QueuedConnection);
+                      });
+}
+
+void UpdateCheck::answered(const UpdateDownload::Result& result, bool userInitiated) {
+  // Whatever body arrived is read, whatever its HTTP status.
+  const auto manifest = result.answered ? UpdateManifest::decode(result.body) : std::nullopt;
+  if (manifest) {
+    if (Updater::isNewer(manifest->version, env_.currentVersion)) {
+      available_ = *manifest;
+      if (onAvailableChanged) {
+        onAvailableChanged();
+      }
+      if (userInitiated) {
+        offerUpdate(*manifest);
+      }
+    } else if (userInitiated) {
+      QString news;
+      for (const auto& release : manifest->releases) {
+        if (release.version == env_.currentVersion) {
+          news = Updater::bullets(release.notes);
+          break;
+        }
+      }
+      alert(QStringLiteral("You're up to date"),
+            QStringLiteral("Oskavel ") + env_.currentVersion +
+                QStringLiteral(" is the latest version."),
+            news);
+    }
+  } else if (userInitiated) {
+    alert(QStringLiteral("Couldn't check for updates"),
+          result.answered || result.error.isEmpty()
+              ? QStringLiteral("The update information couldn't be read.")
+              : result.error);
+  }
+  if (onCheckFinished) {
+    onCheckFinished();
+  }
+}
+
+void UpdateCheck::offerAvailable() {
+  if (available_) {
+    offerUpdate(*available_);
+  } else {
+    check(true);
+  }
+}
+
+std::optional<QString> UpdateCheck::newerVersion() const {
+  if (available_ && Updater::isNewer(available_->version, env_.currentVersion)) {
+    return available_->version;
+  }
+  return std::nullopt;
+}
+
+void UpdateCheck::offerUpdate(const UpdateManifest& manifest) {
+  const QUrl url(manifest.url, QUrl::StrictMode);
+  if (!url.isValid() || url.scheme() != QStringLiteral("https")) {
+    return;
+  }
+  Alert offer;
+  offer.messageText = QStringLiteral("Update available: Oskavel ") + manifest.version;
+  offer.informativeText = QStringLiteral("You have ") + env_.currentVersion +
+                          QStringLiteral(". Install the update and relaunch now?");
+  offer.news = manifest.whatsNew(env_.currentVersion);
+  offer.buttons = {QStringLiteral("Install & Relaunch"), QStringLiteral("Later"),
+                   QStringLiteral("Open Download Page")};
+  const int response = env_.runAlert ? env_.runAlert(offer) : Alert::secondButton;
+  if (response == Alert::firstButton && env_.install) {
+    env_.install(url, manifest.version, manifest.signature);
+  } else if (response == Alert::thirdButton && env_.openURL) {
+    env_.openURL(url);
+  }
+}
+
+void UpdateCheck::alert(const QString& title, const QString& text, const QString& news) {
+  if (!env_.runAlert) {
+    return;
+  }
+  Alert alert;
+  alert.messageText = title;
+  alert.informativeText = text;
+  alert.news = news;
+  env_.runAlert(alert);
+}
+
+}  // namespace oskavel

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+#include "app/Alert.h"
+#include "app/UpdateDownload.h"
+#include "app/UpdateManifest.h"
+
+namespace oskavel {
+
+class NetworkThread;
+
+// What the update check works with; main() gives the real ones, tests their own.
+struct UpdateCheckEnvironment {
+  NetworkThread* network = nullptr;
+  // The manifest's address; empty switches the check off (UpdateConfig::manifestURL).
+  QUrl manifestURL;
+  QString currentVersion = Updater::currentVersion();
+  // Shows a modal alert and returns its response (Updater::runInFront).
+  std::function<int(const Alert&)> runAlert;
+  // Opens a web address in the browser ("Open Download Page").
+  std::function<void(const QUrl&)> openURL;
+  // "Install & Relaunch": the archive's address, the offered version and its signature.
+  std::function<void(const QUrl& url, const QString& version, const QString& signature)> install;
+  // Whether this copy can install an update itself (UpdateInstaller::canInstallHere);
+  // none: it can.
+  std::function<bool()> installableHere;
+  // The TLS settings of the transfer; none: the system's.
+  std::optional<QSslConfiguration> tls;
+  std::chrono::milliseconds timeout{15000};
+  qint64 maxManifestBytes = 1024 * 1024;
+};
+
+// Finds out whether a newer version is on the update feed and offers it: silently
+// from the schedule (only remembering what it found), or at the user's request with
+// an alert for every outcome. Main thread; only the transfer runs on the network
+// thread.
+class UpdateCheck : public QObject {
+ public:
+  explicit UpdateCheck(UpdateCheckEnvironment environment);
+  ~UpdateCheck() override;
+
+  // Whether a feed is configured; without one nothing is checked and the Settings
+  // window hides its update button.
+  bool enabled() const { return !env_.manifestURL.isEmpty(); }
+  // Whether an offered update could be installed here; where it cannot, "Install &
+  // Relaunch" says "Can't update here" and the download page remains.
+  bool installableHere() const { return !env_.installableHere || env_.installableHere(); }
+
+  // Starts a check and returns at once.
+  void check(bool userInitiated);
+  // Offers the update found last, or checks at the user's request when there is none.
+  void offerAvailable();
+
+  // The last manifest found newer than the running version; never cleared.
+  const std::optional<UpdateManifest>& available() const { return available_; }
+  // The version the status menu offers: the available one while it is newer.
+  std::optional<QString> newerVersion() const;
+  // After `available()` has changed, on the main thread.
+  std::function<void()> onAvailableChanged;
+  // After each check has been answered (or failed), on the main thread.
+  std::function<void()> onCheckFinished;
+
+  // The offer: "Install & Relaunch", "Later" or "Open Download Page"; nothing when
+  // the archive's address is not https.
+  void offerUpdate(const UpdateManifest& manifest);
+  // An alert with one button, and the notes under it when there are any.
+  void alert(const QString& title, const QString& text, const QString& news = {});
+
+ private:
+  void answered(const UpdateDownload::Result& result, bool userInitiated);
+
+  UpdateCheckEnvironment env_;
+  std::optional<UpdateManifest> available_;
+};
+
+}  // namespace oskavel

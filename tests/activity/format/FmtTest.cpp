@@ -1,0 +1,117 @@
+// The Activity window's text formats, as tables of cases. The tests run with TZ=UTC.
+#include "activity/format/Fmt.h"
+
+#include <gtest/gtest.h>
+
+#include "support/qt/QtPrinters.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+namespace oskavel {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+Date at(int year, int month, int day, int hour, int minute) {
+  const QDateTime local(QDate(year, month, day), QTime(hour, minute));
+  return Date{static_cast<double>(local.toSecsSinceEpoch())};
+}
+
+TEST(FmtTest, MinutesRoundHalvesAwayAndSplitHours) {
+  const struct {
+    double seconds;
+    const char* text;
+  } cases[] = {
+      {0, "<1 min"},       {29.9, "<1 min"},    {30, "1 min"},
+      {3569, "59 min"},    {3570, "1 h 0 min"}, {5430, "1 h 31 min"},
+      {7200, "2 h 0 min"}, {-10, "<1 min"},     {36000, "10 h 0 min"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Fmt::minutes(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
+  }
+}
+
+TEST(FmtTest, IntegersUseTheLocalesGrouping) {
+  const struct {
+    int64_t n;
+    const char* locale;
+    const char* text;
+  } cases[] = {
+      {0, "en_US", "0"},     {1234567, "en_US", "1,234,567"}, {1234567, "de_DE", "1.234.567"},
+      {999, "de_DE", "999"}, {-1500, "en_GB", "-1,500"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Fmt::integer(c.n, QLocale(QString::fromLatin1(c.locale))), QString::fromUtf8(c.text))
+        << c.n << " in " << c.locale;
+  }
+}
+
+TEST(FmtTest, DistanceChoosesTheUnitThenItsDigits) {
+  const struct {
+    double meters;
+    const char* locale;
+    const char* text;
+  } cases[] = {
+      {0.6, "de_DE", "1 m"},       {400, "de_DE", "400 m"},
+      {999, "de_DE", "999 m"},  // the small unit has no fraction digits
+      {999.4, "de_DE", "999 m"},   {999.6, "de_DE", "1 km"},      // never "1.000 m"
+      {1000, "de_DE", "1 km"},     {1234.5, "de_DE", "1,23 km"},  // at most two fraction digits
+      {1500, "en_IE", "1.5 km"},   {12340, "en_IE", "12.34 km"},
+      {400, "en_US", "1,312 ft"},  // not "0 mi"
+      {1609, "en_US", "5,279 ft"}, {1609.344, "en_US", "1 mi"},
+      {5000, "en_US", "3.11 mi"},  {8046.72, "en_GB", "5 mi"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Fmt::distance(c.meters, QLocale(QString::fromLatin1(c.locale))),
+              QString::fromUtf8(c.text))
+        << c.meters << " m in " << c.locale;
+  }
+}
+
+TEST(FmtTest, SessionRangeWritesTheStartsDayAndBothTimes) {
+  ChairSession overMidnight;
+  overMidnight.start = at(2025, 3, 5, 23, 50);
+  overMidnight.end = at(2025, 3, 6, 0, 20);
+  const struct {
+    const char* locale;
+    const char* text;
+  } cases[] = {
+      {"en_GB", "Wed 5 Mar, 23:50\u201300:20"},
+      {"en_US", "Wed 5 Mar, 11:50\u202fPM\u201312:20\u202fAM"},
+      {"C", "Wed 5 Mar, 23:50\u201300:20"},  // the short time without its seconds
+  };
+  for (const auto& c : cases) {
+    QString expected = QString::fromUtf8(c.text);
+    QString text = Fmt::sessionRange(overMidnight, QLocale(QString::fromLatin1(c.locale)));
+    // Locale data differs on whether a plain or a narrow space precedes AM and PM.
+    text.replace(QChar(0x202F), QLatin1Char(' '));
+    expected.replace(QChar(0x202F), QLatin1Char(' '));
+    EXPECT_EQ(text, expected) << c.locale;
+  }
+}
+
+TEST(FmtTest, DayWritesWeekdayDayAndMonth) {
+  EXPECT_EQ(Fmt::day(at(2025, 3, 5, 0, 0), QLocale(u"en_GB"_s)), u"Wed 5 Mar"_s);
+  EXPECT_EQ(Fmt::day(at(2025, 3, 5, 23, 59), QLocale(u"de_DE"_s)),
+            QString::fromUtf8("Mi. 5 M\u00e4rz"));
+}
+
+TEST(FmtTest, RelativeNamesTheLargestWholeUnit) {
+  const Date now{1741186800};
+  const struct {
+    double delta;
+    const char* text;
+  } cases[] = {
+      {-30, "30 seconds ago"},        {-60, "1 minute ago"},           {-3599, "59 minutes ago"},
+      {-3600, "1 hour ago"},          {-2 * 86400.0, "2 days ago"},    {-8 * 86400.0, "1 week ago"},
+      {-40 * 86400.0, "1 month ago"}, {-800 * 86400.0, "2 years ago"}, {300, "in 5 minutes"},
+      {299, "in 4 minutes"},          {0.5, "in 0 seconds"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Fmt::relative(now + c.delta, now), QString::fromUtf8(c.text)) << c.delta;
+  }
+}
+
+}  // namespace
+}  // namespace oskavel

@@ -1,0 +1,141 @@
+#include "platform/linux/DesktopTrayHost.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <memory>
+
+#include "support/common/Installed.h"
+#include "support/dbus/PrivateBus.h"
+#include "support/qt/SpinUntil.h"
+#include "support/xvfb/XEmbedTrayManager.h"
+#include "support/xvfb/XvfbServer.h"
+
+namespace oskavel {
+namespace {
+
+const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+
+// A panel's StatusNotifierWatcher on a private bus: answers whether a host has
+// registered and tells when that changes. Its own connection, on the test's thread.
+class FakeStatusNotifierWatcher : public QDBusVirtualObject {
+ public:
+  explicit FakeStatusNotifierWatcher(const std::string& address, bool hostRegistered)
+      : hostRegistered_(hostRegistered),
+        connection_(QDBusConnection::connectToBus(QString::fromStdString(address),
+                                                  QStringLiteral("fake-watcher"))) {
+    running_ = connection_.registerVirtualObject(watcherPath, this) &&
+               connection_.registerService(watcherService);
+  }
+  ~FakeStatusNotifierWatcher() override {
+    connection_.unregisterObject(watcherPath);
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-watcher"));
+  }
+  bool running() const { return running_; }
+
+  void setHostRegistered(bool registered) {
+    hostRegistered_ = registered;
+    connection_.send(
+        QDBusMessage::createSignal(watcherPath, watcherService,
+                                   registered ? QStringLiteral("StatusNotifierHostRegistered")
+                                              : QStringLiteral("StatusNotifierHostUnregistered")));
+  }
+
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.member() != QStringLiteral("Get") ||
+        message.arguments().value(1).toString() !=
+            QStringLiteral("IsStatusNotifierHostRegistered")) {
+      return false;
+    }
+    connection.send(message.createReply(QVariant::fromValue(QDBusVariant(hostRegistered_))));
+    return true;
+  }
+
+ private:
+  bool hostRegistered_;
+  bool running_ = false;
+  QDBusConnection connection_;
+};
+
+class TrayHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OSKAVEL_SKIP_UNLESS_INSTALLED(xvfb.running() && bus.running(),
+                                  "Xvfb or dbus-daemon could not be started");
+  }
+  void TearDown() override {
+    host.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("tray-client"));
+  }
+
+  DesktopTrayHost& start() {
+    host = std::make_unique<DesktopTrayHost>(
+        QDBusConnection::connectToBus(QString::fromStdString(bus.address()),
+                                      QStringLiteral("tray-client")),
+        xvfb.display());
+    host->onChange = [this] { ++changes; };
+    return *host;
+  }
+
+  XvfbServer xvfb;
+  PrivateBus bus{PrivateBus::Activation::none};
+  std::unique_ptr<DesktopTrayHost> host;
+  int changes = 0;
+};
+
+TEST_F(TrayHostTest, AnX11TrayThatComesLaterIsFollowedAndSoIsItsGoing) {
+  DesktopTrayHost& tray = start();
+  EXPECT_FALSE(tray.available());
+  auto manager = std::make_unique<XEmbedTrayManager>(xvfb.display());
+  ASSERT_TRUE(manager->owning());
+  ASSERT_TRUE(spinUntil([&] { return tray.available(); }));
+  EXPECT_EQ(changes, 1);
+  manager.reset();
+  ASSERT_TRUE(spinUntil([&] { return !tray.available(); }));
+  EXPECT_EQ(changes, 2);
+  // A panel that restarts owns the selection again.
+  XEmbedTrayManager again(xvfb.display());
+  EXPECT_TRUE(spinUntil([&] { return tray.available(); }));
+}
+
+TEST_F(TrayHostTest, AnX11TrayAlreadyThereIsFoundAtOnce) {
+  XEmbedTrayManager manager(xvfb.display());
+  ASSERT_TRUE(manager.owning());
+  EXPECT_TRUE(start().available());
+}
+
+TEST_F(TrayHostTest, TheDBusTrayCountsOnceAHostHasRegistered) {
+  DesktopTrayHost& tray = start();
+  EXPECT_FALSE(tray.available());
+  // The watcher starts before any panel has registered as a host.
+  auto watcher = std::make_unique<FakeStatusNotifierWatcher>(bus.address(), false);
+  ASSERT_TRUE(watcher->running());
+  watcher->setHostRegistered(true);
+  ASSERT_TRUE(spinUntil([&] { return tray.available(); }));
+  watcher->setHostRegistered(false);
+  ASSERT_TRUE(spinUntil([&] { return !tray.available(); }));
+  watcher->setHostRegistered(true);
+  ASSERT_TRUE(spinUntil([&] { return tray.available(); }));
+  watcher.reset();  // the panel quits
+  ASSERT_TRUE(spinUntil([&] { return !tray.available(); }));
+
+  FakeStatusNotifierWatcher withHost(bus.address(), true);
+  EXPECT_TRUE(spinUntil([&] { return tray.available(); }));
+}
+
+TEST(TrayHostWithoutX, OnlyTheDBusTrayIsFollowed) {
+  EXPECT_FALSE(XEmbedTrayWatch::open(":4095"));
+  DesktopTrayHost tray(QDBusConnection(QStringLiteral("no bus")), ":4095");
+  EXPECT_FALSE(tray.available());
+  DesktopTrayHost withoutX11(QDBusConnection(QStringLiteral("no bus")), std::nullopt);
+  EXPECT_FALSE(withoutX11.available());
+}
+
+}  // namespace
+}  // namespace oskavel

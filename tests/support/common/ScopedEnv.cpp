@@ -1,0 +1,35 @@
+#include "support/common/ScopedEnv.h"
+
+#include <cstdlib>
+
+namespace oskavel {
+
+namespace {
+
+void put(const std::string& name, const std::optional<std::string>& value) {
+  if (value) {
+    ::setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    ::unsetenv(name.c_str());
+  }
+}
+
+}  // namespace
+
+ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value)
+    : name_(std::move(name)) {
+  if (const char* old = std::getenv(name_.c_str())) {
+    saved_ = old;
+  }
+  put(name_, value);
+}
+
+ScopedEnv::~ScopedEnv() {
+  put(name_, saved_);
+}
+
+void ScopedEnv::set(const std::optional<std::string>& value) {
+  put(name_, value);
+}
+
+}  // namespace oskavel
