@@ -8,8 +8,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +20,7 @@
 #include "app/SignalPipe.h"
 #include "chair/controller/ControllerRig.h"
 #include "chair/controller/OskavelController.h"
+#include "support/common/ThreadState.h"
 
 namespace oskavel::test {
 namespace {
@@ -170,27 +169,6 @@ TEST_P(ReleaseHeldKeys, TheHeldKeyIsLiftedOnceAndNothingPressesItAgain) {
 INSTANTIATE_TEST_SUITE_P(EveryExitPath, ReleaseHeldKeys, ::testing::ValuesIn(exitPaths),
                          [](const auto& path) { return std::string(path.param.name); });
 
-// Context switches so far of this process's thread of that name.
-int64_t wakeupsOf(const std::string& threadName) {
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name != threadName) {
-      continue;
-    }
-    int64_t total = 0;
-    std::ifstream status(task.path() / "status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.find("ctxt_switches:") != std::string::npos) {
-        total += std::stoll(line.substr(line.find(':') + 1));
-      }
-    }
-    return total;
-  }
-  return -1;
-}
-
 // With the chair quiet and no game, the output loop lets go of the key and then
 // sleeps without a wake-up; the chair's next frame wakes it, and the lean it still
 // holds presses the key again.
@@ -200,9 +178,9 @@ TEST(ParkedOutputLoop, ReleasesTheKeySleepsAndResumesWithTheChair) {
   h.rig.chair.setStreaming(false);
   EXPECT_TRUE(h.waitUntil([&] { return h.keyCalls(false) == 1; }));
   EXPECT_TRUE(h.waitUntil([&] {
-    int64_t before = wakeupsOf("oskavel-output");
+    auto before = wakeupsOfThread("oskavel-output");
     h.runFor(0.2);
-    return before >= 0 && wakeupsOf("oskavel-output") == before;
+    return before && wakeupsOfThread("oskavel-output") == before;
   })) << "the output loop kept waking";
   h.rig.sink->clear();
   h.rig.chair.setStreaming(true);

@@ -4,17 +4,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <future>
 #include <memory>
-#include <string>
 #include <thread>
-#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/common/ThreadState.h"
 
 namespace oskavel {
 namespace {
@@ -34,19 +32,13 @@ TEST(WakeSignal, StaysRaisedForEveryLaterWait) {
 }
 
 // Whether thread `tid` of this process sleeps in a wait on descriptors (poll,
-// select, epoll) at this moment, as /proc shows the system call a thread is in.
+// select, epoll) at this moment.
 bool blockedOnDescriptors(pid_t tid) {
-  std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
-  long number = -1;
-  if (!(file >> number)) {
-    return false;  // "running", or no such thread
-  }
-  const std::vector<long> waits = {
+  return sleepsIn(tid, {
 #ifdef SYS_poll  // x86-64 also has the old calls; others have only the p-calls
-      SYS_poll,  SYS_select,   SYS_epoll_wait,
+                           SYS_poll, SYS_select, SYS_epoll_wait,
 #endif
-      SYS_ppoll, SYS_pselect6, SYS_epoll_pwait};
-  return std::find(waits.begin(), waits.end(), number) != waits.end();
+                           SYS_ppoll, SYS_pselect6, SYS_epoll_pwait});
 }
 
 TEST(WakeSignal, WakesAWaitOnAnotherThread) {
