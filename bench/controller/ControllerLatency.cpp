@@ -24,6 +24,7 @@
 #include "chair/controller/OskavelController.h"
 #include "chair/keys/KeyStore.h"
 #include "chair/link/PeriodicDeadline.h"
+#include "chair/link/WakeFlag.h"
 #include "engine/core/Engine.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "support/chair/ChairEmulator.h"
@@ -330,13 +331,15 @@ int run(double seconds) {
   all.insert(all.end(), release.begin(), release.end());
   size_t crossings = chair->presses().size() + chair->releases().size();
 
-  // Streaming, Mouse: a pointer move on every pass gives the loop's period; a bare
-  // loop runs beside it.
+  // Streaming, Mouse: the 120 Hz passes' starts and pointer moves give the loop's
+  // period. Two bare loops run beside it: one on clock_nanosleep, one sleeping on a
+  // wake flag as the output loop does (never raised), which tells the wait's own
+  // cost from the pass's.
   controller.withEngine([](Engine& e) { e.setMode(Mode::mouse); });
   chair->setPhase(Chair::Phase::mouse);
   waitFor(1.0);
   sink->clear();
-  std::vector<double> bare;
+  std::vector<double> bare, bareOnFlag;
   std::atomic<bool> bareRunning = true;
   std::thread bareLoop([&] {
     PeriodicDeadline deadline(outputPeriod);
@@ -345,12 +348,22 @@ int run(double seconds) {
       bare.push_back(monotonicSeconds());
     }
   });
+  std::thread bareFlagLoop([&] {
+    WakeFlag never;
+    PeriodicDeadline deadline(outputPeriod);
+    while (bareRunning) {
+      deadline.sleepUntilNext(never);
+      bareOnFlag.push_back(monotonicSeconds());
+    }
+  });
   waitFor(seconds);
   bareRunning = false;
   bareLoop.join();
+  bareFlagLoop.join();
   auto loopErrors = percentiles(periodErrors(sink->moves()));
   auto passErrors = percentiles(periodErrors(sink->passes()));
   auto bareErrors = percentiles(periodErrors(bare));
+  auto bareFlagErrors = percentiles(periodErrors(bareOnFlag));
 
   // No chair: the cable pulled and no Wi-Fi chair.
   chair.reset();
@@ -370,6 +383,8 @@ int run(double seconds) {
               loopErrors.p50 * 1e6, loopErrors.p99 * 1e6, loopErrors.n);
   std::printf("  period error, bare clock_nanosleep loop: p50 %.1f us, p99 %.1f us (%zu passes)\n",
               bareErrors.p50 * 1e6, bareErrors.p99 * 1e6, bareErrors.n);
+  std::printf("  period error, bare loop on a wake flag: p50 %.1f us, p99 %.1f us (%zu passes)\n",
+              bareFlagErrors.p50 * 1e6, bareFlagErrors.p99 * 1e6, bareFlagErrors.n);
   std::printf("controller CPU: streaming %.2f ms/s (%.2f %%), no chair %.3f ms/s (%.3f %%)\n",
               streaming.cpu * 1e3, streaming.cpu * 100, idle.cpu * 1e3, idle.cpu * 100);
   std::printf("controller wake-ups: streaming %.1f/s, no chair %.1f/s\n", streaming.wakeups,
