@@ -1,13 +1,9 @@
 #include "chair/link/WakeFlag.h"
 
 #include <sys/syscall.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <future>
 #include <memory>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -29,38 +25,17 @@ TEST(WakeFlag, ARaiseEndsOneWaitOnly) {
 }
 
 TEST(WakeFlag, WakesAWaitWithoutTimeOutOnAnotherThread) {
-  // Shared with the waiter, which outlives the test if the raise never ends its wait.
-  struct Waiter {
-    WakeFlag flag;
-    std::atomic<pid_t> tid{0};
-    std::promise<void> woke;
-  };
-  auto waiter = std::make_shared<Waiter>();
-  auto woke = waiter->woke.get_future();
-  std::thread thread([waiter] {
-    waiter->tid = ::gettid();
-    waiter->flag.wait();
-    waiter->woke.set_value();
-  });
-  // Raised only once the waiter sleeps, so that the raise is what ends its wait.
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  bool asleep = false;
-  while (!asleep && Clock::now() < deadline) {
-    const pid_t tid = waiter->tid;
-    asleep = tid != 0 && sleepsIn(tid, {SYS_futex});
-    std::this_thread::yield();
-  }
-  waiter->flag.raise();
-  const bool ended = woke.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-  if (ended) {
-    thread.join();
-  } else {
-    thread.detach();
-  }
-  EXPECT_TRUE(asleep) << "the waiter never slept in its wait";
-  ASSERT_TRUE(ended) << "the raise did not end the wait";
+  auto flag = std::make_shared<WakeFlag>();
+  auto waited = raiseWhileAsleep(
+      [flag] {
+        flag->wait();
+        return true;
+      },
+      [flag] { flag->raise(); }, {SYS_futex});
+  EXPECT_TRUE(waited.asleep) << "the waiter never slept in its wait";
+  ASSERT_TRUE(waited.ended) << "the raise did not end the wait";
   // Taken by that wait: the next one times out.
-  EXPECT_FALSE(waiter->flag.waitUntil(Clock::now()));
+  EXPECT_FALSE(flag->waitUntil(Clock::now()));
 }
 
 TEST(PeriodicDeadline, AWakeComesBeforeTheDeadlineAndLeavesItWhereItWas) {
