@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "app/SettingsShell.h"
 #include "app/ShellTexts.h"
 #include "app/StatusMenuQt.h"
 #include "app/UpdateCheck.h"
@@ -96,6 +97,7 @@ void AppDelegate::applicationDidFinishLaunching() {
       };
     }
   }
+  addSettingsShortcut();
 
   applyPreferences();
   controller_->start();
@@ -286,6 +288,7 @@ void AppDelegate::applyPreferences() {
   } else {
     apply(engine_);
   }
+  refreshSettingsPreferences();
   refreshIcon();
 }
 

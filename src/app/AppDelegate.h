@@ -30,6 +30,7 @@ namespace oskavel {
 
 class Defaults;
 class GlobalHotKey;
+class SettingsShell;
 class SaveHealth;
 class InputSink;
 class MotionPreference;
@@ -139,6 +140,11 @@ class AppDelegate : public QObject {
   void showActivity();
   // Fresh content in the Activity window, when there is one.
   void refreshActivity();
+  // Makes the Settings window on first use (AppDelegateSettings.cpp), refreshes it,
+  // selects the tab of that title when one is given and brings it to the front.
+  void openSettings(const std::optional<QString>& tab = std::nullopt);
+  // The stored state into every tab of the Settings window, when there is one.
+  void refreshSettings();
   void installAvailableUpdate();
   // The General tab's "Check for Updates…": a check that answers in an alert.
   void checkForUpdates();
@@ -156,6 +162,7 @@ class AppDelegate : public QObject {
   QMenu* menu() { return menu_.get(); }
   QMenu* openMenu() { return openMenu_; }
   ShellWindow* activityWindow() { return activityWindow_.get(); }
+  SettingsShell* settingsWindow() { return settings_.get(); }
   const std::shared_ptr<HotKey>& recenterHotKey() const { return recenterHotKey_; }
   bool animationRunning() const;
   const TrayIconLook& look() const { return look_; }
@@ -174,6 +181,8 @@ class AppDelegate : public QObject {
   void showMark(double dx, double dy);
   void askForAccessibility();
   void tellOfHistoryKeptAside();
+  void addSettingsShortcut();
+  void refreshSettingsPreferences();
 
   AppEnvironment env_;
   Defaults& defaults_;
@@ -183,6 +192,7 @@ class AppDelegate : public QObject {
   std::unique_ptr<StatusItem> statusItem_;
   std::unique_ptr<QMenu> menu_;
   std::unique_ptr<ShellWindow> activityWindow_;
+  std::unique_ptr<SettingsShell> settings_;
   QPointer<QMenu> openMenu_;
   QTimer* timer_ = nullptr;
   QTimer* animTimer_ = nullptr;

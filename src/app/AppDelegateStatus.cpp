@@ -6,6 +6,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/OskavelMark.h"
+#include "app/SettingsShell.h"
 #include "app/StatusMenuQt.h"
 #include "app/UpdateCheck.h"
 #include "platform/Defaults.h"
@@ -36,6 +37,7 @@ MenuSnapshot AppDelegate::menuSnapshot() {
   s.accessibilityTrusted = env_.accessibilityTrusted();
   s.mode = EnginePreferences::mode(defaults_);
   s.canShowActivity = static_cast<bool>(env_.makeActivityWindow);
+  s.canShowSettings = true;
   if (env_.updates) {
     if (auto version = env_.updates->newerVersion()) {
       s.newerVersion = version->toStdString();
@@ -90,6 +92,12 @@ void AppDelegate::perform(MenuAction action, const std::string& represented) {
     case MenuAction::showActivity:
       showActivity();
       break;
+    case MenuAction::showSettings:
+      openSettings();
+      break;
+    case MenuAction::showWifiSettings:
+      openSettings(QStringLiteral("Wi-Fi"));
+      break;
     case MenuAction::installAvailableUpdate:
       installAvailableUpdate();
       break;
@@ -98,8 +106,6 @@ void AppDelegate::perform(MenuAction action, const std::string& represented) {
       break;
     case MenuAction::none:
     case MenuAction::importKeys:
-    case MenuAction::showWifiSettings:
-    case MenuAction::showSettings:
       // Their windows are not part of this build; the menu shows them disabled.
       break;
   }
@@ -143,6 +149,9 @@ void AppDelegate::retryKeyFetch() {
 
 void AppDelegate::timerFired() {
   refreshIcon();
+  if (settings_ && settings_->visible()) {
+    refreshSettings();
+  }
   if (openMenu_) {
     StatusMenuQt::update(*openMenu_, StatusMenu::build(menuSnapshot()));
   }

@@ -15,7 +15,7 @@
 #include "app/StatusMenuQt.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "support/qt/SpinUntil.h"
-#include "support/xvfb/XvfbServer.h"
+#include "support/xvfb/XvfbWidgetsMain.h"
 
 // Last: Xlib's macros would rewrite the names above.
 #include <X11/Xlib.h>
@@ -23,9 +23,6 @@
 #undef Status
 
 namespace oskavel::test {
-
-// Set by this program's main, which starts the X server before the application.
-XvfbServer* xServer = nullptr;
 
 namespace {
 
@@ -148,21 +145,3 @@ TEST_F(ActivityMenuTest, TheMenusActivityItemOpensTheWindow) {
 
 }  // namespace
 }  // namespace oskavel::test
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  oskavel::XvfbServer server;
-  oskavel::test::xServer = &server;
-  if (server.running()) {
-    qputenv("DISPLAY", server.display().c_str());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-  } else {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  int result = 0;
-  {
-    QApplication app(argc, argv);
-    result = RUN_ALL_TESTS();
-  }
-  return result;
-}

@@ -106,7 +106,18 @@ SegmentedControl::SegmentedControl(const QStringList& segments, QWidget* parent)
 }
 
 void SegmentedControl::setCurrentIndex(int index) {
-  if (index < 0 || index >= static_cast<int>(segments_.size()) || segments_[index]->isChecked()) {
+  if (index < 0) {
+    // No choice matches: every segment off (auto-exclusive buttons keep one on, so
+    // the rule is lifted meanwhile).
+    for (auto* s : segments_) {
+      s->setAutoExclusive(false);
+      s->setChecked(false);
+      s->setAutoExclusive(true);
+      s->update();
+    }
+    return;
+  }
+  if (index >= static_cast<int>(segments_.size()) || segments_[index]->isChecked()) {
     return;
   }
   segments_[index]->setChecked(true);

@@ -31,6 +31,7 @@ class SegmentedControl : public QWidget {
  public:
   SegmentedControl(const QStringList& segments, QWidget* parent = nullptr);
 
+  // -1 selects no segment.
   void setCurrentIndex(int index);
   int currentIndex() const;
   const std::vector<SegmentButton*>& segments() const { return segments_; }

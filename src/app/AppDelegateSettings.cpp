@@ -1,0 +1,61 @@
+// The Settings window from the application's side: made once from the stored
+// preferences, its controls written back through them, refreshed by the status timer.
+#include "app/AppDelegate.h"
+#include "app/AppShortcut.h"
+#include "app/SettingsShell.h"
+#include "app/UpdateCheck.h"
+#include "app/Updater.h"
+#include "app/Version.h"
+#include "platform/Defaults.h"
+
+namespace oskavel {
+
+void AppDelegate::openSettings(const std::optional<QString>& tab) {
+  if (!settings_) {
+    SettingsShell::Hooks hooks;
+    hooks.defaults = &defaults_;
+    hooks.usage = env_.usage;
+    hooks.withEngine = [this](const std::function<void(Engine&)>& body) {
+      if (controller_) {
+        controller_->withEngine(body);
+      } else {
+        body(engine_);
+      }
+    };
+    hooks.applyPreferences = [this] { applyPreferences(); };
+    hooks.setShowInDock = [this](bool show) { setShowInDock(show); };
+    hooks.showHelp = [this] { showHelp(); };
+    hooks.openReminderSettings = [this] { openReminderSettings(); };
+    if (env_.updates && env_.updates->enabled()) {
+      hooks.checkForUpdates = [this] { checkForUpdates(); };
+    }
+    const QString version = QStringLiteral(OSKAVEL_VERSION);
+    hooks.version = version.isEmpty() ? QStringLiteral("?") : version;
+    hooks.releaseNotes = Updater::bullets(Updater::bundledNotes(Updater::currentVersion()));
+    settings_ = std::make_unique<SettingsShell>(std::move(hooks));
+    // The side mode, the WASD flag and the stop gaps reach the new window from here.
+    applyPreferences();
+  }
+  settings_->open(tab);
+}
+
+void AppDelegate::refreshSettings() {
+  if (settings_) {
+    settings_->refresh();
+  }
+}
+
+void AppDelegate::refreshSettingsPreferences() {
+  if (settings_) {
+    settings_->showPreferences();
+  }
+}
+
+void AppDelegate::addSettingsShortcut() {
+  // Ctrl+, opens the Settings window from any of the application's windows; the
+  // status menu shows it beside "Settings…".
+  new AppShortcut(
+      Qt::CTRL | Qt::Key_Comma, [this] { openSettings(); }, this);
+}
+
+}  // namespace oskavel

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "engine/core/Engine.h"
+#include "settings/GeneralTab.h"
+#include "settings/ScrollEdgePanel.h"
+
+namespace oskavel {
+
+class Defaults;
+class Usage;
+class ZoomTab;
+
+// The Settings window as the application builds it: the panel with its Scroll tab
+// made from the stored preferences, the Zoom and General tabs, every control's
+// callback into the preferences (followed by the application's applyPreferences),
+// and the refresh pass that shows the stored state in every tab. Made on the first
+// "Settings…" and kept; closing the window only hides it. Main thread.
+class SettingsShell {
+ public:
+  struct Hooks {
+    Defaults* defaults = nullptr;
+    // None: the reminder and sharing switches show off and change nothing.
+    Usage* usage = nullptr;
+    // Runs a body with the engine under the controller's lock.
+    std::function<void(const std::function<void(Engine&)>&)> withEngine;
+    // After every write of an engine preference: into the engine and this window.
+    std::function<void()> applyPreferences;
+    std::function<void(bool)> setShowInDock;
+    std::function<void()> showHelp;
+    std::function<void()> openReminderSettings;
+    // The updater's check for the General tab's button; none (no update feed
+    // configured): the button is not shown.
+    std::function<void()> checkForUpdates;
+    // The application's version, "?" when the build has none, and the shipped
+    // notes of that version as bullet lines.
+    QString version;
+    QString releaseNotes;
+    ScrollEdgePanel::Clock clock;  // none: a steady clock
+  };
+
+  explicit SettingsShell(Hooks hooks);
+  ~SettingsShell();
+
+  // Refreshes every tab, selects `tab` when one has that title, and shows the window
+  // in front.
+  void open(const std::optional<QString>& tab = std::nullopt);
+  // The stored state into every tab (Zoom, General; the tabs added later bring their
+  // own refresh).
+  void refresh();
+  // The side mode, the WASD flag and (in WASD mode) the stop gaps from the
+  // preferences into the Scroll tab; part of applyPreferences.
+  void showPreferences();
+  bool visible() const;
+
+  // The actions of the Zoom radios and the General switches.
+  void zoomRadio(int tag);
+  void generalToggle(GeneralTab::Switch which, bool on);
+
+  ScrollEdgePanel& panel() { return *panel_; }
+  ZoomTab& zoomTab() { return *zoom_; }
+  GeneralTab& generalTab() { return *general_; }
+
+ private:
+  void wirePanel();
+  void addTabs();
+  void writeEdges(const EdgeValues& values);
+
+  Hooks hooks_;
+  Defaults& defaults_;
+  std::unique_ptr<ScrollEdgePanel> panel_;
+  ZoomTab* zoom_ = nullptr;
+  GeneralTab* general_ = nullptr;
+};
+
+}  // namespace oskavel

@@ -1,0 +1,327 @@
+#include "settings/EdgePad.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Settings.h"
+#include "settings/EdgePadPainter.h"
+#include "settings/SettingsLook.h"
+#include "settings/ViewFlip.h"
+
+namespace oskavel {
+
+using Side = EdgePadModel::Side;
+
+namespace {
+
+// The exponent the engine gives an axis, 1 without an entry.
+double exponent(const Settings& settings, Axis axis) {
+  auto it = settings.axes.find(axis);
+  return it == settings.axes.end() ? 1 : it->second.exponent;
+}
+
+}  // namespace
+
+EdgePad::EdgePad(QWidget* parent) : QWidget(parent) {
+  installHandleAccessibility();
+  setAccessibleName(QStringLiteral("Scroll pad"));
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize EdgePad::sizeHint() const {
+  return {360, static_cast<int>(EdgePadModel::intrinsicHeight)};
+}
+
+QSize EdgePad::minimumSizeHint() const {
+  return {120, static_cast<int>(EdgePadModel::intrinsicHeight)};
+}
+
+ViewRect EdgePad::bounds() const {
+  return {0, 0, static_cast<double>(width()), static_cast<double>(height())};
+}
+
+HeatMapKey EdgePad::heatKey() const {
+  return HeatMapKey{model_.forward,
+                    model_.back,
+                    model_.right,
+                    model_.left,
+                    model_.rampForward,
+                    model_.rampBack,
+                    model_.rampTurn,
+                    model_.shape,
+                    model_.rangeX(),
+                    model_.rangeY(),
+                    static_cast<double>(width()),
+                    static_cast<double>(height()),
+                    1.0,
+                    SettingsLook::isDark(palette())};
+}
+
+const QImage& EdgePad::heatMap() {
+  const HeatMapKey key = heatKey();
+  if (heatKey_ == key) {
+    return heatImage_;
+  }
+  QImage image(key.pixelWidth(), key.pixelHeight(), QImage::Format_RGBA8888_Premultiplied);
+  if (image.isNull()) {
+    // Drawn without a map this time; the next paint tries again.
+    static const QImage none;
+    return none;
+  }
+  const Settings settings = model_.padSettings();
+  HeatMap::fill(key, exponent(settings, settings.scrollX.value_or(Axis::center)),
+                exponent(settings, settings.scrollY.value_or(Axis::pitch)), image.bits(),
+                static_cast<int>(image.bytesPerLine()));
+  heatKey_ = key;
+  heatImage_ = std::move(image);
+  ++heatMapBuilds_;
+  return heatImage_;
+}
+
+void EdgePad::buildLayers(double devicePixelRatio) {
+  // The range seen grows by hairs while the user explores; drawn out to the next
+  // quarter degree it is redrawn only when it grew by something one could see.
+  auto outward = [](std::optional<SeenRange> seen) -> std::optional<SeenRange> {
+    if (!seen) {
+      return std::nullopt;
+    }
+    return SeenRange{std::floor(seen->lo * 4) / 4, std::ceil(seen->hi * 4) / 4};
+  };
+  const LayerKey key{heatKey(),
+                     devicePixelRatio,
+                     model_.stopGap,
+                     outward(model_.seenX),
+                     outward(model_.seenY),
+                     model_.dragging(),
+                     model_.wasd(),
+                     model_.leanScale,
+                     palette().cacheKey(),
+                     font().key()};
+  if (layerKey_ == key) {
+    return;
+  }
+  EdgePadModel shown = model_;
+  shown.seenX = key.seenX;
+  shown.seenY = key.seenY;
+  const QImage* map = model_.wasd() ? nullptr : &heatMap();
+  EdgePadPainter::Input input{bounds(), SettingsLook(palette()), font(), map, std::nullopt,
+                              QColor()};
+  const QSize pixels = (QSizeF(size()) * devicePixelRatio).toSize();
+  const auto backgroundKey = std::make_tuple(pixels, devicePixelRatio, input.look.dark);
+  if (backgroundKey_ != backgroundKey) {
+    QImage ground(pixels, QImage::Format_ARGB32_Premultiplied);
+    ground.setDevicePixelRatio(devicePixelRatio);
+    ground.fill(palette().color(QPalette::Window));
+    QPainter painter(&ground);
+    EdgePadPainter::paintBackground(painter, input);
+    painter.end();
+    background_ = std::move(ground);
+    backgroundKey_ = backgroundKey;
+  }
+  input.background = &background_;
+  QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(devicePixelRatio);
+  QPainter painter(&image);
+  EdgePadPainter::paintStill(painter, shown, input);
+  painter.end();
+  still_ = std::move(image);
+  layerKey_ = key;
+  ++layerBuilds_;
+}
+
+void EdgePad::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  // Device pixels per point of what is painted on: the screen's scale, or the scale
+  // of an image the pad is rendered into (which the device alone does not tell).
+  const QTransform toDevice = painter.deviceTransform();
+  const double ratio = std::max(1.0, std::hypot(toDevice.m11(), toDevice.m12()));
+  buildLayers(ratio);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(QRectF(0, 0, width(), height()), still_);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  const EdgePadPainter::Input input{bounds(),
+                                    SettingsLook(palette()),
+                                    font(),
+                                    nullptr,
+                                    hasFocus() ? focused_ : std::nullopt,
+                                    palette().color(QPalette::Highlight),
+                                    &trailDots_};
+  EdgePadPainter::paintLive(painter, model_, input);
+}
+
+void EdgePad::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    return;
+  }
+  const ViewFlip flip{static_cast<double>(height())};
+  if (model_.mouseDown(bounds(), flip.toView(event->position()))) {
+    focused_ = model_.dragging();
+    changed();
+  }
+}
+
+void EdgePad::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) {
+    const ViewFlip flip{static_cast<double>(height())};
+    if (model_.mouseDragged(bounds(), flip.toView(event->position()))) {
+      changed();
+    }
+    return;
+  }
+  updateCursor(event->position());
+}
+
+void EdgePad::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    return;
+  }
+  model_.mouseUp();
+  update();
+  updateCursor(event->position());
+}
+
+void EdgePad::changed() {
+  update();
+  announceHandleChange(this);
+}
+
+void EdgePad::updateCursor(QPointF position) {
+  const ViewFlip flip{static_cast<double>(height())};
+  for (const auto& [rect, vertical] : model_.cursorRects(bounds())) {
+    if (rect.contains(flip.toView(position))) {
+      setCursor(vertical ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+      return;
+    }
+  }
+  unsetCursor();
+}
+
+void EdgePad::keyPressEvent(QKeyEvent* event) {
+  const int step = event->modifiers() & Qt::ShiftModifier ? 5 : 1;
+  int right = 0;
+  int up = 0;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      right = -step;
+      break;
+    case Qt::Key_Right:
+      right = step;
+      break;
+    case Qt::Key_Up:
+      up = step;
+      break;
+    case Qt::Key_Down:
+      up = -step;
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
+  }
+  const auto handles = model_.handles();
+  if (!focused_ || std::find(handles.begin(), handles.end(), *focused_) == handles.end()) {
+    focused_ = handles.front();
+  }
+  model_.nudge(*focused_, right, up);
+  changed();
+}
+
+void EdgePad::focusInEvent(QFocusEvent* event) {
+  const auto handles = model_.handles();
+  if (event->reason() == Qt::TabFocusReason) {
+    focused_ = handles.front();
+  } else if (event->reason() == Qt::BacktabFocusReason) {
+    focused_ = handles.back();
+  } else if (!focused_) {
+    focused_ = handles.front();
+  }
+  update();
+  QWidget::focusInEvent(event);
+}
+
+void EdgePad::focusOutEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusOutEvent(event);
+}
+
+bool EdgePad::focusNextPrevChild(bool next) {
+  // Tab walks the handles in hit-testing order before it leaves the pad.
+  const auto handles = model_.handles();
+  auto it = focused_ ? std::find(handles.begin(), handles.end(), *focused_) : handles.end();
+  if (hasFocus() && it != handles.end()) {
+    if (next && it + 1 != handles.end()) {
+      focused_ = *(it + 1);
+      changed();
+      return true;
+    }
+    if (!next && it != handles.begin()) {
+      focused_ = *(it - 1);
+      changed();
+      return true;
+    }
+  }
+  return QWidget::focusNextPrevChild(next);
+}
+
+QString EdgePad::focusedHandleName() const {
+  return QString::fromStdString(EdgePadModel::handleName(focused_.value_or(Side::forward)));
+}
+
+double EdgePad::focusedHandleValue() const {
+  return model_.shownValue(focused_.value_or(Side::forward));
+}
+
+double EdgePad::focusedHandleMaximum() const {
+  const Side side = focused_.value_or(Side::forward);
+  if (EdgePadModel::isStop(side)) {
+    return EdgePadModel::isVertical(side) ? 60 * model_.leanScale : 60;
+  }
+  return EdgePadModel::isVertical(side) ? 90 * model_.leanScale : 90;
+}
+
+void EdgePad::setFocusedHandleValue(double shownDegrees) {
+  const Side side = focused_.value_or(Side::forward);
+  const int steps = static_cast<int>(std::round(shownDegrees - focusedHandleValue()));
+  // The handles below and left of the centre grow the other way.
+  const bool negative = side == Side::back || side == Side::left || side == Side::accBack ||
+                        side == Side::accLeft || side == Side::stopBack || side == Side::stopLeft;
+  const int signedSteps = negative ? -steps : steps;
+  if (EdgePadModel::isVertical(side)) {
+    model_.nudge(side, 0, signedSteps);
+  } else {
+    model_.nudge(side, signedSteps, 0);
+  }
+  changed();
+}
+
+QString EdgePad::valueSummary() const {
+  auto degrees = [](double v) { return QString::number(std::round(v)) + QStringLiteral("\u00B0"); };
+  QString text =
+      QStringLiteral("Forward %1, back %2, right %3, left %4")
+          .arg(degrees(model_.forward * model_.leanScale), degrees(model_.back * model_.leanScale),
+               degrees(model_.right), degrees(model_.left));
+  if (!model_.wasd()) {
+    text += QStringLiteral("; acceleration forward %1, back %2, sideways %3")
+                .arg(degrees(model_.rampForward * model_.leanScale),
+                     degrees(model_.rampBack * model_.leanScale), degrees(model_.rampTurn));
+  }
+  if (model_.stopGap) {
+    text += QStringLiteral("; stops forward %1, back %2, right %3, left %4")
+                .arg(degrees(model_.stopGap->forward * model_.leanScale),
+                     degrees(model_.stopGap->back * model_.leanScale),
+                     degrees(model_.stopGap->right), degrees(model_.stopGap->left));
+  }
+  if (const auto& pose = model_.value()) {
+    text += QStringLiteral("; now ") +
+            QString::fromStdString(EdgePadModel::readout(
+                *pose, model_.beyondEdges(*pose) ? model_.speed(pose->x, pose->y) : 0,
+                model_.leanScale));
+  }
+  return text;
+}
+
+}  // namespace oskavel

@@ -1,0 +1,475 @@
+#include "settings/EdgePadPainter.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "settings/DegreeText.h"
+#include "settings/Glow.h"
+#include "settings/Superellipse.h"
+#include "settings/ViewFlip.h"
+
+namespace oskavel {
+
+using Side = EdgePadModel::Side;
+
+namespace {
+
+QFont sized(QFont font, double delta, QFont::Weight weight) {
+  if (font.pointSizeF() > 0) {
+    font.setPointSizeF(font.pointSizeF() + delta);
+  }
+  font.setWeight(weight);
+  return font;
+}
+
+QString plusDegrees(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "+%.0f\u00B0", v);
+  return QString::fromUtf8(text);
+}
+
+// One drawing pass: the painter with the model's mapping and the view's flip.
+class Pass {
+ public:
+  Pass(QPainter& painter, const EdgePadModel& model, const EdgePadPainter::Input& input)
+      : p_(painter),
+        m_(model),
+        in_(input),
+        look_(input.look),
+        flip_{input.bounds.height},
+        r_(EdgePadModel::padRect(input.bounds)),
+        small_(SettingsLook::smallFont(input.font)) {}
+
+  // Everything but the live pose: the pad with its heat map, the drag highlight,
+  // the ramp outline, the stop box or the range seen, the edge curve, the centre
+  // mark, the handles and their labels.
+  void still() {
+    begin();
+    background();
+    if (in_.heatMap && !in_.heatMap->isNull()) {
+      p_.save();
+      p_.setRenderHint(QPainter::SmoothPixmapTransform);
+      p_.drawImage(flip_.toWidget(in_.bounds), *in_.heatMap);
+      p_.restore();
+    }
+    dragHighlight();
+    if (!m_.wasd()) {
+      stroke(outline({m_.forward + m_.rampForward, m_.back + m_.rampBack, m_.right + m_.rampTurn,
+                      m_.left + m_.rampTurn}),
+             SettingsLook::faded(look_.blue, 0.4), 1, 2, 4);
+    }
+    if (m_.stopBox()) {
+      stops();
+    } else if (m_.seenX && m_.seenY) {
+      const SeenRange x = *m_.seenX;
+      const SeenRange y = *m_.seenY;
+      stroke(outline({std::max(0.5, y.hi), std::max(0.5, -y.lo), std::max(0.5, x.hi),
+                      std::max(0.5, -x.lo)}),
+             SettingsLook::faded(look_.secondary, 0.6), 1, 1, 3);
+    }
+    edgeCurve();
+    circle(m_.toPoints(in_.bounds, {0, 0}), 3, Qt::NoBrush, QPen(look_.secondary, 1));
+    if (!m_.wasd()) {
+      rampHandles();
+    }
+    edgeHandles();
+    p_.restore();
+  }
+
+  void backgroundOnly() {
+    begin();
+    background();
+    p_.restore();
+  }
+
+  // The focus ring, the trail and the live pose.
+  void live() {
+    begin();
+    padClip();
+    focusRing();
+    trail();
+    pose();
+    p_.restore();
+  }
+
+ private:
+  QPointF at(ViewPoint v) const { return flip_.toWidget(v); }
+  ViewPoint anchor(Side side) const { return m_.anchor(in_.bounds, side); }
+
+  QPainterPath outline(const PadSides& extents) const {
+    QPainterPath path;
+    const auto points = superellipse(extents, m_.shape);
+    for (size_t i = 0; i < points.size(); ++i) {
+      const QPointF q = at(m_.toPoints(in_.bounds, points[i]));
+      i == 0 ? path.moveTo(q) : path.lineTo(q);
+    }
+    path.closeSubpath();
+    return path;
+  }
+
+  // A solid line, or one dashed `on` points, `off` points along the path. The dashes
+  // are cut here and drawn as one batch of lines: many times faster than a dashed
+  // pen, which matters for the range seen, redrawn on every live pass.
+  void stroke(const QPainterPath& path, const QColor& color, double width, double on = 0,
+              double off = 0) {
+    QPen pen(color, width);
+    if (on <= 0) {
+      p_.strokePath(path, pen);
+      return;
+    }
+    pen.setCapStyle(Qt::FlatCap);
+    QList<QLineF> dashes;
+    for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+      double phase = 0;  // distance into the current on-off period
+      for (qsizetype i = 1; i < polygon.size(); ++i) {
+        QPointF from = polygon[i - 1];
+        const QPointF to = polygon[i];
+        double left = QLineF(from, to).length();
+        while (left > 0) {
+          const bool drawing = phase < on;
+          const double step = std::min(left, drawing ? on - phase : on + off - phase);
+          const QPointF next = from + (to - from) * (step / QLineF(from, to).length());
+          if (drawing) {
+            dashes.append(QLineF(from, next));
+          }
+          phase = std::fmod(phase + step, on + off);
+          left -= step;
+          from = next;
+        }
+      }
+    }
+    p_.setPen(pen);
+    p_.drawLines(dashes);
+  }
+
+  void circle(ViewPoint centre, double radius, const QBrush& fill, const QPen& pen) {
+    p_.setPen(pen);
+    p_.setBrush(fill);
+    p_.drawEllipse(at(centre), radius, radius);
+  }
+
+  // Text with its lower-left corner at `origin` (y up).
+  void text(const QString& s, ViewPoint origin, const QFont& font, const QColor& color) {
+    // On the baseline, the descent above the lower edge.
+    const QFontMetricsF metrics(font);
+    p_.setFont(font);
+    p_.setPen(color);
+    p_.drawText(QPointF(origin.x, flip_.height - origin.y - metrics.descent()), s);
+  }
+
+  void begin() {
+    p_.save();
+    p_.setRenderHint(QPainter::Antialiasing);
+  }
+
+  QPainterPath padShape() const {
+    QPainterPath pad;
+    pad.addRoundedRect(flip_.toWidget(r_), 22, 22);
+    return pad;
+  }
+
+  void padClip() { p_.setClipPath(padShape()); }
+
+  void background() {
+    const QPainterPath pad = padShape();
+    if (in_.background && !in_.background->isNull()) {
+      p_.save();
+      p_.setCompositionMode(QPainter::CompositionMode_Source);
+      p_.drawImage(flip_.toWidget(in_.bounds), *in_.background);
+      p_.restore();
+      p_.setClipPath(pad);
+      return;
+    }
+    const QPointF centre = at({r_.midX(), r_.midY() + 0.1 * r_.height / 2});
+    const double radius = std::hypot(r_.width / 2, r_.height / 2 * 1.1);
+    QRadialGradient gradient(centre, radius);
+    const float inner = look_.dark ? 0.18f : 0.965f;
+    const float outer = look_.dark ? 0.12f : 0.9f;
+    gradient.setColorAt(0, QColor::fromRgbF(inner, inner, inner));
+    gradient.setColorAt(1, QColor::fromRgbF(outer, outer, outer));
+    p_.fillPath(pad, gradient);
+    p_.setClipPath(pad);
+  }
+
+  void dragHighlight() {
+    if (const auto side = m_.dragging()) {
+      circle(anchor(*side), 18, SettingsLook::faded(look_.blue, 0.12), Qt::NoPen);
+    }
+  }
+
+  void stops() {
+    const PadSides box = *m_.stopBox();
+    const ViewPoint lo = m_.toPoints(in_.bounds, {-box.left, -box.back});
+    const ViewPoint hi = m_.toPoints(in_.bounds, {box.right, box.forward});
+    QPainterPath rect;
+    rect.addRect(flip_.toWidget({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}));
+    stroke(rect, SettingsLook::faded(look_.secondary, 0.7), 1.5, 5, 3);
+
+    const QFont font = sized(small_, -1, QFont::Medium);
+    const QFontMetricsF metrics(font);
+    const PadSides gap = *m_.stopGap;
+    const std::pair<Side, double> labels[] = {{Side::stopForward, gap.forward * m_.leanScale},
+                                              {Side::stopBack, gap.back * m_.leanScale},
+                                              {Side::stopRight, gap.right},
+                                              {Side::stopLeft, gap.left}};
+    for (const auto& [side, value] : labels) {
+      const ViewPoint a = anchor(side);
+      QPainterPath square;
+      square.addRoundedRect(flip_.toWidget(ViewRect::around(a, 10)), 2, 2);
+      p_.fillPath(square, look_.handleFill);
+      p_.strokePath(square, QPen(look_.secondary, 1.5));
+      const QString label = plusDegrees(value);
+      const double w = metrics.horizontalAdvance(label);
+      const double h = metrics.height();
+      ViewPoint o;
+      switch (side) {
+        case Side::stopForward:
+          o = {a.x + 9, a.y + 3};
+          break;
+        case Side::stopBack:
+          o = {a.x + 9, a.y - h - 3};
+          break;
+        case Side::stopRight:
+          o = {a.x + 9, a.y - h / 2};
+          break;
+        default:
+          o = {a.x - 9 - w, a.y - h / 2};
+          break;
+      }
+      o.x = std::min(std::max(o.x, r_.minX() + 4), r_.maxX() - w - 4);
+      o.y = std::min(std::max(o.y, r_.minY() + 4), r_.maxY() - h - 4);
+      text(label, o, font, look_.secondary);
+    }
+  }
+
+  void edgeCurve() {
+    const QPainterPath edge = outline({m_.forward, m_.back, m_.right, m_.left});
+    // The accent's glow under the line, as its shadow (blur 6, opacity 0.8) gives.
+    const QImage glow = Glow::of(edge, SettingsLook::faded(look_.blue, 0.8), 2, 6,
+                                 QSizeF(in_.bounds.width, in_.bounds.height));
+    // Scaled up only around the curve, where there is glow to show.
+    const QRectF area = edge.boundingRect().adjusted(-12, -12, 12, 12) &
+                        QRectF(0, 0, in_.bounds.width, in_.bounds.height);
+    const double perPixel = Glow::pointsPerPixel;
+    p_.save();
+    p_.setRenderHint(QPainter::SmoothPixmapTransform);
+    p_.drawImage(area, glow,
+                 QRectF(area.x() / perPixel, area.y() / perPixel, area.width() / perPixel,
+                        area.height() / perPixel));
+    p_.restore();
+    stroke(edge, look_.blue, 2);
+  }
+
+  void rampHandles() {
+    for (Side side : {Side::accForward, Side::accBack, Side::accRight, Side::accLeft}) {
+      circle(anchor(side), 4.5, QColor(Qt::white), QPen(look_.ramp, 1.5));
+    }
+    const QFont font = sized(small_, 0, QFont::Medium);
+    const QFontMetricsF metrics(font);
+    const QString label = QStringLiteral("Acceleration");
+    const double w = metrics.horizontalAdvance(label);
+    const ViewPoint a = anchor(Side::accRight);
+    const double x = std::min(std::max(a.x - w / 2, r_.minX() + 6), r_.maxX() - w - 6);
+    const double y = std::max(a.y - metrics.height() - 10, r_.minY() + 4);
+    text(label, {x, y}, font, look_.ramp);
+  }
+
+  void edgeHandles() {
+    for (Side side : {Side::forward, Side::back, Side::right, Side::left}) {
+      circle(anchor(side), 5, look_.handleFill, QPen(look_.blue, 2));
+    }
+    const QFont nameFont = sized(small_, 0, QFont::Normal);
+    const QFont valueFont = sized(small_, 0, QFont::Medium);
+    const QFontMetricsF names(nameFont);
+    const QFontMetricsF values(valueFont);
+    const double nh = names.height();
+    const std::tuple<Side, const char*, double> labels[] = {
+        {Side::forward, "Forward", m_.forward * m_.leanScale},
+        {Side::back, "Back", m_.back * m_.leanScale},
+        {Side::right, "Right", m_.right},
+        {Side::left, "Left", m_.left}};
+    for (const auto& [side, name, value] : labels) {
+      const QString nameText = QString::fromUtf8(name);
+      const QString valueText = QString::fromStdString(DegreeText::whole(value));
+      const double nw = names.horizontalAdvance(nameText);
+      const double vw = values.horizontalAdvance(valueText);
+      const double bw = std::max(nw, vw);
+      const ViewPoint a = anchor(side);
+      ViewPoint o;
+      switch (side) {
+        case Side::forward:
+          o = {a.x - bw / 2, a.y + 9};
+          break;
+        case Side::back:
+          o = {a.x - bw / 2, a.y - 9 - 2 * nh};
+          break;
+        case Side::right:
+          o = {a.x + 11, a.y - nh};
+          break;
+        default:
+          o = {a.x - 11 - bw, a.y - nh};
+          break;
+      }
+      o.x = std::min(std::max(o.x, r_.minX() + 6), r_.maxX() - bw - 6);
+      o.y = std::min(std::max(o.y, r_.minY() + 4), r_.maxY() - 2 * nh - 4);
+      text(nameText, {o.x + (bw - nw) / 2, o.y + nh}, nameFont, look_.secondary);
+      text(valueText, {o.x + (bw - vw) / 2, o.y}, valueFont, SettingsLook::faded(look_.label, 0.8));
+    }
+  }
+
+  void focusRing() {
+    if (in_.focused) {
+      circle(anchor(*in_.focused), 9, Qt::NoBrush, QPen(in_.focusColor, 2));
+    }
+  }
+
+  void trail() {
+    const auto& poses = m_.trail();
+    const size_t count = poses.size();
+    if (count < 2 || !in_.trailDots) {
+      return;
+    }
+    EdgePadPainter::TrailDots& dots = *in_.trailDots;
+    const double ratio = p_.device()->devicePixelRatioF();
+    const QColor color = look_.label;
+    if (dots.color != color.rgba() || dots.ratio != ratio) {
+      makeDots(dots, color, ratio);
+    }
+    constexpr int steps = EdgePadPainter::TrailDots::steps;
+    for (size_t k = 1; k < count; ++k) {
+      const double q = static_cast<double>(k) / static_cast<double>(count);
+      const QImage& dot = dots.images[static_cast<size_t>(std::min(steps - 1, int(q * steps)))];
+      const QPointF c = at(m_.toPoints(in_.bounds, poses[k - 1]));
+      const double half = dot.width() / ratio / 2;
+      // On whole device pixels, so the copy needs no resampling.
+      p_.drawImage(QPointF(std::round((c.x() - half) * ratio) / ratio,
+                           std::round((c.y() - half) * ratio) / ratio),
+                   dot);
+    }
+  }
+
+  // Dot k of n has the radius 2q + 1.5 and the opacity 0.25q + 0.03, q = k / n;
+  // each step stands for the ages around its middle.
+  static void makeDots(EdgePadPainter::TrailDots& dots, const QColor& color, double ratio) {
+    constexpr int steps = EdgePadPainter::TrailDots::steps;
+    for (int step = 0; step < steps; ++step) {
+      const double q = (step + 0.5) / steps;
+      const double radius = 2 * q + 1.5;
+      const int side = static_cast<int>(std::ceil((2 * radius + 2) * ratio));
+      QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(ratio);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(SettingsLook::faded(color, 0.25 * q + 0.03));
+      const double middle = side / ratio / 2;
+      painter.drawEllipse(QPointF(middle, middle), radius, radius);
+      painter.end();
+      dots.images[static_cast<size_t>(step)] = std::move(image);
+    }
+    dots.color = color.rgba();
+    dots.ratio = ratio;
+  }
+
+  void pose() {
+    const auto& pose = m_.value();
+    if (!pose) {
+      const QString waiting = QStringLiteral("Waiting for Oskavel\u2026");
+      const QFontMetricsF metrics(small_);
+      const ViewPoint c = m_.toPoints(in_.bounds, {0, 0});
+      text(waiting, {c.x - metrics.horizontalAdvance(waiting) / 2, c.y - metrics.height() - 8},
+           small_, look_.secondary);
+      return;
+    }
+    const bool beyond = m_.beyondEdges(*pose);
+    const double s = beyond ? m_.speed(pose->x, pose->y) : 0;
+    QColor color = look_.label;
+    if (beyond) {
+      color = s < 0.5 ? SettingsLook::blend(look_.green, look_.yellow, 2 * s)
+                      : SettingsLook::blend(look_.yellow, look_.orange, 2 * (s - 0.5));
+    }
+    const ViewPoint c = m_.toPoints(in_.bounds, *pose);
+    const double radius = 5 * s + 6.5;
+    if (beyond) {
+      QRadialGradient glow(at(c), 2.6 * radius);
+      glow.setColorAt(0, SettingsLook::faded(color, 0.55));
+      glow.setColorAt(1, SettingsLook::faded(color, 0));
+      circle(c, 2.6 * radius, glow, Qt::NoPen);
+    }
+    const QColor rim = look_.dark ? QColor::fromRgbF(0.12f, 0.12f, 0.12f) : QColor(Qt::white);
+    circle(c, radius, color, QPen(rim, 1.5));
+    markers(c);
+    readout(c, radius, EdgePadModel::readout(*pose, s, m_.leanScale));
+  }
+
+  void markers(ViewPoint c) {
+    const double cx = std::clamp(c.x, r_.minX() + 14, r_.maxX() - 14);
+    const double cy = std::clamp(c.y, r_.minY() + 14, r_.maxY() - 14);
+    const ViewPoint triangles[4][3] = {
+        {{cx - 4, r_.minY()}, {cx + 4, r_.minY()}, {cx, r_.minY() + 6}},
+        {{cx - 4, r_.maxY()}, {cx + 4, r_.maxY()}, {cx, r_.maxY() - 6}},
+        {{r_.minX(), cy - 4}, {r_.minX(), cy + 4}, {r_.minX() + 6, cy}},
+        {{r_.maxX(), cy - 4}, {r_.maxX(), cy + 4}, {r_.maxX() - 6, cy}}};
+    p_.setPen(Qt::NoPen);
+    p_.setBrush(SettingsLook::faded(look_.label, 0.45));
+    for (const auto& t : triangles) {
+      const QPointF points[3] = {at(t[0]), at(t[1]), at(t[2])};
+      p_.drawPolygon(points, 3);
+    }
+  }
+
+  void readout(ViewPoint c, double radius, const std::string& line) {
+    const QFont font = sized(small_, -1, QFont::Medium);
+    const QFontMetricsF metrics(font);
+    const QString label = QString::fromStdString(line);
+    const double bw = metrics.horizontalAdvance(label) + 12;
+    const double bh = metrics.height() + 4;
+    ViewPoint o{c.x + radius + 8, c.y + radius - 2};
+    if (o.x + bw > r_.maxX() - 4) {
+      o.x = c.x - radius - 8 - bw;
+    }
+    if (o.y + bh > r_.maxY() - 4) {
+      o.y = c.y - radius + 2 - bh;
+    }
+    o.x = std::max(o.x, r_.minX() + 4);
+    o.y = std::max(o.y, r_.minY() + 4);
+    QPainterPath box;
+    box.addRoundedRect(flip_.toWidget({o.x, o.y, bw, bh}), bh / 2, bh / 2);
+    p_.fillPath(box, look_.dark ? QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.7f)
+                                : QColor::fromRgbF(1, 1, 1, 0.8f));
+    text(label, {o.x + 6, o.y + 2}, font, look_.label);
+  }
+
+  QPainter& p_;
+  const EdgePadModel& m_;
+  const EdgePadPainter::Input& in_;
+  const SettingsLook& look_;
+  const ViewFlip flip_;
+  const ViewRect r_;
+  const QFont small_;
+};
+
+}  // namespace
+
+void EdgePadPainter::paintBackground(QPainter& painter, const Input& input) {
+  Input plain = input;
+  plain.background = nullptr;
+  const EdgePadModel none;
+  Pass(painter, none, plain).backgroundOnly();
+}
+
+void EdgePadPainter::paintStill(QPainter& painter, const EdgePadModel& model, const Input& input) {
+  Pass(painter, model, input).still();
+}
+
+void EdgePadPainter::paintLive(QPainter& painter, const EdgePadModel& model, const Input& input) {
+  Pass(painter, model, input).live();
+}
+
+}  // namespace oskavel

@@ -1,0 +1,101 @@
+#include "settings/GeneralTab.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "settings/SettingsLook.h"
+#include "settings/SettingsPage.h"
+
+namespace oskavel {
+
+const char* const GeneralTab::title = "General";
+const char* const GeneralTab::noNotes = "See the changelog for what's in this version.";
+
+GeneralTab::GeneralTab(const QString& version, const QString& notes, QWidget* parent)
+    : QWidget(parent) {
+  const char* const titles[] = {"Show in Taskbar", "Reminders", "Share Usage Statistics"};
+  for (int tag = 0; tag < 3; ++tag) {
+    auto* check = new QCheckBox(QString::fromUtf8(titles[tag]), this);
+    connect(check, &QCheckBox::clicked, this, [this, tag](bool on) {
+      if (onToggle) {
+        onToggle(static_cast<Switch>(tag), on);
+      }
+    });
+    checks_[static_cast<size_t>(tag)] = check;
+  }
+  allowButton_ = SettingsPage::button(
+      QStringLiteral("Allow Notifications\u2026"),
+      [this] {
+        if (onAllowNotifications) {
+          onAllowNotifications();
+        }
+      },
+      this);
+
+  notes_ = new QLabel(notes.isEmpty() ? QString::fromUtf8(noNotes) : notes, this);
+  notes_->setWordWrap(true);
+  notes_->setFixedWidth(SettingsPage::textWidth);
+  notes_->setFont(SettingsLook::smallFont(notes_->font()));
+  notes_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+  auto* versionRow = new QWidget(this);
+  auto* row = new QHBoxLayout(versionRow);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(10);
+  row->addWidget(new QLabel(QStringLiteral("Oskavel ") + version, versionRow));
+  updateButton_ = SettingsPage::button(
+      QStringLiteral("Check for Updates\u2026"),
+      [this] {
+        if (checkForUpdates_) {
+          checkForUpdates_();
+        }
+      },
+      versionRow);
+  updateButton_->setVisible(false);
+  row->addWidget(updateButton_);
+
+  SettingsPage::stack(
+      this,
+      {SettingsPage::described(checks_[showInDock],
+                               QStringLiteral("Oskavel lives in the system tray; this also gives "
+                                              "it a button in the taskbar."),
+                               this),
+       SettingsPage::described(
+           checks_[reminders],
+           QStringLiteral("A nudge on days you haven't used Oskavel yet, at most one a day."),
+           this),
+       allowButton_,
+       SettingsPage::described(checks_[shareUsage],
+                               QStringLiteral("Once a day: how long and how Oskavel was used, "
+                                              "the computer model and Linux version, and a "
+                                              "scrambled network id. No names, files, "
+                                              "keystrokes or screen contents."),
+                               this),
+       SettingsPage::heading(QStringLiteral("What's new in Oskavel ") + version, this), notes_,
+       SettingsPage::heading(QStringLiteral("Help"), this),
+       SettingsPage::button(
+           QStringLiteral("How to Use\u2026"),
+           [this] {
+             if (onHelp) {
+               onHelp();
+             }
+           },
+           this),
+       versionRow});
+}
+
+void GeneralTab::show(const State& state) {
+  checks_[showInDock]->setChecked(state.showInDock);
+  checks_[reminders]->setChecked(state.reminders);
+  checks_[shareUsage]->setChecked(state.shareUsage);
+  allowButton_->setVisible(state.remindersBlocked);
+}
+
+void GeneralTab::setCheckForUpdates(std::function<void()> check) {
+  checkForUpdates_ = std::move(check);
+  updateButton_->setVisible(static_cast<bool>(checkForUpdates_));
+}
+
+}  // namespace oskavel

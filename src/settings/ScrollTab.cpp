@@ -1,0 +1,307 @@
+// The Scroll tab of the Settings window: its rows, what the pad and the meter report,
+// the live view and the owner's answers.
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "activity/window/SegmentedControl.h"
+
+#include "settings/EdgeMeter.h"
+#include "settings/EdgePad.h"
+#include "settings/ScrollEdgePanel.h"
+#include "settings/ScrollTexts.h"
+#include "settings/SettingsLook.h"
+
+namespace oskavel {
+
+namespace {
+
+constexpr int pageWidth = 460;
+constexpr int rowWidth = pageWidth - 40;
+constexpr int labelWidth = 140;
+
+QLabel* boldLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(SettingsLook::boldFont(label->font()));
+  return label;
+}
+
+QWidget* labelledRow(const QString& title, QWidget* control, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+  auto* label = new QLabel(title, row);
+  label->setFixedWidth(labelWidth);
+  label->setBuddy(control);
+  layout->addWidget(label);
+  layout->addWidget(control, 1);
+  return row;
+}
+
+}  // namespace
+
+QWidget* ScrollEdgePanel::buildScrollTab() {
+  auto* container = new QWidget(this);
+  container->setFixedWidth(pageWidth);
+  auto* stack = new QVBoxLayout(container);
+  stack->setContentsMargins(20, 16, 20, 16);
+  stack->setSpacing(8);
+  auto add = [stack](QWidget* widget) { stack->addWidget(widget, 0, Qt::AlignLeft); };
+
+  scrollHeader_ = new QLabel(container);
+  scrollHeader_->setTextFormat(Qt::RichText);
+  scrollHeader_->setFixedWidth(rowWidth);
+  add(scrollHeader_);
+
+  QStringList sides;
+  for (const char* title : ScrollTexts::sideChoices) {
+    sides << QString::fromUtf8(title);
+  }
+  sideControl_ = new SegmentedControl(sides, container);
+  sideControl_->setToolTip(QString::fromUtf8(ScrollTexts::sideToolTip));
+  sideControl_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  sideControl_->onSelect = [this](int segment) { sidePicked(segment); };
+  QWidget* sideRow = labelledRow(QStringLiteral("Left / right"), sideControl_, container);
+  sideRow->setFixedWidth(rowWidth);
+  add(sideRow);
+
+  scrollPad_ = new EdgePad(container);
+  scrollPad_->setFixedWidth(rowWidth);
+  add(scrollPad_);
+
+  add(boldLabel(QStringLiteral("Rotate  (one knee down, one knee up)"), container));
+  yawMeter_ = new EdgeMeter(container);
+  yawMeter_->setDisplayScale(0.5);
+  yawMeter_->setFixedWidth(rowWidth);
+  add(yawMeter_);
+
+  yawLive_ = new QLabel(QString::fromUtf8(LivePreview::waitingLine), container);
+  yawLive_->setFont(SettingsLook::smallFont(yawLive_->font()));
+  yawLive_->setForegroundRole(QPalette::PlaceholderText);  // the secondary text colour
+  add(yawLive_);
+
+  add(boldLabel(QStringLiteral("Speed"), container));
+  QStringList speeds;
+  for (const auto& s : ScrollTexts::speeds) {
+    speeds << QString::fromUtf8(s.title);
+  }
+  speedControl_ = new SegmentedControl(speeds, container);
+  speedControl_->setCurrentIndex(ScrollTexts::speedSegment(speed_).value_or(-1));
+  speedControl_->onSelect = [this](int segment) { speedPicked(segment); };
+  add(labelledRow(QStringLiteral("Scroll speed"), speedControl_, container));
+
+  reverseBox_ = new QCheckBox(QStringLiteral("Reverse scroll direction"), container);
+  reverseBox_->setChecked(reverse_);
+  connect(reverseBox_, &QCheckBox::clicked, this, [this](bool on) { reverseToggled(on); });
+  add(reverseBox_);
+
+  auto* buttons = new QWidget(container);
+  auto* row = new QHBoxLayout(buttons);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  const std::pair<const char*, void (ScrollEdgePanel::*)()> actions[] = {
+      {"Reset to Defaults", &ScrollEdgePanel::resetDefaults},
+      {"Clear Range", &ScrollEdgePanel::clearRange},
+      {"Recenter", &ScrollEdgePanel::recenter}};
+  for (const auto& [title, action] : actions) {
+    auto* button = new QPushButton(QString::fromUtf8(title), buttons);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, method = action] { (this->*method)(); });
+    row->addWidget(button);
+  }
+  add(buttons);
+
+  showHeader();
+  sideControl_->setCurrentIndex(ScrollTexts::sideSegment(sideSki_, skiReversed_));
+  applyLook();
+  return container;
+}
+
+void ScrollEdgePanel::wireViews() {
+  EdgePadModel& pad = scrollPad_->model();
+  pad.onEdgesChanged = [this](double forward, double back, double right, double left) {
+    const EdgePadModel& m = scrollPad_->model();
+    values_.forward = forward;
+    values_.back = back;
+    values_.turnRight = right;
+    values_.turnLeft = left;
+    values_.rampForward = m.rampForward;
+    values_.rampBack = m.rampBack;
+    values_.rampTurn = m.rampTurn;
+    if (onChange) {
+      onChange(values_);
+    }
+  };
+  pad.onAccelerationChanged = [this](double forward, double back, double sideways) {
+    values_.rampForward = forward;
+    values_.rampBack = back;
+    values_.rampTurn = sideways;
+    if (onChange) {
+      onChange(values_);
+    }
+  };
+  pad.onStopChanged = [this](double forward, double back, double right, double left) {
+    if (onStopChange) {
+      onStopChange(forward, back, right, left);
+    }
+  };
+  yawMeter_->setOnEdgesChanged([this](double positive, double negative) {
+    values_.right = positive;
+    values_.left = negative;
+    if (onChange) {
+      onChange(values_);
+    }
+  });
+}
+
+void ScrollEdgePanel::syncViews() {
+  EdgePadModel& pad = scrollPad_->model();
+  pad.forward = values_.forward;
+  pad.back = values_.back;
+  pad.right = values_.turnRight;
+  pad.left = values_.turnLeft;
+  pad.rampForward = values_.rampForward;
+  pad.rampBack = values_.rampBack;
+  pad.rampTurn = values_.rampTurn;
+  pad.seenX = live_.seen(Axis::center);
+  pad.seenY = live_.seen(Axis::pitch);
+  scrollPad_->update();
+  yawMeter_->setEdgePos(values_.right);
+  yawMeter_->setEdgeNeg(values_.left);
+  const auto yaw = live_.seen(Axis::yaw);
+  yawMeter_->setSeenMin(yaw ? std::optional<double>(yaw->lo) : std::nullopt);
+  yawMeter_->setSeenMax(yaw ? std::optional<double>(yaw->hi) : std::nullopt);
+}
+
+void ScrollEdgePanel::showHeader() {
+  // The mode's name in bold, what it does in the regular weight: the whole line in
+  // bold would not fit the row in most Linux fonts. What still does not fit is cut
+  // at the end.
+  headerText_ = QString::fromStdString(ScrollTexts::header(wasd_, sideSki_));
+  const QString separator = QStringLiteral("  \u00B7  ");
+  const qsizetype split = headerText_.indexOf(separator);
+  const QString mode = headerText_.left(split);
+  const QString rest = headerText_.mid(split + separator.size());
+  const QFont regular = scrollHeader_->font();
+  const QFontMetrics boldMetrics(SettingsLook::boldFont(regular));
+  const QFontMetrics metrics(regular);
+  const int room = scrollHeader_->width() - boldMetrics.horizontalAdvance(mode) -
+                   metrics.horizontalAdvance(separator);
+  const QString shown = metrics.elidedText(rest, Qt::ElideRight, std::max(0, room));
+  scrollHeader_->setText(QStringLiteral("<b>%1</b>&nbsp;&nbsp;\u00B7&nbsp;&nbsp;%2")
+                             .arg(mode.toHtmlEscaped(), shown.toHtmlEscaped()));
+  scrollHeader_->setToolTip(shown == rest ? QString() : headerText_);
+  scrollHeader_->setAccessibleName(headerText_);
+}
+
+void ScrollEdgePanel::applyLook() {
+  if (scrollHeader_) {
+    showHeader();  // the font may have changed the room the header needs
+  }
+}
+
+void ScrollEdgePanel::livePass() {
+  const AxisValues axes = readAxes ? readAxes() : AxisValues{};
+  const LivePreview::Frame frame = live_.pass(axes, clock_(), yawMeter_->model().displayScale);
+  EdgePadModel& pad = scrollPad_->model();
+  pad.setValue(frame.padValue);
+  pad.seenX = live_.seen(Axis::center);
+  pad.seenY = live_.seen(Axis::pitch);
+  scrollPad_->update();
+  yawMeter_->setValue(frame.meterValue);
+  if (const auto yaw = live_.seen(Axis::yaw)) {
+    yawMeter_->setSeenMin(yaw->lo);
+    yawMeter_->setSeenMax(yaw->hi);
+  }
+  yawLive_->setText(QString::fromStdString(frame.line));
+}
+
+void ScrollEdgePanel::setSideSki(bool on) {
+  sideSki_ = on;
+  showHeader();
+  sideControl_->setCurrentIndex(ScrollTexts::sideSegment(sideSki_, skiReversed_));
+}
+
+void ScrollEdgePanel::setSkiReversed(bool on) {
+  skiReversed_ = on;
+  showHeader();
+  sideControl_->setCurrentIndex(ScrollTexts::sideSegment(sideSki_, skiReversed_));
+}
+
+void ScrollEdgePanel::setWasd(bool on) {
+  if (on == wasd_) {
+    return;
+  }
+  wasd_ = on;
+  scrollPad_->model().setWasd(on);
+  showHeader();
+  scrollPad_->update();
+}
+
+void ScrollEdgePanel::setStopGap(std::optional<PadSides> gaps) {
+  scrollPad_->model().stopGap = gaps;
+  scrollPad_->update();
+}
+
+std::optional<PadSides> ScrollEdgePanel::stopGap() const {
+  return scrollPad_->model().stopGap;
+}
+
+void ScrollEdgePanel::sidePicked(int segment) {
+  if (segment < 0) {
+    return;
+  }
+  const auto [ski, reversed] = ScrollTexts::sidePick(segment);
+  if (onSideChange) {
+    onSideChange(ski, reversed);
+  }
+}
+
+void ScrollEdgePanel::speedPicked(int segment) {
+  if (segment < 0 || segment >= static_cast<int>(ScrollTexts::speeds.size())) {
+    return;
+  }
+  speed_ = ScrollTexts::speeds[static_cast<size_t>(segment)].factor;
+  if (onSpeedChange) {
+    onSpeedChange(speed_);
+  }
+}
+
+void ScrollEdgePanel::reverseToggled(bool on) {
+  reverse_ = on;
+  if (onReverseChange) {
+    onReverseChange(reverse_);
+  }
+}
+
+void ScrollEdgePanel::resetDefaults() {
+  scrollPad_->model().refit();
+  values_ = defaultValues_;
+  syncViews();
+  if (onChange) {
+    onChange(values_);
+  }
+  speed_ = 1.0;
+  speedControl_->setCurrentIndex(ScrollTexts::speedSegment(speed_).value_or(-1));
+  if (onSpeedChange) {
+    onSpeedChange(1.0);
+  }
+}
+
+void ScrollEdgePanel::clearRange() {
+  live_.clearSeen();
+  scrollPad_->model().clearTrail();
+  syncViews();
+}
+
+void ScrollEdgePanel::recenter() {
+  if (onRecenter) {
+    onRecenter();
+  }
+  clearRange();
+}
+
+}  // namespace oskavel

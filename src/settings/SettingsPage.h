@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <initializer_list>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace oskavel {
+
+// The layout every tab but Scroll shares: a page of controls stacked top to bottom,
+// 460 points wide, and its notes, headings and buttons.
+struct SettingsPage {
+  static constexpr int width = 460;
+  static constexpr int textWidth = 412;
+
+  // Lays `views` out in `page` (leading-aligned, 10 apart, insets 20 / 24) and fixes
+  // the page's width; the window sizes the tab to the page's fitting size.
+  static void stack(QWidget* page, std::initializer_list<QWidget*> views);
+  // A wrapping line in the small font and the secondary text colour.
+  static QLabel* note(const QString& text, QWidget* parent);
+  // A switch with its note right under it, the note in line with the switch's text.
+  static QWidget* described(QWidget* control, const QString& text, QWidget* parent);
+  // A heading in the bold font.
+  static QLabel* heading(const QString& text, QWidget* parent);
+  static QPushButton* button(const QString& title, std::function<void()> action, QWidget* parent);
+};
+
+}  // namespace oskavel

@@ -1,0 +1,342 @@
+// The Settings window's Scroll tab and tabs, driven through its widgets' events.
+#include "settings/ScrollEdgePanel.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "activity/window/SegmentedControl.h"
+#include "settings/EdgeMeter.h"
+#include "settings/EdgePad.h"
+#include "settings/SettingsLooks.h"
+#include "settings/ViewFlip.h"
+#include "settings/WidgetEvents.h"
+#include "support/qt/SpinUntil.h"
+
+namespace oskavel::test {
+namespace {
+
+using Side = EdgePadModel::Side;
+
+struct Reports {
+  std::vector<EdgeValues> changes;
+  std::vector<double> speeds;
+  std::vector<std::pair<bool, bool>> sides;
+  std::vector<std::array<double, 4>> stops;
+  std::vector<bool> reverses;
+  int recenters = 0;
+};
+
+class ScrollEdgePanelTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<ScrollEdgePanel> make(double speed = 1.0, EdgeValues values = {}) {
+    auto panel = std::make_unique<ScrollEdgePanel>(values, EdgeValues{}, speed, true,
+                                                   [this] { return now; });
+    panel->onChange = [this](const EdgeValues& v) { reports.changes.push_back(v); };
+    panel->onSpeedChange = [this](double s) { reports.speeds.push_back(s); };
+    panel->onSideChange = [this](bool a, bool b) { reports.sides.emplace_back(a, b); };
+    panel->onStopChange = [this](double f, double b, double r, double l) {
+      reports.stops.push_back({f, b, r, l});
+    };
+    panel->onReverseChange = [this](bool on) { reports.reverses.push_back(on); };
+    panel->onRecenter = [this] { ++reports.recenters; };
+    panel->showWindow();
+    return panel;
+  }
+
+  static ViewRect padBounds(ScrollEdgePanel& panel) { return viewBounds(panel.scrollPad()); }
+
+  double now = 50;
+  Reports reports;
+};
+
+TEST_F(ScrollEdgePanelTest, APadEdgeDragReportsAllTenValuesWithTheMovedRamp) {
+  auto panel = make();
+  EdgePad& pad = panel->scrollPad();
+  const ViewRect b = padBounds(*panel);
+  const ViewPoint from = pad.model().anchor(b, Side::forward);
+  const ViewPoint to = pad.model().toPoints(b, {0, 40});
+  drag(pad, from, to);
+  ASSERT_FALSE(reports.changes.empty());
+  EdgeValues expected;
+  expected.forward = 40;
+  expected.rampForward = 6;
+  EXPECT_EQ(reports.changes.back(), expected);
+  EXPECT_EQ(panel->values(), expected);
+}
+
+TEST_F(ScrollEdgePanelTest, ARampDragAndAMeterDragReportTheirFields) {
+  auto panel = make();
+  EdgePad& pad = panel->scrollPad();
+  const ViewRect b = padBounds(*panel);
+  drag(pad, pad.model().anchor(b, Side::accRight), pad.model().toPoints(b, {24, 0}));
+  ASSERT_FALSE(reports.changes.empty());
+  EXPECT_EQ(reports.changes.back().rampTurn, 14);
+
+  EdgeMeter& meter = panel->yawMeter();
+  const ViewRect mb = viewBounds(meter);
+  const ViewRect track = meter.model().track(mb);
+  drag(meter, {track.minX() + 0.75 * track.width, track.midY()},
+       {track.minX() + 0.75 * track.width, track.midY()});
+  EXPECT_EQ(reports.changes.back().right, 46);
+  EXPECT_EQ(reports.changes.back().left, 35);
+  EXPECT_EQ(meter.model().positiveLabel(), "+23\u00B0");
+}
+
+TEST_F(ScrollEdgePanelTest, StopDragsReportOnlyInWasdWithStops) {
+  auto panel = make();
+  panel->setWasd(true);
+  panel->setStopGap(PadSides{6, 6, 3, 3});
+  EdgePad& pad = panel->scrollPad();
+  const ViewRect b = padBounds(*panel);
+  drag(pad, pad.model().anchor(b, Side::stopRight), pad.model().toPoints(b, {15, 6.5}));
+  ASSERT_EQ(reports.stops.size(), 1u);
+  EXPECT_EQ(reports.stops[0], (std::array<double, 4>{6, 6, 5, 3}));
+  EXPECT_TRUE(reports.changes.empty());
+  EXPECT_EQ(panel->stopGap(), (PadSides{6, 6, 5, 3}));
+}
+
+TEST_F(ScrollEdgePanelTest, SpeedWithoutAMatchSelectsNoSegmentAndAPickReportsItsFactor) {
+  auto panel = make(1.25);
+  EXPECT_EQ(panel->speedControl().currentIndex(), -1);
+  panel->speedControl().segments()[2]->click();
+  EXPECT_EQ(reports.speeds, std::vector<double>{1.5});
+  EXPECT_EQ(panel->speed(), 1.5);
+  panel->speedPicked(-1);
+  EXPECT_EQ(reports.speeds.size(), 1u) << "a pick without a segment does nothing";
+}
+
+TEST_F(ScrollEdgePanelTest, ResetReportsTheDefaultsAndNormalSpeedEvenWhenUnchanged) {
+  auto panel = make();
+  panel->resetDefaults();
+  ASSERT_EQ(reports.changes.size(), 1u);
+  EXPECT_EQ(reports.changes[0], EdgeValues{});
+  EXPECT_EQ(reports.speeds, std::vector<double>{1.0});
+
+  EdgeValues edited;
+  edited.forward = 50;
+  auto other = make(2.0, edited);
+  other->reverseBox().click();
+  other->resetDefaults();
+  EXPECT_EQ(other->values(), EdgeValues{});
+  EXPECT_EQ(other->scrollPad().model().forward, 30);
+  EXPECT_EQ(other->speedControl().currentIndex(), 1) << "Normal";
+  EXPECT_FALSE(other->reverse()) << "the scroll direction is left as it was";
+  EXPECT_EQ(reports.reverses, std::vector<bool>{false});
+}
+
+TEST_F(ScrollEdgePanelTest, ASidewaysPickIsReportedAndShownOnlyOnceTheOwnerSetsIt) {
+  auto panel = make();
+  const QString before = panel->scrollHeader().accessibleName();
+  panel->sideControl().segments()[2]->click();
+  EXPECT_EQ(reports.sides, (std::vector<std::pair<bool, bool>>{{true, true}}));
+  EXPECT_FALSE(panel->sideSki());
+  EXPECT_EQ(panel->scrollHeader().accessibleName(), before);
+  panel->sideControl().segments()[0]->click();
+  EXPECT_EQ(reports.sides.back(), std::make_pair(false, false));
+
+  panel->setSideSki(true);
+  panel->setSkiReversed(true);
+  EXPECT_EQ(panel->sideControl().currentIndex(), 2);
+  EXPECT_EQ(panel->scrollHeader().accessibleName().toStdString(),
+            "Scroll  \u00B7  lean to scroll up and down, a knee down to scroll sideways");
+}
+
+TEST_F(ScrollEdgePanelTest, SettingWasdToItsValueLeavesHeaderAndPadAlone) {
+  auto panel = make();
+  EdgePad& pad = panel->scrollPad();
+  const ViewRect b = padBounds(*panel);
+  drag(pad, pad.model().anchor(b, Side::accRight), pad.model().toPoints(b, {24, 0}));
+  ASSERT_TRUE(pad.model().heldRange()) << "a ramp drag holds the ranges";
+  panel->setWasd(false);
+  EXPECT_TRUE(pad.model().heldRange());
+  panel->setWasd(true);
+  EXPECT_FALSE(pad.model().heldRange());
+  EXPECT_TRUE(pad.model().wasd());
+  EXPECT_EQ(panel->scrollHeader().accessibleName().toStdString(),
+            "WASD  \u00B7  lean for W and S, turn the seat for A and D");
+}
+
+TEST_F(ScrollEdgePanelTest, TheLivePassShowsThePoseAndRecenterClearsTheRange) {
+  auto panel = make();
+  now += 1.0 / 60;
+  panel->livePass();
+  EXPECT_EQ(panel->yawLive().text().toStdString(),
+            "Now: \u2014   (connect Oskavel, or wait for it to recenter)");
+  EXPECT_FALSE(panel->scrollPad().model().value());
+
+  AxisValues axes{{Axis::center, 4}, {Axis::pitch, 36}, {Axis::yaw, 20}};
+  panel->readAxes = [&] { return axes; };
+  now += 1.0 / 60;
+  panel->livePass();
+  EXPECT_EQ(panel->scrollPad().model().value(), (PadDegrees{4, 36}));
+  EXPECT_EQ(panel->yawMeter().model().value, 20);
+  EXPECT_EQ(panel->yawLive().text().toStdString(),
+            "Now: +10\u00B0    Range seen: +10\u00B0 \u2026 +10\u00B0");
+  axes = {{Axis::center, 4}, {Axis::pitch, 36}, {Axis::yaw, -20}};
+  now += 1.0 / 60;
+  panel->livePass();
+  ASSERT_TRUE(panel->scrollPad().model().seenY);
+  EXPECT_LT(*panel->yawMeter().model().seenMin, 20);
+
+  panel->recenter();
+  EXPECT_EQ(reports.recenters, 1);
+  EXPECT_FALSE(panel->scrollPad().model().seenX);
+  EXPECT_FALSE(panel->yawMeter().model().seenMin);
+  EXPECT_TRUE(panel->scrollPad().model().trail().empty());
+  now += 1.0 / 60;
+  panel->livePass();
+  EXPECT_TRUE(panel->yawLive().text().startsWith(QStringLiteral("Now: ")));
+  const double v = *panel->yawMeter().model().value;
+  EXPECT_EQ(panel->yawMeter().model().seenMin, v) << "the range starts again";
+  EXPECT_EQ(panel->yawMeter().model().seenMax, v);
+}
+
+TEST_F(ScrollEdgePanelTest, TheLiveViewRunsOnlyWhileShown) {
+  auto panel = make();
+  EXPECT_TRUE(panel->livePreviewRunning());
+  panel->showWindow();
+  EXPECT_TRUE(panel->livePreviewRunning());
+  int reads = 0;
+  panel->readAxes = [&] {
+    ++reads;
+    return AxisValues{};
+  };
+  ASSERT_TRUE(spinUntil([&] { return reads >= 3; })) << "about 60 passes a second";
+  panel->close();
+  EXPECT_FALSE(panel->livePreviewRunning());
+  EXPECT_FALSE(panel->isVisible());
+  now += 300;
+  panel->showWindow();
+  panel->livePass();
+  EXPECT_EQ(panel->livePreview().lastStep(), 0.1) << "minutes hidden count as a tenth";
+}
+
+TEST_F(ScrollEdgePanelTest, TabsAreAddedSelectedResizedAndRefreshedByTitle) {
+  auto panel = make();
+  auto* page = new QWidget;
+  page->setFixedWidth(460);
+  auto* column = new QVBoxLayout(page);
+  column->addWidget(new QLabel(QStringLiteral("one")));
+  int refreshes = 0;
+  panel->addTab(QStringLiteral("Zoom"), QStringLiteral("zoom-in"), page, [&] { ++refreshes; });
+  panel->addTab(QStringLiteral("General"), QStringLiteral("preferences-system"), new QLabel);
+  EXPECT_EQ(panel->tabTitles(), (QStringList{QStringLiteral("Scroll"), QStringLiteral("Zoom"),
+                                             QStringLiteral("General")}));
+  EXPECT_EQ(panel->selectedTab(), QStringLiteral("Scroll"));
+  const int scrollHeight = panel->height();
+
+  panel->selectTab(QStringLiteral("Zoom"));
+  EXPECT_EQ(panel->selectedTab(), QStringLiteral("Zoom"));
+  const int zoomHeight = panel->height();
+  EXPECT_LT(zoomHeight, scrollHeight) << "the window takes the page's own size";
+  panel->selectTab(QStringLiteral("Nope"));
+  EXPECT_EQ(panel->selectedTab(), QStringLiteral("Zoom"));
+
+  for (int i = 0; i < 6; ++i) {
+    column->addWidget(new QLabel(QStringLiteral("more")));
+  }
+  QCoreApplication::processEvents();  // the new labels show
+  EXPECT_EQ(panel->height(), zoomHeight) << "the size is kept until the tab is resized";
+  panel->resizeTab(QStringLiteral("Zoom"));
+  EXPECT_GT(panel->height(), zoomHeight);
+  panel->resizeTab(QStringLiteral("Nope"));
+
+  panel->refreshTabs();
+  EXPECT_EQ(refreshes, 1);
+
+  // The tab buttons read as their titles.
+  auto* button = qobject_cast<QToolButton*>(
+      panel->toolBar().widgetForAction(panel->toolBar().actions().at(2)));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->accessibleDescription(), QStringLiteral("Zoom"));
+  EXPECT_EQ(button->text(), QStringLiteral("Zoom"));
+  EXPECT_FALSE(button->icon().isNull());
+}
+
+TEST_F(ScrollEdgePanelTest, TheKeyboardMovesAFocusedHandleAndAssistiveTechnologyReadsIt) {
+  auto panel = make();
+  EdgePad& pad = panel->scrollPad();
+  QApplication::setActiveWindow(panel.get());
+  pad.setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(spinUntil([&] { return pad.hasFocus(); }));
+  EXPECT_EQ(pad.focusedSide(), Side::forward);
+  key(pad, Qt::Key_Up);
+  ASSERT_FALSE(reports.changes.empty());
+  EXPECT_EQ(reports.changes.back().forward, 32);
+
+  QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&pad);
+  ASSERT_NE(access, nullptr);
+  EXPECT_EQ(access->role(), QAccessible::Slider);
+  EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("Scroll pad: Forward edge"));
+  QAccessibleValueInterface* value = access->valueInterface();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->currentValue().toDouble(), 16);
+  value->setCurrentValue(20);
+  EXPECT_EQ(pad.model().forward, 40);
+  EXPECT_TRUE(access->text(QAccessible::Description).startsWith(QStringLiteral("Forward 20")));
+
+  // Tab walks the handles: back, right, left, then the ramps.
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QApplication::sendEvent(&pad, &tab);
+  EXPECT_EQ(pad.focusedSide(), Side::back);
+  key(pad, Qt::Key_Down);
+  EXPECT_EQ(reports.changes.back().back, 24);
+
+  EdgeMeter& meter = panel->yawMeter();
+  meter.setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(spinUntil([&] { return meter.hasFocus(); }));
+  key(meter, Qt::Key_Left);
+  EXPECT_EQ(reports.changes.back().left, 38) << "the left edge grows to the left";
+  QAccessibleInterface* meterAccess = QAccessible::queryAccessibleInterface(&meter);
+  ASSERT_NE(meterAccess, nullptr);
+  EXPECT_EQ(meterAccess->text(QAccessible::Name), QStringLiteral("Rotate edges: Left edge"));
+  EXPECT_EQ(meterAccess->valueInterface()->currentValue().toDouble(), 19);
+}
+
+TEST_F(ScrollEdgePanelTest, TheHeatMapIsMadeOncePerValuesSizeAndAppearance) {
+  auto panel = make();
+  EdgePad& pad = panel->scrollPad();
+  pad.heatMap();
+  const int built = pad.heatMapBuilds();
+  const int drawn = pad.layerBuilds();
+  renderWidget(pad, 1);
+  renderWidget(pad, 2);
+  EXPECT_EQ(pad.heatMapBuilds(), built) << "one pixel per point at either scale";
+  EXPECT_EQ(pad.heatMap().width(), pad.width());
+  EXPECT_GT(pad.layerBuilds(), drawn) << "the still part is drawn per scale";
+  renderWidget(pad, 2);
+  const int still = pad.layerBuilds();
+  renderWidget(pad, 2);
+  EXPECT_EQ(pad.layerBuilds(), still) << "an unchanged pad is copied, not drawn";
+
+  pad.model().setValue(PadDegrees{3, 30});
+  renderWidget(pad, 2);
+  EXPECT_EQ(pad.layerBuilds(), still) << "the live pose is drawn over the still part";
+  pad.model().rampTurn = 12;
+  pad.heatMap();
+  EXPECT_EQ(pad.heatMapBuilds(), built + 1) << "another ramp";
+  QPalette dark = pad.palette();
+  dark.setColor(QPalette::Window, QColor(30, 30, 30));
+  pad.setPalette(dark);
+  pad.heatMap();
+  EXPECT_EQ(pad.heatMapBuilds(), built + 2) << "the dark appearance";
+  pad.heatMap();
+  EXPECT_EQ(pad.heatMapBuilds(), built + 2);
+  pad.setFixedWidth(pad.width() - 20);
+  pad.heatMap();
+  EXPECT_EQ(pad.heatMapBuilds(), built + 3) << "another size";
+}
+
+}  // namespace
+}  // namespace oskavel::test
