@@ -157,8 +157,9 @@ TEST(ControllerLink, IdentityRequestsStopOnceTheChairHasAnswered) {
   ControllerRig rig(ControllerRig::chairOf("plain"), ControllerRig::Cable::serial, 10);
   rig.start();
   ASSERT_TRUE(rig.waitUntil([&] { return rig.controller->connectedSerial().has_value(); }));
-  // One from the probe, one at once on the link.
-  EXPECT_EQ(rig.chair.idRequests().size(), 2u);
+  // One from the probe, one at once on the link. The serial may come from the answer
+  // to the probe's request, read on the link before the chair has read the link's.
+  EXPECT_TRUE(rig.waitUntil([&] { return rig.chair.idRequests().size() == 2; }));
   rig.runFor(5);
   EXPECT_EQ(rig.chair.idRequests().size(), 2u);
 }
