@@ -69,6 +69,9 @@ void OskavelController::start() {
 
 void OskavelController::stop() {
   running_ = false;
+  // A pass that holds the engine now ends before this returns; every later one
+  // sees the flag and presses nothing.
+  { std::lock_guard hold(lock_); }
   wake_.raise();
   outputWake_.raise();
   gameBridge_->stop();

@@ -118,7 +118,9 @@ class OskavelController {
 
   void start();
   // Ends both loops (each wakes from any wait at once) and stops the game bridge;
-  // returns without waiting.
+  // returns without waiting for them, but once it has returned no output pass
+  // presses a key or button any more. Never call it with the engine in hand
+  // (inside withEngine).
   void stop();
 
   // The only way for code outside to reach the engine.

@@ -77,7 +77,9 @@ OskavelController::OutputPass OskavelController::outputPass(OutputState& state, 
   std::lock_guard hold(lock_);
   engine_.setGameMode(playing > 0);
   double age = time - lastFrame_;
-  bool live = age < liveAge;
+  // Once stopped, nothing is pressed any more: a pass already under way when stop
+  // came lets go instead of ticking.
+  bool live = age < liveAge && running_;
   bool ticked = false;
   if (live) {
     double t = std::min(dt, longestStep);

@@ -272,6 +272,23 @@ TEST_F(ControllerPasses, GamesGetAFrameOnEverySecondPass) {
   EXPECT_EQ(sent, (std::vector<bool>{false, true, false, true, false, false}));
 }
 
+// So that a release made right after stop is the last word on what is held.
+TEST_F(ControllerPasses, AfterStopAPassLetsGoAndPressesNothing) {
+  engine.setMode(Mode::wasd);
+  auto state = Access::outputState(clock);
+  linkUp();
+  leanForward(state);
+  ASSERT_EQ(keyCalls(GameKey::w, true), 1);
+  controller->stop();
+  sink->clear();
+  for (int i = 0; i < 3; ++i) {
+    clock += 0.01;
+    frame({20, 0, 0, 20, 0, 0, 0});
+    Access::pass(*controller, state, clock);
+  }
+  EXPECT_EQ(sink->outputCalls(), (std::vector<test::SinkCall>{KeyCall{GameKey::w, false}}));
+}
+
 TEST_F(ControllerPasses, PassesThatFramesBringForwardDoNotSpeedUpTheGameFrames) {
   auto state = Access::outputState(clock);
   linkUp();
