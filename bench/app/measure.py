@@ -5,9 +5,10 @@ Starts the built application twice in a fresh home folder, headless: once in dem
 mode and once idle (no chair, no demo). For each run it reports the time from the
 start to the status item holding its icon, then, over a measuring window, the CPU
 time per second, the wake-ups per second (context switches of all its threads) and
-the resident memory.
+the resident memory. With --baseline, another build (such as one of main) is
+measured the same way in the same run, each idle run beside the other's.
 
-    bench/app/measure.py build/release/src/app/oskavel [--seconds 20]
+    bench/app/measure.py build/release/src/app/oskavel [--seconds 20] [--baseline BINARY]
 """
 import argparse
 import os
@@ -38,6 +39,7 @@ def switches(pid):
 
 
 def per_thread(pid):
+    """Wake-ups and CPU nanoseconds of each live thread, keyed by name and id."""
     counts = {}
     for tid in threads(pid):
         try:
@@ -46,17 +48,26 @@ def per_thread(pid):
             with open(f"/proc/{pid}/task/{tid}/status") as status:
                 total = sum(int(line.split()[1]) for line in status
                             if line.startswith(("voluntary_ctxt", "nonvoluntary_ctxt")))
-            counts[f"{name}/{tid}"] = total
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as schedstat:
+                ns = int(schedstat.read().split()[0])
+            counts[f"{name}/{tid}"] = (total, ns)
         except FileNotFoundError:
             pass
     return counts
 
 
 def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    ticks = os.sysconf("SC_CLK_TCK")
-    return (int(fields[11]) + int(fields[12])) / ticks  # utime + stime
+    """The CPU time of the live threads, in nanoseconds from the scheduler's
+    accounting: the clock ticks of /proc/PID/stat are 10 ms, too coarse for an idle
+    process over 20 seconds."""
+    total = 0
+    for tid in threads(pid):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as schedstat:
+                total += int(schedstat.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total / 1e9
 
 
 def rss_kib(pid):
@@ -115,15 +126,17 @@ def run(binary, demo, seconds, settle):
     return {
         "mode": "demo" if demo else "idle (no chair)",
         "start to icon ms": None if shown is None else round(shown * 1000),
-        "CPU %": round(100 * (cpu1 - cpu0) / elapsed, 2),
+        "CPU %": round(100 * (cpu1 - cpu0) / elapsed, 3),
         "wake-ups/s": round((sw1[0] - sw0[0] + sw1[1] - sw0[1]) / elapsed, 1),
         "voluntary/s": round((sw1[0] - sw0[0]) / elapsed, 1),
         "RSS MiB": round(rss / 1024, 1),
         "threads": count,
         "exit": process.returncode,
-        "busiest threads (wake-ups/s)": ", ".join(
-            f"{key.split('/')[0]} {(threads1[key] - threads0.get(key, 0)) / elapsed:.1f}"
-            for key in sorted(threads1, key=lambda k: threads0.get(k, 0) - threads1[k])[:4]),
+        "busiest threads (wake-ups/s, CPU %)": ", ".join(
+            f"{key.split('/')[0]} {(threads1[key][0] - threads0.get(key, (0, 0))[0]) / elapsed:.1f}"
+            f" {100 * (threads1[key][1] - threads0.get(key, (0, 0))[1]) / 1e9 / elapsed:.3f}"
+            for key in sorted(threads1,
+                              key=lambda k: threads0.get(k, (0, 0))[0] - threads1[k][0])[:4]),
     }
 
 
@@ -132,10 +145,13 @@ def main():
     parser.add_argument("binary")
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--settle", type=float, default=5)
+    parser.add_argument("--baseline", help="another build, measured alike in the same run")
     args = parser.parse_args()
+    builds = [("", args.binary)] + ([("baseline ", args.baseline)] if args.baseline else [])
     for demo in (True, False):
-        result = run(os.path.abspath(args.binary), demo, args.seconds, args.settle)
-        print("  ".join(f"{key}: {value}" for key, value in result.items()))
+        for label, binary in builds:
+            result = run(os.path.abspath(binary), demo, args.seconds, args.settle)
+            print(label + "  ".join(f"{key}: {value}" for key, value in result.items()))
 
 
 if __name__ == "__main__":

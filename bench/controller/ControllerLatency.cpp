@@ -1,9 +1,11 @@
 // End-to-end timing of the device controller: the chair emulator writes frames into a
 // pseudo-terminal at 100 a second, the controller reads, decodes and drives the engine,
 // and a timestamping sink sees the output. Prints the latency from a frame's write to
-// the sink call it causes, the output loop's period error beside a bare 120 Hz
-// clock_nanosleep loop run at the same time, and the controller's CPU time per second
-// while streaming and while no chair is connected.
+// the sink call it causes, the period error of the output loop's 120 Hz passes beside
+// a bare 120 Hz clock_nanosleep loop run at the same time (at the pass's start, and at
+// its pointer move, whose passes the frame passes in between may leave without one),
+// and the controller's CPU time and wake-ups per second while streaming and while no
+// chair is connected.
 //
 // Usage: bench_controller_latency [seconds per phase, default 10]
 #include <QCoreApplication>
@@ -22,6 +24,7 @@
 #include "chair/controller/OskavelController.h"
 #include "chair/keys/KeyStore.h"
 #include "chair/link/PeriodicDeadline.h"
+#include "chair/link/WakeFlag.h"
 #include "engine/core/Engine.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "support/chair/ChairEmulator.h"
@@ -34,12 +37,24 @@ namespace {
 constexpr double outputPeriod = 1.0 / 120.0;
 constexpr double framePeriod = 0.01;
 
-// Time of every key and pointer call; the pointer never reaches a screen edge.
+// Time of every key and pointer call, and of the start of every 120 Hz output pass;
+// the pointer never reaches a screen edge.
 class TimingSink : public InputSink {
  public:
   ScreenBounds screenBounds() override { return {0, 0, 100000, 100000}; }
   Point cursor() override { return {50000, 50000}; }
+  // On the output thread, before each pass.
+  void passStarts(bool onSchedule) {
+    scheduledPass_ = onSchedule;
+    if (onSchedule) {
+      std::lock_guard hold(mutex_);
+      passes_.push_back(monotonicSeconds());
+    }
+  }
   void move(double, double, double, double, std::optional<Button>) override {
+    if (!scheduledPass_) {
+      return;
+    }
     std::lock_guard hold(mutex_);
     moves_.push_back(monotonicSeconds());
   }
@@ -55,9 +70,14 @@ class TimingSink : public InputSink {
   }
   void rotate(double, GesturePhase) override {}
 
+  // Moves made by the 120 Hz passes.
   std::vector<double> moves() {
     std::lock_guard hold(mutex_);
     return moves_;
+  }
+  std::vector<double> passes() {
+    std::lock_guard hold(mutex_);
+    return passes_;
   }
   std::vector<double> downs() {
     std::lock_guard hold(mutex_);
@@ -70,13 +90,15 @@ class TimingSink : public InputSink {
   void clear() {
     std::lock_guard hold(mutex_);
     moves_.clear();
+    passes_.clear();
     downs_.clear();
     ups_.clear();
   }
 
  private:
   std::mutex mutex_;
-  std::vector<double> moves_, downs_, ups_;
+  std::atomic<bool> scheduledPass_ = true;
+  std::vector<double> moves_, passes_, downs_, ups_;
 };
 
 // The chair's side: one frame every 10 ms, its pose set by the current phase.
@@ -172,9 +194,15 @@ class Chair {
   std::vector<double> presses_, releases_;
 };
 
-// Nanoseconds on the CPU of the controller's own threads, from the kernel's accounting.
-double controllerCpuSeconds() {
-  double total = 0;
+// Seconds on the CPU and wake-ups (context switches, voluntary or not) of the
+// controller's own threads, from the kernel's accounting.
+struct ThreadCost {
+  double cpu = 0;
+  double wakeups = 0;
+};
+
+ThreadCost controllerCost() {
+  ThreadCost total;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::ifstream comm(task.path() / "comm");
     std::string name;
@@ -185,9 +213,25 @@ double controllerCpuSeconds() {
     std::ifstream schedstat(task.path() / "schedstat");
     double ns = 0;
     schedstat >> ns;
-    total += ns / 1e9;
+    total.cpu += ns / 1e9;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.find("ctxt_switches:") != std::string::npos) {
+        total.wakeups += std::atof(line.substr(line.find(':') + 1).c_str());
+      }
+    }
   }
   return total;
+}
+
+// The cost per second of the controller's threads over `seconds` from now.
+ThreadCost costOver(double seconds) {
+  ThreadCost before = controllerCost();
+  double start = monotonicSeconds();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  ThreadCost after = controllerCost();
+  double elapsed = monotonicSeconds() - start;
+  return {(after.cpu - before.cpu) / elapsed, (after.wakeups - before.wakeups) / elapsed};
 }
 
 struct Percentiles {
@@ -227,10 +271,14 @@ std::vector<double> latencies(const std::vector<double>& writes,
   return result;
 }
 
+// How far each gap between two times is from a whole number of periods (at least
+// one): a pass that made no move leaves a gap of two.
 std::vector<double> periodErrors(const std::vector<double>& times) {
   std::vector<double> errors;
   for (size_t i = 1; i < times.size(); ++i) {
-    errors.push_back(std::fabs(times[i] - times[i - 1] - outputPeriod));
+    double gap = times[i] - times[i - 1];
+    double periods = std::max(1.0, std::round(gap / outputPeriod));
+    errors.push_back(std::fabs(gap - periods * outputPeriod));
   }
   return errors;
 }
@@ -255,8 +303,10 @@ int run(double seconds) {
 
   OskavelControllerOptions options;
   options.serialCandidates = [port] { return std::vector<std::string>{port.string()}; };
+  options.deviceFolder = dir.path();
   options.gameBridgePort = 0;
   options.demo = false;
+  options.onOutputPass = [sink](bool onSchedule) { sink->passStarts(onSchedule); };
   OskavelController controller(engine, keyStore, defaults, options);
   controller.start();
 
@@ -274,22 +324,22 @@ int run(double seconds) {
   // Streaming, WASD: latency from the crossing frame's write to the key call.
   sink->clear();
   chair->setPhase(Chair::Phase::wasd);
-  double cpu0 = controllerCpuSeconds(), wall0 = monotonicSeconds();
-  waitFor(seconds);
-  double streamingCpu = (controllerCpuSeconds() - cpu0) / (monotonicSeconds() - wall0);
+  ThreadCost streaming = costOver(seconds);
   auto press = latencies(chair->presses(), sink->downs());
   auto release = latencies(chair->releases(), sink->ups());
   std::vector<double> all = press;
   all.insert(all.end(), release.begin(), release.end());
   size_t crossings = chair->presses().size() + chair->releases().size();
 
-  // Streaming, Mouse: a pointer move on every pass gives the loop's period; a bare
-  // loop runs beside it.
+  // Streaming, Mouse: the 120 Hz passes' starts and pointer moves give the loop's
+  // period. Two bare loops run beside it: one on clock_nanosleep, one sleeping on a
+  // wake flag as the output loop does (never raised), which tells the wait's own
+  // cost from the pass's.
   controller.withEngine([](Engine& e) { e.setMode(Mode::mouse); });
   chair->setPhase(Chair::Phase::mouse);
   waitFor(1.0);
   sink->clear();
-  std::vector<double> bare;
+  std::vector<double> bare, bareOnFlag;
   std::atomic<bool> bareRunning = true;
   std::thread bareLoop([&] {
     PeriodicDeadline deadline(outputPeriod);
@@ -298,32 +348,47 @@ int run(double seconds) {
       bare.push_back(monotonicSeconds());
     }
   });
+  std::thread bareFlagLoop([&] {
+    WakeFlag never;
+    PeriodicDeadline deadline(outputPeriod);
+    while (bareRunning) {
+      deadline.sleepUntilNext(never);
+      bareOnFlag.push_back(monotonicSeconds());
+    }
+  });
   waitFor(seconds);
   bareRunning = false;
   bareLoop.join();
+  bareFlagLoop.join();
   auto loopErrors = percentiles(periodErrors(sink->moves()));
+  auto passErrors = percentiles(periodErrors(sink->passes()));
   auto bareErrors = percentiles(periodErrors(bare));
+  auto bareFlagErrors = percentiles(periodErrors(bareOnFlag));
 
   // No chair: the cable pulled and no Wi-Fi chair.
   chair.reset();
   std::filesystem::remove(port);
   waitFor(3.0);
-  cpu0 = controllerCpuSeconds();
-  wall0 = monotonicSeconds();
-  waitFor(seconds);
-  double idleCpu = (controllerCpuSeconds() - cpu0) / (monotonicSeconds() - wall0);
+  ThreadCost idle = costOver(seconds);
   controller.stop();
 
   auto lat = percentiles(all);
   std::printf("frame write -> sink call latency: p50 %.2f ms, p99 %.2f ms (%zu of %zu crossings)\n",
               lat.p50 * 1e3, lat.p99 * 1e3, lat.n, crossings);
   std::printf("output period (1/120 s = %.3f ms)\n", outputPeriod * 1e3);
-  std::printf("  period error, controller output loop: p50 %.1f us, p99 %.1f us (%zu passes)\n",
+  std::printf(
+      "  period error, 120 Hz passes at their start: p50 %.1f us, p99 %.1f us (%zu passes)\n",
+      passErrors.p50 * 1e6, passErrors.p99 * 1e6, passErrors.n);
+  std::printf("  period error, 120 Hz passes at their move: p50 %.1f us, p99 %.1f us (%zu moves)\n",
               loopErrors.p50 * 1e6, loopErrors.p99 * 1e6, loopErrors.n);
   std::printf("  period error, bare clock_nanosleep loop: p50 %.1f us, p99 %.1f us (%zu passes)\n",
               bareErrors.p50 * 1e6, bareErrors.p99 * 1e6, bareErrors.n);
-  std::printf("controller CPU: streaming %.2f ms/s (%.2f %%), no chair %.2f ms/s (%.2f %%)\n",
-              streamingCpu * 1e3, streamingCpu * 100, idleCpu * 1e3, idleCpu * 100);
+  std::printf("  period error, bare loop on a wake flag: p50 %.1f us, p99 %.1f us (%zu passes)\n",
+              bareFlagErrors.p50 * 1e6, bareFlagErrors.p99 * 1e6, bareFlagErrors.n);
+  std::printf("controller CPU: streaming %.2f ms/s (%.2f %%), no chair %.3f ms/s (%.3f %%)\n",
+              streaming.cpu * 1e3, streaming.cpu * 100, idle.cpu * 1e3, idle.cpu * 100);
+  std::printf("controller wake-ups: streaming %.1f/s, no chair %.1f/s\n", streaming.wakeups,
+              idle.wakeups);
   return 0;
 }
 

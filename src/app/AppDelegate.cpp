@@ -170,8 +170,10 @@ void AppDelegate::applicationWillTerminate() {
     env_.activity->stop();
   }
   if (controller_) {
-    controller_->withEngine([](Engine& engine) { engine.releaseAll(); });
+    // Stopped first: a stopped controller's output presses nothing again, so this
+    // release is the last word (released first, a pass in between pressed anew).
     controller_->stop();
+    controller_->withEngine([](Engine& engine) { engine.releaseAll(); });
   }
 }
 

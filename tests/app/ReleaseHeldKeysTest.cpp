@@ -20,6 +20,7 @@
 #include "app/SignalPipe.h"
 #include "chair/controller/ControllerRig.h"
 #include "chair/controller/OskavelController.h"
+#include "support/common/ThreadState.h"
 
 namespace oskavel::test {
 namespace {
@@ -167,6 +168,25 @@ TEST_P(ReleaseHeldKeys, TheHeldKeyIsLiftedOnceAndNothingPressesItAgain) {
 
 INSTANTIATE_TEST_SUITE_P(EveryExitPath, ReleaseHeldKeys, ::testing::ValuesIn(exitPaths),
                          [](const auto& path) { return std::string(path.param.name); });
+
+// With the chair quiet and no game, the output loop lets go of the key and then
+// sleeps without a wake-up; the chair's next frame wakes it, and the lean it still
+// holds presses the key again.
+TEST(ParkedOutputLoop, ReleasesTheKeySleepsAndResumesWithTheChair) {
+  HeldKeyRig h;
+  ASSERT_NO_FATAL_FAILURE(h.holdW());
+  h.rig.chair.setStreaming(false);
+  EXPECT_TRUE(h.waitUntil([&] { return h.keyCalls(false) == 1; }));
+  EXPECT_TRUE(h.waitUntil([&] {
+    auto before = wakeupsOfThread("oskavel-output");
+    h.runFor(0.2);
+    return before && wakeupsOfThread("oskavel-output") == before;
+  })) << "the output loop kept waking";
+  h.rig.sink->clear();
+  h.rig.chair.setStreaming(true);
+  EXPECT_TRUE(h.waitUntil([&] { return h.keyCalls(true) == 1; }));
+  EXPECT_EQ(h.rig.sink->outputCalls(), (std::vector<SinkCall>{KeyCall{GameKey::w, true}}));
+}
 
 }  // namespace
 }  // namespace oskavel::test

@@ -52,7 +52,10 @@ void OskavelController::start() {
     std::lock_guard hold(lock_);
     engine_.recenter();
   };
-  gameBridge_->onClientsChanged = [this](int) { notifyChange(); };
+  gameBridge_->onClientsChanged = [this](int) {
+    outputWake_.raise();  // a parked output loop has a game to feed, or none any more
+    notifyChange();
+  };
   gameBridge_->start();
   // Named before start returns, so that nobody ever sees them unnamed.
   reader_ = std::thread([this] {
@@ -69,7 +72,11 @@ void OskavelController::start() {
 
 void OskavelController::stop() {
   running_ = false;
+  // A pass that holds the engine now ends before this returns; every later one
+  // sees the flag and presses nothing.
+  { std::lock_guard hold(lock_); }
   wake_.raise();
+  outputWake_.raise();
   gameBridge_->stop();
 }
 

@@ -22,7 +22,9 @@
 #include "chair/keyserver/KeyServer.h"
 #include "chair/keyserver/KeyServerRecords.h"
 #include "chair/link/ChairLink.h"
+#include "chair/link/SerialDeviceWatch.h"
 #include "chair/link/UDPLink.h"
+#include "chair/link/WakeFlag.h"
 #include "chair/link/WakeSignal.h"
 #include "chair/protocol/OskavelParser.h"
 #include "chair/protocol/StepEstimator.h"
@@ -41,6 +43,10 @@ struct OskavelControllerTestAccess;
 struct OskavelControllerOptions {
   // The serial paths to try, in order (SerialPort::candidates when empty).
   std::function<std::vector<std::string>()> serialCandidates;
+  // The folder watched for new serial devices (SerialPort::candidateFolder when
+  // empty and serialCandidates is too; nothing is watched when only
+  // serialCandidates is given).
+  std::filesystem::path deviceFolder;
   uint16_t udpPort = UDPLink::defaultPort;
   uint16_t gameBridgePort = GameBridge::port;  // 0 takes any free port
   bool demo = false;  // plays the demo script instead of looking for a chair
@@ -57,10 +63,14 @@ struct OskavelControllerOptions {
   // The secure random source of the commands' IVs and the identity requests (the
   // system's when none). It must outlive the controller.
   const RandomSource* random = nullptr;
+  // For measurements: told on the output thread before each pass whether it is one
+  // of the 120 Hz passes (true) or one that a frame or a wake brought forward.
+  std::function<void(bool)> onOutputPass;
 };
 
 // The device hub: finds the chair on USB or Wi-Fi, reads and decodes its stream on
-// the reader thread, drives the engine at 120 Hz on the output thread, feeds games
+// the reader thread, drives the engine at 120 Hz and right after every frame on the
+// output thread (which sleeps while there is no chair, demo or game), feeds games
 // through the game bridge, and gathers the usage figures. One lock guards its
 // state and the engine.
 class OskavelController {
@@ -111,7 +121,9 @@ class OskavelController {
 
   void start();
   // Ends both loops (each wakes from any wait at once) and stops the game bridge;
-  // returns without waiting.
+  // returns without waiting for them, but once it has returned no output pass
+  // presses a key or button any more. Never call it with the engine in hand
+  // (inside withEngine).
   void stop();
 
   // The only way for code outside to reach the engine.
@@ -212,8 +224,8 @@ class OskavelController {
   // A chair is running while its newest frame is younger than this (seconds); the
   // first frame after a longer gap is a change.
   static constexpr double runningFrameAge = 1.0;
-  // Each read of the link waits at most this long (milliseconds), so that a pass
-  // comes round often.
+  // Each read of a link that is up waits at most this long (milliseconds), so that
+  // a pass comes round often; the search's windows are one wait each.
   static constexpr int32_t readSlice = 100;
   // Before any reading of the clock: when a chair that sent nothing yet was last heard.
   static constexpr double distantPast = -std::numeric_limits<double>::infinity();
@@ -224,8 +236,13 @@ class OskavelController {
   struct OutputState {
     explicit OutputState(double begin) : start(begin), previous(begin) {}
     double start = 0, previous = 0;
-    int64_t clientPasses = 0;
+    int64_t clientPasses = 0;  // 120 Hz passes with a game client connected
     bool previousTicked = false;
+  };
+  struct OutputPass {
+    std::optional<std::string> gameFrame;  // to broadcast once the lock is released
+    // Nothing to do until woken: no live chair, no game client, no demo.
+    bool idle = false;
   };
   struct WifiSeen {
     std::string from;
@@ -241,10 +258,18 @@ class OskavelController {
   // Reader thread.
   void readLoop();
   void demoLoop();
-  std::unique_ptr<ChairLink> search();
+  std::unique_ptr<ChairLink> search(const std::vector<std::string>& candidates);
   Probe listen(ChairLink& port, OskavelParser& parser, double seconds);
   bool revive(ChairLink& port, OskavelParser& parser);
   std::unique_ptr<ChairLink> openWifi(const std::set<std::string>& knownUSB);
+  UDPLink::Environment udpEnvironment() const;
+  // What is left until `deadline` on the controller's clock, for one wait.
+  int32_t millisecondsUntil(double deadline) const;
+  // Takes what the device watch saw: true when a serial candidate appeared or
+  // changed since the search last went through them.
+  bool devicesChanged();
+  // The pause between two searches: ends early on a stop or a new serial device.
+  void pauseSearch();
   void rememberPort(const std::string& path);
   void connectLink(ChairLink& link);
   void runLink(ChairLink& link);
@@ -257,9 +282,9 @@ class OskavelController {
 
   // Output thread.
   void tickLoop();
-  // One pass at `time`, given the bridge's counts read before the lock is taken;
-  // the frame to broadcast, if any, once the lock is released.
-  std::optional<std::string> outputPass(OutputState& state, double time, int clients, int playing);
+  // One pass at `time`, given the bridge's counts read before the lock is taken:
+  // one of the 120 Hz passes (`onSchedule`) or one brought forward by a wake.
+  OutputPass outputPass(OutputState& state, double time, int clients, int playing, bool onSchedule);
   void countSteps();
   void reportCalibration();
 
@@ -330,7 +355,15 @@ class OskavelController {
   std::optional<double> calibrationDone_;  // raw metres of a window that just ended
 
   std::atomic<bool> running_ = true;
+  // The reader's: raised once, by stop, it ends every wait of the reader.
   WakeSignal wake_;
+  // The output loop's: raised by a handled frame, a game client coming or going, and
+  // stop; each raise ends one wait.
+  WakeFlag outputWake_;
+  // Reader thread only: the watch for new serial devices, and whether one was seen
+  // since the search last went through the candidates.
+  std::unique_ptr<SerialDeviceWatch> devices_;
+  bool devicesAppeared_ = false;
   // The main thread's queued blocks check this before touching the controller.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::thread reader_;

@@ -1,5 +1,6 @@
-// The output thread (120 Hz engine output, usage counters, game frames), step
-// counting and the calibration window.
+// The output thread (120 Hz engine output and a pass after every frame, usage
+// counters, game frames; parked while there is nothing to do), step counting and the
+// calibration window.
 #include <algorithm>
 #include <cmath>
 
@@ -32,8 +33,12 @@ std::vector<std::string> wasdNames(const Engine& engine) {
 void OskavelController::tickLoop() {
   OutputState state(now());
   PeriodicDeadline deadline(outputPeriod);
+  bool resumed = false;
   while (running_) {
-    deadline.sleepUntilNext();
+    // Besides the 120 Hz passes, a pass as soon as the reader has handled a frame, so
+    // that the frame's keys and clicks go out without waiting for the next one.
+    bool onSchedule = !resumed && deadline.sleepUntilNext(outputWake_);
+    resumed = false;
     if (!running_) {
       break;
     }
@@ -41,8 +46,20 @@ void OskavelController::tickLoop() {
     // broadcast made after it is released: the two locks are never held together.
     int clients = gameBridge_->clientCount();
     int playing = gameBridge_->playingCount();
-    if (auto frame = outputPass(state, now(), clients, playing)) {
-      gameBridge_->broadcast(std::move(*frame));
+    if (options_.onOutputPass) {
+      options_.onOutputPass(onSchedule);
+    }
+    OutputPass pass = outputPass(state, now(), clients, playing, onSchedule);
+    if (pass.gameFrame) {
+      gameBridge_->broadcast(std::move(*pass.gameFrame));
+    }
+    if (pass.idle && running_) {
+      // Parked until a frame, a game or a stop wakes it. A parked loop counts no
+      // time: its first pass is as if the one before had just been.
+      outputWake_.wait();
+      deadline.restart();
+      state.previous = now();
+      resumed = true;  // what woke it is served at once
     }
   }
   // Nothing may stay pressed once output ends.
@@ -52,15 +69,19 @@ void OskavelController::tickLoop() {
   }
 }
 
-std::optional<std::string> OskavelController::outputPass(OutputState& state, double time,
-                                                         int clients, int playing) {
+OskavelController::OutputPass OskavelController::outputPass(OutputState& state, double time,
+                                                            int clients, int playing,
+                                                            bool onSchedule) {
   double dt = time - state.previous;
   state.previous = time;
   std::lock_guard hold(lock_);
   engine_.setGameMode(playing > 0);
   double age = time - lastFrame_;
+  // Once stopped, nothing is pressed any more: a pass already under way when stop
+  // came lets go instead of ticking.
+  bool live = age < liveAge && running_;
   bool ticked = false;
-  if (age < liveAge) {
+  if (live) {
     double t = std::min(dt, longestStep);
     usageLive_ += t;
     if (playing <= 0) {
@@ -86,15 +107,23 @@ std::optional<std::string> OskavelController::outputPass(OutputState& state, dou
     }
   }
   state.previousTicked = ticked;
-  if (clients <= 0 || ++state.clientPasses % 2 != 0) {
-    return std::nullopt;
+  OutputPass pass;
+  // With nothing held (released just above) and nobody to feed, only a frame or a
+  // game can give the loop work again; the demo feeds it all the time anyway.
+  pass.idle = !live && clients <= 0 && !demo_;
+  // Games get a frame on every second pass of the 120 Hz ones, about 60 a second,
+  // however many frames come in between.
+  if (clients <= 0 || !onSchedule || ++state.clientPasses % 2 != 0) {
+    return pass;
   }
   std::optional<std::vector<std::string>> wasd;
   if (engine_.mode() == Mode::wasd) {
     wasd = wasdNames(engine_);
   }
-  return GameBridge::payload(time - state.start, age < liveAge, engine_.isMuted(),
-                             engine_.isRecentering(), engine_.values(), engine_.rawAxes(), wasd);
+  pass.gameFrame =
+      GameBridge::payload(time - state.start, live, engine_.isMuted(), engine_.isRecentering(),
+                          engine_.values(), engine_.rawAxes(), wasd);
+  return pass;
 }
 
 OskavelController::Usage OskavelController::takeUsage() {

@@ -1,9 +1,13 @@
 // The reader thread: one link at a time, read in slices, parsed, handled under the
-// lock; or the demo loop.
+// lock, the output loop woken for each frame; the pause between searches; or the
+// demo loop.
+#include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "chair/controller/OskavelController.h"
 #include "chair/keys/KeyStore.h"
+#include "chair/link/SerialPort.h"
 #include "chair/link/UDPLink.h"
 #include "chair/protocol/TextCase.h"
 #include "engine/core/DemoScript.h"
@@ -26,13 +30,49 @@ constexpr const char* demoName = "demo";  // the demo chair's port, format and f
 }  // namespace
 
 void OskavelController::readLoop() {
+  std::filesystem::path folder = options_.deviceFolder;
+  if (folder.empty() && !options_.serialCandidates) {
+    folder = SerialPort::candidateFolder();
+  }
+  devices_ = std::make_unique<SerialDeviceWatch>(folder);
   while (running_) {
-    std::unique_ptr<ChairLink> link = search();
+    // What appeared before this search is tried by it; only what comes later may
+    // cut the waits short.
+    devices_->takeChanges();
+    devicesAppeared_ = false;
+    std::vector<std::string> candidates = serialCandidates();
+    std::unique_ptr<ChairLink> link = search(candidates);
     if (!link) {
-      wake_.waitFor(searchPause);
+      pauseSearch();
       continue;
     }
     runLink(*link);
+  }
+}
+
+bool OskavelController::devicesChanged() {
+  std::vector<std::string> changes =
+      devices_ ? devices_->takeChanges() : std::vector<std::string>{};
+  if (changes.empty()) {
+    return devicesAppeared_;
+  }
+  std::vector<std::string> candidates = serialCandidates();
+  for (const auto& path : changes) {
+    if (std::find(candidates.begin(), candidates.end(), path) != candidates.end()) {
+      devicesAppeared_ = true;
+    }
+  }
+  return devicesAppeared_;
+}
+
+void OskavelController::pauseSearch() {
+  // One wait for the whole pause, over the stop signal and the device watch.
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(searchPause);
+  while (running_ && !devicesChanged()) {
+    double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+    if (left <= 0 || !wake_.waitFor(left, devices_ ? devices_->fd() : -1)) {
+      return;
+    }
   }
 }
 
@@ -67,9 +107,9 @@ void OskavelController::runLink(ChairLink& link) {
     passive.reset();
     if (!link.isWireless() && !wifiDisabled()) {
       auto known = serialCandidates();
-      UDPLink::Environment environment;
-      environment.serialCandidates = [this] { return serialCandidates(); };
-      environment.wakeFd = wake_.fd();
+      UDPLink::Environment environment = udpEnvironment();
+      // Read without waiting: the device watch would only end those reads early.
+      environment.devicesFd = -1;
       passive = UDPLink::open(options_.udpPort, std::set<std::string>(known.begin(), known.end()),
                               std::numeric_limits<double>::max(), environment);
     }
@@ -108,8 +148,8 @@ void OskavelController::runLink(ChairLink& link) {
       break;
     }
     bool wifiOff = wifiDisabled();
-    if (link.isWireless() && wifiOff) {
-      break;
+    if (link.isWireless() && (wifiOff || devicesChanged())) {
+      break;  // Wi-Fi turned off, or a serial device to try first
     }
     bool changed = driveExchanges(link, wifiOff);
     if (!bytes->empty()) {
@@ -125,9 +165,16 @@ void OskavelController::runLink(ChairLink& link) {
 
 bool OskavelController::handleBytes(const Bytes& bytes, ChairLink& link, bool wifiOff) {
   bool changed = false;
-  std::lock_guard hold(lock_);
-  for (const OskavelEvent& event : parser_.feed(bytes)) {
-    handle(event, link, wifiOff, changed);
+  bool frames = false;
+  {
+    std::lock_guard hold(lock_);
+    for (const OskavelEvent& event : parser_.feed(bytes)) {
+      frames = frames || event.asFrame() != nullptr;
+      handle(event, link, wifiOff, changed);
+    }
+  }
+  if (frames) {
+    outputWake_.raise();  // the output loop passes at once with what the frames gave
   }
   return changed;
 }
@@ -245,6 +292,7 @@ void OskavelController::demoLoop() {
         changed = true;
       }
     }
+    outputWake_.raise();
     reportCalibration();
     if (changed) {
       notifyChange();

@@ -1,5 +1,7 @@
 // Finding the chair: serial candidates first (probe, remember, revive), then Wi-Fi.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "chair/controller/OskavelController.h"
 #include "chair/keys/KeyStore.h"
@@ -34,8 +36,12 @@ bool holdsEnterCommandMode(const std::vector<OskavelEvent>& events) {
 
 }  // namespace
 
-std::unique_ptr<ChairLink> OskavelController::search() {
-  std::vector<std::string> candidates = serialCandidates();
+int32_t OskavelController::millisecondsUntil(double deadline) const {
+  double left = std::ceil((deadline - now()) * 1000);
+  return static_cast<int32_t>(std::clamp(left, 0.0, double{std::numeric_limits<int32_t>::max()}));
+}
+
+std::unique_ptr<ChairLink> OskavelController::search(const std::vector<std::string>& candidates) {
   for (const auto& path : candidates) {
     if (!running_) {
       return nullptr;
@@ -97,7 +103,8 @@ OskavelController::Probe OskavelController::listen(ChairLink& port, OskavelParse
   double deadline = now() + seconds;
   // A stop ends the probe at once: the wait then wakes every read.
   while (running_) {
-    auto bytes = port.read(readSlice);
+    // One wait for the rest of the window: a read returns as soon as bytes come.
+    auto bytes = port.read(millisecondsUntil(deadline));
     if (!bytes) {
       heard.frames = false;
       return heard;
@@ -168,22 +175,29 @@ bool OskavelController::revive(ChairLink& port, OskavelParser& parser) {
   return listen(port, parser, probeSeconds).frames;
 }
 
+UDPLink::Environment OskavelController::udpEnvironment() const {
+  UDPLink::Environment environment;
+  environment.serialCandidates = [this] { return serialCandidates(); };
+  environment.wakeFd = wake_.fd();
+  environment.devicesFd = devices_ ? devices_->fd() : -1;
+  return environment;
+}
+
 std::unique_ptr<ChairLink> OskavelController::openWifi(const std::set<std::string>& knownUSB) {
   if (wifiDisabled()) {
     return nullptr;
   }
-  UDPLink::Environment environment;
-  environment.serialCandidates = [this] { return serialCandidates(); };
-  environment.wakeFd = wake_.fd();
-  auto link = UDPLink::open(options_.udpPort, knownUSB, 10.0, environment);
+  auto link = UDPLink::open(options_.udpPort, knownUSB, 10.0, udpEnvironment());
   if (!link) {
     return nullptr;
   }
   OskavelParser probe;
   double deadline = now() + wifiProbeSeconds;
   while (running_ && now() < deadline) {
-    auto bytes = link->read(readSlice);
-    if (!bytes) {
+    // One wait for the rest of the window, cut short by data, a stop or a new
+    // serial device (which the search then tries first).
+    auto bytes = link->read(millisecondsUntil(deadline));
+    if (!bytes || devicesChanged()) {
       return nullptr;
     }
     if (!bytes->empty() && !probe.feed(*bytes).empty()) {

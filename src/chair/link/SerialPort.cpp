@@ -1,5 +1,6 @@
 #include "chair/link/SerialPort.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -9,7 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <system_error>
+#include <string_view>
 
 namespace oskavel {
 
@@ -110,12 +111,33 @@ void SerialPort::write(const std::vector<uint8_t>& bytes) {
   }
 }
 
-std::vector<std::string> SerialPort::candidates() {
-  std::optional<std::string> override;
+namespace {
+
+constexpr const char* devices = "/dev";
+
+std::optional<std::string> portOverride() {
   if (const char* value = std::getenv("VARNEL_PORT")) {
-    override = value;
+    return std::string(value);
   }
-  return candidates(override, "/dev");
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> SerialPort::candidates() {
+  return candidates(portOverride(), devices);
+}
+
+std::filesystem::path SerialPort::candidateFolder() {
+  return candidateFolder(portOverride(), devices);
+}
+
+std::filesystem::path SerialPort::candidateFolder(const std::optional<std::string>& override,
+                                                  const std::filesystem::path& deviceFolder) {
+  if (override) {
+    return std::filesystem::path(*override).parent_path();
+  }
+  return deviceFolder;
 }
 
 std::vector<std::string> SerialPort::candidates(const std::optional<std::string>& override,
@@ -123,20 +145,29 @@ std::vector<std::string> SerialPort::candidates(const std::optional<std::string>
   if (override) {
     return {*override};
   }
-  std::vector<std::string> names;
-  std::error_code error;
-  std::filesystem::directory_iterator it(deviceFolder, error);
-  if (error) {
+  // Listed with readdir: this runs on every round of the search, and building a
+  // filesystem path for each of the hundred-odd names in /dev costs more than the
+  // listing itself.
+  DIR* folder = ::opendir(deviceFolder.c_str());
+  if (folder == nullptr) {
     return {};
   }
-  for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
-    if (error) {
-      return {};
+  std::vector<std::string> names;
+  while (true) {
+    errno = 0;
+    const dirent* entry = ::readdir(folder);
+    if (entry == nullptr) {
+      break;
     }
-    std::string name = it->path().filename().string();
+    std::string_view name(entry->d_name);
     if (name.starts_with("ttyACM")) {
-      names.push_back(std::move(name));
+      names.emplace_back(name);
     }
+  }
+  bool failed = errno != 0;
+  ::closedir(folder);
+  if (failed) {
+    return {};
   }
   std::sort(names.begin(), names.end());
   std::vector<std::string> paths;

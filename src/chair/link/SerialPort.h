@@ -38,6 +38,11 @@ class SerialPort final : public ChairLink {
   // with "ttyACM", in plain text order, with the folder in front.
   static std::vector<std::string> candidates(const std::optional<std::string>& override,
                                              const std::filesystem::path& deviceFolder);
+  // Where new candidates show up, for watching: the folder of VARNEL_PORT's path
+  // when it is set (nothing for a bare name), otherwise /dev.
+  static std::filesystem::path candidateFolder();
+  static std::filesystem::path candidateFolder(const std::optional<std::string>& override,
+                                               const std::filesystem::path& deviceFolder);
 
   static constexpr size_t maxRead = 1024;
 

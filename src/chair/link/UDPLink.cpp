@@ -118,8 +118,14 @@ std::optional<std::vector<uint8_t>> UDPLink::read(int32_t timeoutMs) {
     return std::nullopt;
   }
 
-  pollfd fds[2] = {{fd_, POLLIN, 0}, {environment_.wakeFd, POLLIN, 0}};
-  int ready = ::poll(fds, environment_.wakeFd >= 0 ? 2 : 1, std::max(timeoutMs, 0));
+  pollfd fds[3] = {{fd_, POLLIN, 0}};
+  nfds_t count = 1;
+  for (int fd : {environment_.wakeFd, environment_.devicesFd}) {
+    if (fd >= 0) {
+      fds[count++] = pollfd{fd, POLLIN, 0};
+    }
+  }
+  int ready = ::poll(fds, count, std::max(timeoutMs, 0));
   if (ready < 0) {
     if (errno == EINTR) {
       return std::vector<uint8_t>{};

@@ -21,6 +21,9 @@ struct UDPLinkEnvironment {
   std::function<std::vector<std::string>()> serialCandidates;
   std::function<std::vector<IPv4Interface>()> interfaces;
   int wakeFd = -1;  // a read returns (empty) as soon as this polls readable
+  // The same for the serial-device watch (SerialDeviceWatch), so that the reader
+  // sees a new device at once; the reader takes the watch's changes itself.
+  int devicesFd = -1;
 };
 
 // The chair's Wi-Fi stream: UDP datagrams to this machine, from one sender. Only

@@ -34,19 +34,25 @@ bool WakeSignal::isRaised() const {
   return waitFor(0);
 }
 
-bool WakeSignal::waitFor(double seconds) const {
+bool WakeSignal::waitFor(double seconds, int otherFd) const {
   auto deadline = std::chrono::steady_clock::now() +
                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                       std::chrono::duration<double>(std::max(seconds, 0.0)));
-  if (fd_ < 0) {
+  pollfd fds[2];
+  nfds_t count = 0;
+  for (int fd : {fd_, otherFd}) {
+    if (fd >= 0) {
+      fds[count++] = pollfd{fd, POLLIN, 0};
+    }
+  }
+  if (count == 0) {
     std::this_thread::sleep_until(deadline);
     return false;
   }
   while (true) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    pollfd p{fd_, POLLIN, 0};
-    int n = ::poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+    int n = ::poll(fds, count, static_cast<int>(std::max<int64_t>(left.count(), 0)));
     if (n > 0) {
       return true;
     }

@@ -15,8 +15,9 @@ class WakeSignal {
   // Raises the signal; safe from any thread.
   void raise();
   bool isRaised() const;
-  // Waits up to `seconds` for the signal; true when it is raised.
-  bool waitFor(double seconds) const;
+  // Waits up to `seconds` for the signal, or for `otherFd` (when not -1) to poll
+  // readable; true when either came before the time-out.
+  bool waitFor(double seconds, int otherFd = -1) const;
   // A descriptor that polls readable once the signal is raised (-1 when it could
   // not be made; waits then fall back to plain time-outs).
   int fd() const { return fd_; }

@@ -81,6 +81,7 @@ OskavelControllerOptions ControllerRig::options(
   options.serialCandidates = [this, path] {
     return cable_ == Cable::serial ? std::vector<std::string>{path} : std::vector<std::string>{};
   };
+  options.deviceFolder = dir.path();  // where the port's symlink appears
   options.udpPort = udpPort;
   options.gameBridgePort = 0;
   options.demo = false;

@@ -88,6 +88,18 @@ TEST(ControllerLink, UnpluggingMidFrameEndsTheLinkAndAReplugLinksAnew) {
   EXPECT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::running); }));
 }
 
+// Plugged in while the controller looks for a chair, it is found within the bound
+// the replug above allows: the controller sees the port appear.
+TEST(ControllerLink, AChairPluggedInWhileSearchingIsFound) {
+  ControllerRig rig(ControllerRig::chairOf("plain"));
+  std::filesystem::remove(rig.port);
+  rig.start();
+  rig.runFor(0.3);  // the search has found nothing and waits
+  ASSERT_TRUE(rig.statusIs(Kind::searching));
+  rig.replug();
+  EXPECT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::running); }));
+}
+
 std::multiset<std::string> threadNames() {
   std::multiset<std::string> names;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -146,8 +158,9 @@ TEST(ControllerLink, IdentityRequestsStopOnceTheChairHasAnswered) {
   ControllerRig rig(ControllerRig::chairOf("plain"), ControllerRig::Cable::serial, 10);
   rig.start();
   ASSERT_TRUE(rig.waitUntil([&] { return rig.controller->connectedSerial().has_value(); }));
-  // One from the probe, one at once on the link.
-  EXPECT_EQ(rig.chair.idRequests().size(), 2u);
+  // One from the probe, one at once on the link. The serial may come from the answer
+  // to the probe's request, read on the link before the chair has read the link's.
+  EXPECT_TRUE(rig.waitUntil([&] { return rig.chair.idRequests().size() == 2; }));
   rig.runFor(5);
   EXPECT_EQ(rig.chair.idRequests().size(), 2u);
 }

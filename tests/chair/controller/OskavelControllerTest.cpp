@@ -272,6 +272,73 @@ TEST_F(ControllerPasses, GamesGetAFrameOnEverySecondPass) {
   EXPECT_EQ(sent, (std::vector<bool>{false, true, false, true, false, false}));
 }
 
+// So that a release made right after stop is the last word on what is held.
+TEST_F(ControllerPasses, AfterStopAPassLetsGoAndPressesNothing) {
+  engine.setMode(Mode::wasd);
+  auto state = Access::outputState(clock);
+  linkUp();
+  leanForward(state);
+  ASSERT_EQ(keyCalls(GameKey::w, true), 1);
+  controller->stop();
+  sink->clear();
+  for (int i = 0; i < 3; ++i) {
+    clock += 0.01;
+    frame({20, 0, 0, 20, 0, 0, 0});
+    Access::pass(*controller, state, clock);
+  }
+  EXPECT_EQ(sink->outputCalls(), (std::vector<test::SinkCall>{KeyCall{GameKey::w, false}}));
+}
+
+TEST_F(ControllerPasses, PassesThatFramesBringForwardDoNotSpeedUpTheGameFrames) {
+  auto state = Access::outputState(clock);
+  linkUp();
+  std::vector<bool> sent;
+  for (bool onSchedule : {true, false, true, false, false, true, true}) {
+    clock += 0.004;
+    sent.push_back(
+        Access::fullPass(*controller, state, clock, 1, 0, onSchedule).gameFrame.has_value());
+  }
+  EXPECT_EQ(sent, (std::vector<bool>{false, false, true, false, false, false, true}));
+}
+
+// The loop parks only when a pass has nothing to do and nothing but a wake can give
+// it work: no live chair (whose keys the pass has just released), no game to feed,
+// no demo.
+TEST_F(ControllerPasses, TheLoopParksOnlyWithoutALiveChairAGameOrTheDemo) {
+  struct Case {
+    const char* what;
+    double frameAge;
+    int clients;
+    bool demo;
+    bool idle;
+  } cases[] = {
+      {"live chair", 0.1, 0, false, false},
+      {"chair quiet for half a second", 0.5, 0, false, true},
+      {"quiet chair, a game connected", 0.5, 1, false, false},
+      {"live chair, a game connected", 0.1, 1, false, false},
+      {"no chair ever", -1, 0, false, true},
+      {"demo", 0.5, 0, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OskavelControllerOptions options;
+    options.clock = [this] { return clock; };
+    options.demo = c.demo;
+    options.gameBridgePort = 0;
+    options.mainQueue = [](std::function<void()> block) { block(); };
+    OskavelController parked(engine, keyStore, defaults, options);
+    auto state = Access::outputState(clock);
+    if (c.frameAge >= 0) {
+      Access::linkUp(parked, link);
+      Access::feed(parked, link, {OskavelEvent::frame({{}, "plain"})});
+      clock += c.frameAge;
+    }
+    for (bool onSchedule : {true, false}) {
+      EXPECT_EQ(Access::fullPass(parked, state, clock, c.clients, 0, onSchedule).idle, c.idle);
+    }
+  }
+}
+
 TEST_F(ControllerPasses, TheGameFrameListsWasdKeysOnlyInWasdMode) {
   struct Case {
     Mode mode;

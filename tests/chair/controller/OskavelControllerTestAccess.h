@@ -39,11 +39,18 @@ class RecordingSerialLink : public ChairLink {
 struct OskavelControllerTestAccess {
   using OutputState = OskavelController::OutputState;
 
+  using OutputPass = OskavelController::OutputPass;
+
   static OutputState outputState(double start) { return OutputState(start); }
-  // One pass of the output loop.
+  // One of the output loop's 120 Hz passes; the frame for games, if any.
   static std::optional<std::string> pass(OskavelController& c, OutputState& state, double time,
                                          int clients = 0, int playing = 0) {
-    return c.outputPass(state, time, clients, playing);
+    return c.outputPass(state, time, clients, playing, true).gameFrame;
+  }
+  // A pass of the output loop, one of the 120 Hz ones or one a frame brought forward.
+  static OutputPass fullPass(OskavelController& c, OutputState& state, double time, int clients,
+                             int playing, bool onSchedule) {
+    return c.outputPass(state, time, clients, playing, onSchedule);
   }
   static void linkUp(OskavelController& c, ChairLink& link) { c.connectLink(link); }
   static void linkEnd(OskavelController& c) { c.endLink(); }

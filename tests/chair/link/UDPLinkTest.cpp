@@ -7,13 +7,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "chair/link/SerialDeviceWatch.h"
 #include "chair/link/WakeSignal.h"
+#include "support/common/TempDir.h"
 
 namespace oskavel {
 namespace {
@@ -143,16 +146,29 @@ TEST(UDPLink, EndsWhenANewSerialDeviceAppears) {
   EXPECT_TRUE(endsWithin(*link, 5.0));
 }
 
-TEST(UDPLink, ARaisedWakeSignalEndsTheWaitAtOnce) {
-  WakeSignal wake;
-  auto environment = noSerial();
-  environment.wakeFd = wake.fd();
-  auto link = openLink(1e9, environment);
-  ASSERT_NE(link, nullptr);
-  wake.raise();
-  auto bytes = link->read(600000);
-  ASSERT_TRUE(bytes.has_value());
-  EXPECT_TRUE(bytes->empty());
+// The stop signal, or the watch on the device folder seeing a new device: either
+// ends a long wait at once, with nothing read.
+TEST(UDPLink, TheWakeSignalOrTheDeviceWatchEndsTheWaitAtOnce) {
+  for (bool byWatch : {false, true}) {
+    SCOPED_TRACE(byWatch ? "device watch" : "wake signal");
+    WakeSignal wake;
+    TempDir dev;
+    SerialDeviceWatch devices(dev.path());
+    ASSERT_GE(devices.fd(), 0);
+    auto environment = noSerial();
+    environment.wakeFd = wake.fd();
+    environment.devicesFd = devices.fd();
+    auto link = openLink(1e9, environment);
+    ASSERT_NE(link, nullptr);
+    if (byWatch) {
+      std::ofstream(dev.path() / "ttyACM0");
+    } else {
+      wake.raise();
+    }
+    auto bytes = link->read(600000);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_TRUE(bytes->empty());
+  }
 }
 
 TEST(UDPLink, NoOtherSocketCanShareItsPort) {

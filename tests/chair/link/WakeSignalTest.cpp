@@ -2,19 +2,12 @@
 
 #include <poll.h>
 #include <sys/syscall.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <fstream>
-#include <future>
 #include <memory>
-#include <string>
-#include <thread>
-#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/common/ThreadState.h"
 
 namespace oskavel {
 namespace {
@@ -33,54 +26,28 @@ TEST(WakeSignal, StaysRaisedForEveryLaterWait) {
   }
 }
 
-// Whether thread `tid` of this process sleeps in a wait on descriptors (poll,
-// select, epoll) at this moment, as /proc shows the system call a thread is in.
-bool blockedOnDescriptors(pid_t tid) {
-  std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
-  long number = -1;
-  if (!(file >> number)) {
-    return false;  // "running", or no such thread
-  }
-  const std::vector<long> waits = {
-#ifdef SYS_poll  // x86-64 also has the old calls; others have only the p-calls
-      SYS_poll,  SYS_select,   SYS_epoll_wait,
+TEST(WakeSignal, WakesAWaitOnAnotherThread) {
+  auto wake = std::make_shared<WakeSignal>();
+  // The waiter sleeps in a wait on descriptors (poll, select, epoll); x86-64 also
+  // has the old calls, others only the p-calls.
+  auto waited = raiseWhileAsleep([wake] { return wake->waitFor(3600); }, [wake] { wake->raise(); },
+                                 {
+#ifdef SYS_poll
+                                     SYS_poll, SYS_select, SYS_epoll_wait,
 #endif
-      SYS_ppoll, SYS_pselect6, SYS_epoll_pwait};
-  return std::find(waits.begin(), waits.end(), number) != waits.end();
+                                     SYS_ppoll, SYS_pselect6, SYS_epoll_pwait});
+  EXPECT_TRUE(waited.asleep) << "the waiter never slept in its wait";
+  ASSERT_TRUE(waited.ended) << "the raise did not end the wait";
+  EXPECT_TRUE(waited.result);
 }
 
-TEST(WakeSignal, WakesAWaitOnAnotherThread) {
-  // Shared with the waiter, which outlives the test if the raise never ends its wait.
-  struct Waiter {
-    WakeSignal wake;
-    std::atomic<pid_t> tid{0};
-    std::promise<bool> woke;
-  };
-  auto waiter = std::make_shared<Waiter>();
-  auto woke = waiter->woke.get_future();
-  std::thread thread([waiter] {
-    waiter->tid = ::gettid();
-    waiter->woke.set_value(waiter->wake.waitFor(3600));
-  });
-
-  // Raised only once the waiter sleeps in its wait, so that the raise is what ends it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  bool asleep = false;
-  while (!asleep && std::chrono::steady_clock::now() < deadline) {
-    const pid_t tid = waiter->tid;
-    asleep = tid != 0 && blockedOnDescriptors(tid);
-    std::this_thread::yield();
-  }
-  waiter->wake.raise();
-  const bool ended = woke.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-  if (ended) {
-    thread.join();
-  } else {
-    thread.detach();
-  }
-  EXPECT_TRUE(asleep) << "the waiter never slept in its wait";
-  ASSERT_TRUE(ended) << "the raise did not end the wait";
-  EXPECT_TRUE(woke.get());
+TEST(WakeSignal, AWaitAlsoEndsWhenItsOtherDescriptorPollsReadable) {
+  WakeSignal wake;
+  WakeSignal other;
+  EXPECT_FALSE(wake.waitFor(0.01, other.fd()));
+  other.raise();
+  EXPECT_TRUE(wake.waitFor(600, other.fd()));
+  EXPECT_FALSE(wake.isRaised());
 }
 
 }  // namespace

@@ -1,0 +1,173 @@
+// The output loop's two schedules side by side on a clock the test sets: the demo
+// script's frames, 100 a second, through 120 Hz passes alone, and through 120 Hz
+// passes with a pass right after every frame. What reaches the desktop each second
+// must be the same.
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "OskavelControllerTestAccess.h"
+#include "chair/keys/KeyStore.h"
+#include "engine/core/DemoScript.h"
+#include "engine/core/Engine.h"
+#include "platform/fake/MemoryDefaults.h"
+#include "support/common/TempDir.h"
+#include "support/engine/RecordingSink.h"
+
+namespace oskavel {
+namespace {
+
+using Access = OskavelControllerTestAccess;
+
+// Time in steps of 1/600 s, where both rates meet: a frame every 6, a pass every 5.
+constexpr int64_t stepsPerSecond = 600;
+constexpr int64_t frameSteps = 6;
+constexpr int64_t passSteps = 5;
+
+// What one second of output came to.
+struct Totals {
+  int64_t scrollY = 0, scrollX = 0, zoomScroll = 0;
+  int64_t pointerX = 0, pointerY = 0;
+  int64_t zoomIn = 0, zoomOut = 0;
+  double rotate = 0;
+};
+
+Totals totalsOf(const std::vector<test::SinkCall>& calls) {
+  Totals totals;
+  for (const auto& call : calls) {
+    if (const auto* scroll = std::get_if<test::ScrollCall>(&call)) {
+      if (scroll->modifiers.contains(Modifiers::cmd())) {
+        totals.zoomScroll += scroll->dy;
+      } else {
+        totals.scrollY += scroll->dy;
+        totals.scrollX += scroll->dx;
+      }
+    } else if (const auto* move = std::get_if<test::MoveCall>(&call)) {
+      totals.pointerX += static_cast<int64_t>(move->dx);
+      totals.pointerY += static_cast<int64_t>(move->dy);
+    } else if (const auto* zoom = std::get_if<test::ZoomKeyCall>(&call)) {
+      (zoom->key == ZoomKey::zoomIn ? totals.zoomIn : totals.zoomOut) += 1;
+    } else if (const auto* rotate = std::get_if<test::RotateCall>(&call)) {
+      totals.rotate += rotate->amount;
+    }
+  }
+  return totals;
+}
+
+// One controller fed by hand: the chair's link up, frames and passes at the times given.
+class Schedule {
+ public:
+  Schedule(Mode mode, bool zoomWithScroll) {
+    engine.sink = sink;
+    engine.setMode(mode);
+    engine.settings.zoomWithScroll = zoomWithScroll;
+    // The pointer never meets a screen edge.
+    sink->setScreenBounds({-1e9, -1e9, 1e9, 1e9});
+    OskavelControllerOptions options;
+    options.clock = [this] { return clock; };
+    options.gameBridgePort = 0;
+    options.mainQueue = [](std::function<void()> block) { block(); };
+    controller = std::make_unique<OskavelController>(engine, keyStore, defaults, options);
+    Access::linkUp(*controller, link);
+  }
+
+  void frame(double t, const std::array<double, 7>& angles) {
+    clock = t;
+    Access::feed(*controller, link, {OskavelEvent::frame({angles, "plain"})});
+  }
+  void pass(double t, bool onSchedule) {
+    clock = t;
+    Access::fullPass(*controller, state, t, 0, 0, onSchedule);
+  }
+  Totals takeSecond() {
+    Totals totals = totalsOf(sink->outputCalls());
+    sink->clear();
+    return totals;
+  }
+
+  TempDir dir;
+  MemoryDefaults defaults;
+  KeyStore keyStore{dir.path()};
+  Engine engine;
+  std::shared_ptr<test::RecordingSink> sink = std::make_shared<test::RecordingSink>();
+  double clock = 0;
+  RecordingSerialLink link;
+  std::unique_ptr<OskavelController> controller;
+  Access::OutputState state = Access::outputState(0);
+};
+
+struct Case {
+  const char* name;
+  Mode mode;
+  bool zoomWithScroll;
+};
+
+class OutputSchedules : public ::testing::TestWithParam<Case> {};
+
+TEST_P(OutputSchedules, APassAfterEveryFrameLeavesEachSecondsTotalsAsThe120HzLoopMadeThem) {
+  Schedule steady(GetParam().mode, GetParam().zoomWithScroll);
+  Schedule prompt(GetParam().mode, GetParam().zoomWithScroll);
+  const auto seconds = static_cast<int64_t>(std::ceil(DemoScript::cycleLength()));
+  Totals everything;
+  for (int64_t second = 0; second < seconds; ++second) {
+    SCOPED_TRACE("second " + std::to_string(second));
+    for (int64_t step = second * stepsPerSecond + 1; step <= (second + 1) * stepsPerSecond;
+         ++step) {
+      double t = static_cast<double>(step) / stepsPerSecond;
+      if (step % frameSteps == 0) {
+        auto angles = DemoScript::pose(t).angles;
+        steady.frame(t, angles);
+        prompt.frame(t, angles);
+        prompt.pass(t, false);
+      }
+      if (step % passSteps == 0) {
+        steady.pass(t, true);
+        prompt.pass(t, true);
+      }
+    }
+    Totals a = steady.takeSecond();
+    Totals b = prompt.takeSecond();
+    EXPECT_NEAR(a.scrollY, b.scrollY, 1);
+    EXPECT_NEAR(a.scrollX, b.scrollX, 1);
+    EXPECT_NEAR(a.zoomScroll, b.zoomScroll, 1);
+    EXPECT_NEAR(a.pointerX, b.pointerX, 1);
+    EXPECT_NEAR(a.pointerY, b.pointerY, 1);
+    EXPECT_NEAR(a.zoomIn, b.zoomIn, 1);
+    EXPECT_NEAR(a.zoomOut, b.zoomOut, 1);
+    EXPECT_NEAR(a.rotate, b.rotate, 1e-6);
+    everything.scrollY += std::abs(a.scrollY);
+    everything.scrollX += std::abs(a.scrollX);
+    everything.zoomScroll += std::abs(a.zoomScroll);
+    everything.pointerX += std::abs(a.pointerX);
+    everything.pointerY += std::abs(a.pointerY);
+    everything.zoomIn += a.zoomIn;
+    everything.zoomOut += a.zoomOut;
+  }
+  // The demo moved what this mode moves, so the comparison compared something.
+  if (GetParam().mode == Mode::mouse) {
+    EXPECT_GT(everything.pointerX, 0);
+    EXPECT_GT(everything.pointerY, 0);
+  } else {
+    EXPECT_GT(everything.scrollY, 0);
+    EXPECT_GT(everything.scrollX, 0);
+    if (GetParam().zoomWithScroll) {
+      EXPECT_GT(everything.zoomScroll, 0);
+    } else {
+      EXPECT_GT(everything.zoomIn, 0);
+      EXPECT_GT(everything.zoomOut, 0);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOutputMode, OutputSchedules,
+                         ::testing::Values(Case{"ScrollAndZoomKeys", Mode::scroll, false},
+                                           Case{"ScrollAndZoomByScrolling", Mode::scroll, true},
+                                           Case{"Mouse", Mode::mouse, false}),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+}  // namespace
+}  // namespace oskavel
