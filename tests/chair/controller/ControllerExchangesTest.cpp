@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "HandDrivenOptions.h"
 #include "OskavelControllerTestAccess.h"
 #include "chair/controller/OskavelController.h"
 #include "chair/keys/KeyStore.h"
@@ -27,13 +28,8 @@ TEST(ControllerExchanges, AWifiSetUpStartedDuringAnUnansweredIdentifyGoesAheadAf
   keyStore.save(testkeys::pair, "CHAIR-1", true);
   Engine engine;
   double clock = 20;
-  OskavelControllerOptions options;
-  options.clock = [&] { return clock; };
-  options.demo = false;
-  options.gameBridgePort = 0;
-  options.wifiLogFolder = dir.path();
-  options.mainQueue = [](std::function<void()> block) { block(); };
-  OskavelController controller(engine, keyStore, defaults, options);
+  OskavelController controller(engine, keyStore, defaults,
+                               handDrivenOptions([&] { return clock; }, dir.path()));
 
   RecordingSerialLink link{"/dev/ttyACM4"};
   Access::linkUp(controller, link);
@@ -67,13 +63,8 @@ TEST(ControllerExchanges, ARunEndedByTheLastLinesBeforeTheLinkEndsStillWritesIts
   KeyStore keyStore{dir.path()};
   Engine engine;
   double clock = 20;
-  OskavelControllerOptions options;
-  options.clock = [&] { return clock; };
-  options.demo = false;
-  options.gameBridgePort = 0;
-  options.wifiLogFolder = dir.path() / "logs";
-  options.mainQueue = [](std::function<void()> block) { block(); };
-  OskavelController controller(engine, keyStore, defaults, options);
+  OskavelController controller(engine, keyStore, defaults,
+                               handDrivenOptions([&] { return clock; }, dir.path() / "logs"));
 
   RecordingSerialLink link{"/dev/ttyACM4"};
   Access::linkUp(controller, link);

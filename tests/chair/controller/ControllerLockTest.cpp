@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "HandDrivenOptions.h"
 #include "OskavelControllerTestAccess.h"
 #include "chair/controller/OskavelController.h"
 #include "chair/keys/KeyStore.h"
@@ -37,13 +38,8 @@ TEST(ControllerLock, TheWifiSetUpReadsThePreferencesWithoutTheLock) {
   KeyStore keyStore{dir.path()};
   Engine engine;
   double clock = 50;
-  OskavelControllerOptions options;
-  options.clock = [&] { return clock; };
-  options.demo = false;
-  options.gameBridgePort = 0;
-  options.wifiLogFolder = dir.path();
-  options.mainQueue = [](std::function<void()> block) { block(); };
-  OskavelController controller(engine, keyStore, defaults, options);
+  OskavelController controller(engine, keyStore, defaults,
+                               handDrivenOptions([&] { return clock; }, dir.path()));
   defaults.watched = &controller;
 
   RecordingSerialLink link{"/dev/ttyACM3"};
