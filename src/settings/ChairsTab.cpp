@@ -66,12 +66,20 @@ bool ChairsTab::showChairs(const std::vector<SavedChair>& chairs) {
     delete item->widget();
     delete item;
   }
+  std::vector<QWidget*> lines;
   if (chairs.empty()) {
-    rows_->addWidget(SettingsPage::note(QString::fromUtf8(ChairsTabTexts::noChairs), list_));
+    lines.push_back(SettingsPage::note(QString::fromUtf8(ChairsTabTexts::noChairs), list_));
   }
   for (const SavedChair& chair : chairs) {
-    rows_->addWidget(chairRow(chair));
+    lines.push_back(chairRow(chair));
   }
+  for (QWidget* line : lines) {
+    rows_->addWidget(line);
+    // Shown now, not on the layout's next pass, so the tab is measured with them.
+    line->show();
+  }
+  rows_->activate();
+  list_->updateGeometry();
   return true;
 }
 
@@ -125,6 +133,7 @@ void ChairsTab::showConnected(const std::string& firmwareLine, bool getKeysVisib
   firmware_->setText(QString::fromStdString(firmwareLine));
   getKeys_->setVisible(getKeysVisible);
   autoRecenter_->setText(QString::fromStdString(autoRecenterLine));
+  autoRecenter_->setVisible(!autoRecenterLine.empty());
 }
 
 QPushButton* ChairsTab::renameButton(const std::string& serial) const {

@@ -149,6 +149,8 @@ void WifiTab::showLine(QLabel& label, const WifiTabTexts::Line& line) {
 
 void WifiTab::tint(QLabel& label, Tone tone) {
   const SettingsLook look(palette());
+  // On a light window the system colours are too pale for lines of text.
+  auto text = [&look](const QColor& colour) { return look.dark ? colour : colour.darker(135); };
   QPalette colours = palette();
   switch (tone) {
     case Tone::label:
@@ -160,13 +162,13 @@ void WifiTab::tint(QLabel& label, Tone tone) {
       label.setPalette(colours);
       return;
     case Tone::green:
-      colours.setColor(QPalette::WindowText, look.green);
+      colours.setColor(QPalette::WindowText, text(look.green));
       break;
     case Tone::orange:
-      colours.setColor(QPalette::WindowText, look.orange);
+      colours.setColor(QPalette::WindowText, text(look.orange));
       break;
     case Tone::red:
-      colours.setColor(QPalette::WindowText, look.red);
+      colours.setColor(QPalette::WindowText, text(look.red));
       break;
   }
   label.setForegroundRole(QPalette::WindowText);
