@@ -21,9 +21,13 @@ QString qt(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// The whole text of `bytes` in one encoding; none when it is not that.
+// The whole text of `bytes` in one encoding; none when it is not that (a sequence cut
+// off at the end counts as wrong too).
 std::optional<QString> decoded(const QByteArray& bytes, QStringConverter::Encoding encoding) {
-  QStringDecoder decoder(encoding);
+  if (encoding == QStringConverter::Utf16 && bytes.size() % 2 != 0) {
+    return std::nullopt;  // half a character at the end, which the decoder would keep
+  }
+  QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
   QString text = decoder.decode(bytes);
   if (decoder.hasError()) {
     return std::nullopt;

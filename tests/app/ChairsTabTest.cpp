@@ -69,7 +69,8 @@ TEST_F(ChairsTabTest, RenameAsksWithTheNameAndPassesTheTypedText) {
   std::vector<std::tuple<QString, QString, QString>> asked;  // the field's text and placeholder
   answer = [&](const Alert& alert) {
     if (auto* field = qobject_cast<QLineEdit*>(alert.accessory)) {
-      asked.emplace_back(field->text(), field->placeholderText(), alert.buttons.join(QLatin1Char('|')));
+      asked.emplace_back(field->text(), field->placeholderText(),
+                         alert.buttons.join(QLatin1Char('|')));
       EXPECT_EQ(alert.focus, field);
       field->setText(QStringLiteral("  Home  "));
     }

@@ -33,7 +33,8 @@ class WifiTabTest : public ::testing::Test, public SettingsAppFixture {
 TEST_F(WifiTabTest, ANeverSetUpChairOnTheCableCanBeSetUp) {
   WifiTab& tab = open();
   EXPECT_EQ(app->settingsWindow()->panel().selectedTab(), QStringLiteral("Wi-Fi"));
-  EXPECT_EQ(tab.macLabel().text(), QStringLiteral("This computer: \u201CHome\u201D \u00B7 192.168.1.5"));
+  EXPECT_EQ(tab.macLabel().text(),
+            QStringLiteral("This computer: \u201CHome\u201D \u00B7 192.168.1.5"));
   EXPECT_EQ(tab.statusLabel().text(), QStringLiteral("Not set up"));
   EXPECT_FALSE(shows(tab.detailLabel()));
   EXPECT_TRUE(tab.setUpButton().isEnabled());
@@ -57,8 +58,9 @@ TEST_F(WifiTabTest, ARefusedSetUpSaysWhyInRedAndSendsNothing) {
   preferred.reset();  // this computer leaves the network
   tab.setPassword(QStringLiteral("hunter22"));
   tab.setUpButton().click();
-  EXPECT_EQ(tab.resultLabel().text(),
-            QStringLiteral("This computer isn't on a network. Connect it to Wi-Fi or Ethernet first."));
+  EXPECT_EQ(
+      tab.resultLabel().text(),
+      QStringLiteral("This computer isn't on a network. Connect it to Wi-Fi or Ethernet first."));
   EXPECT_TRUE(chair().plans.empty());
 
   chair().canSetUp = false;  // the cable is out
@@ -90,7 +92,8 @@ TEST_F(WifiTabTest, ASetUpThatWorksStoresTheHostAndSavesThePasswordOnce) {
   EXPECT_TRUE(stored().has("wifiOffPending"));
   EXPECT_FALSE(stored().boolValue("wifiOffPending"));
   EXPECT_EQ(savedNetworks.password("Home"), "hunter22 ");
-  EXPECT_EQ(tab.resultLabel().text(), QStringLiteral("\u2713 Wi-Fi is set up. Unplug the cable to use it."));
+  EXPECT_EQ(tab.resultLabel().text(),
+            QStringLiteral("\u2713 Wi-Fi is set up. Unplug the cable to use it."));
   EXPECT_EQ(tab.setUpButton().text(), QStringLiteral("Set Up Again"));
   EXPECT_EQ(tab.statusLabel().text(), QStringLiteral("Set up \u00B7 on the USB cable now"));
 
@@ -103,8 +106,9 @@ TEST_F(WifiTabTest, AFailedSetUpForgetsItsPassword) {
   WifiTab& tab = open();
   tab.setPassword(QStringLiteral("hunter22"));
   tab.setUpButton().click();
-  chair().wifiState = WifiSetupState::failed("Oskavel didn't answer (command mode). Unplug it and "
-                                             "plug it back in, then try again.");
+  chair().wifiState = WifiSetupState::failed(
+      "Oskavel didn't answer (command mode). Unplug it and "
+      "plug it back in, then try again.");
   app->timerFired();
   EXPECT_EQ(tab.resultLabel().text(),
             QStringLiteral("Didn't work: Oskavel didn't answer (command mode). Unplug it and plug "
@@ -157,7 +161,8 @@ TEST_F(WifiTabTest, TheSavedNetworksAreOfferedWithThisComputersFirst) {
   ASSERT_TRUE(spinUntil([&] { return tab.password() == QStringLiteral("cottage-pass"); }));
   EXPECT_TRUE(shows(tab.sameNote()));
   EXPECT_EQ(tab.sameNote().text(),
-            QStringLiteral("This computer is on \u201CHome\u201D. Oskavel has to be on the same network."));
+            QStringLiteral(
+                "This computer is on \u201CHome\u201D. Oskavel has to be on the same network."));
 
   tab.setName(QStringLiteral("Library"));
   Q_EMIT tab.nameField().lineEdit()->editingFinished();
@@ -167,7 +172,8 @@ TEST_F(WifiTabTest, TheSavedNetworksAreOfferedWithThisComputersFirst) {
 TEST_F(WifiTabTest, CopyDetailsCopiesTheTranscriptForAMoment) {
   WifiTab& tab = open();
   EXPECT_FALSE(shows(tab.copyButton())) << "nothing has run yet";
-  chair().transcript = "   0.0 s  \u2192 >wifi-setClient=Home,\u2022\u2022\u2022\u2022\u2022\u2022,192.168.1.5,3000";
+  chair().transcript =
+      "   0.0 s  \u2192 >wifi-setClient=Home,\u2022\u2022\u2022\u2022\u2022\u2022,192.168.1.5,3000";
   app->timerFired();
   ASSERT_TRUE(shows(tab.copyButton()));
   tab.copyButton().click();
