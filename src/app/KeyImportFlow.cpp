@@ -12,6 +12,7 @@
 #include "app/SettingsChair.h"
 #include "chair/keys/KeyStore.h"
 #include "settings/ChairsTabTexts.h"
+#include "settings/SettingsLook.h"
 
 namespace oskavel {
 
@@ -39,8 +40,9 @@ std::optional<QString> decoded(const QByteArray& bytes, QStringConverter::Encodi
 std::unique_ptr<QPlainTextEdit> keyField(const QString& prefill) {
   auto field = std::make_unique<QPlainTextEdit>();
   field->setFixedSize(440, 110);
+  // Monospaced, a step below the body text (11 points against 13 where it was drawn).
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  mono.setPointSizeF(11);
+  mono.setPointSizeF(SettingsLook::smallFont(field->font()).pointSizeF());
   mono.setWeight(QFont::Normal);
   field->setFont(mono);
   field->setLineWrapMode(QPlainTextEdit::WidgetWidth);
