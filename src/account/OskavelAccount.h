@@ -91,6 +91,8 @@ class OskavelAccount : public QObject {
   const std::optional<AccountTime>& lastUpload() const { return lastUpload_; }
   const QTimer* uploadTimer() const { return uploadTimer_.get(); }
   bool signInPending() const { return webSession_.has_value(); }
+  // False when this build has no backend: every call then fails at once, offline.
+  bool isConfigured() const { return !options_.baseURL.isEmpty(); }
 
   // Lifecycle.
   void start();

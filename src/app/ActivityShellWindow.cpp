@@ -1,6 +1,5 @@
 #include "app/ActivityShellWindow.h"
 
-#include "activity/window/ActivityWindow.h"
 #include "chair/controller/OskavelController.h"
 
 namespace oskavel {
@@ -26,13 +25,11 @@ void ControllerActivityChair::cancelCalibration() {
 
 ActivityShellWindow::ActivityShellWindow(ActivityModel::Sources sources,
                                          OskavelController* controller,
-                                         std::function<void()> refreshAccount) {
+                                         ActivityWindow::Options options) {
   if (controller) {
     chair_ = std::make_unique<ControllerActivityChair>(*controller);
   }
   sources.chair = chair_.get();
-  ActivityWindow::Options options;
-  options.refreshAccount = std::move(refreshAccount);
   window_ = std::make_unique<ActivityWindow>(std::move(sources), std::move(options));
 }
 

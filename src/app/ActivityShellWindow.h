@@ -5,11 +5,11 @@
 
 #include "activity/window/ActivityChair.h"
 #include "activity/window/ActivityModel.h"
+#include "activity/window/ActivityWindow.h"
 #include "app/ShellWindow.h"
 
 namespace oskavel {
 
-class ActivityWindow;
 class OskavelController;
 
 // The chair's controller as the Activity window reads it.
@@ -31,7 +31,7 @@ class ActivityShellWindow final : public ShellWindow {
  public:
   // `sources.chair` is filled in from `controller`, which must outlive the window.
   ActivityShellWindow(ActivityModel::Sources sources, OskavelController* controller,
-                      std::function<void()> refreshAccount);
+                      ActivityWindow::Options options);
   ~ActivityShellWindow() override;
 
   void present() override;

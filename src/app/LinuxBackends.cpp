@@ -22,6 +22,7 @@
 #include "platform/linux/SuspendClockWatcher.h"
 #include "platform/linux/X11GlobalHotKey.h"
 #include "platform/linux/XTestGuard.h"
+#include "platform/linux/XdgSchemeRegistry.h"
 
 namespace oskavel {
 
@@ -65,6 +66,11 @@ std::unique_ptr<Keychain> LinuxBackends::keychain() {
 
 std::unique_ptr<WebAuthSession> LinuxBackends::browser() {
   return std::make_unique<DesktopWebAuthSession>();
+}
+
+std::unique_ptr<UrlSchemeRegistry> LinuxBackends::schemeRegistry() {
+  // The desktop entry that packaging/ installs, under the application's id.
+  return std::make_unique<XdgSchemeRegistry>("ch.oskavel.Oskavel.desktop");
 }
 
 std::unique_ptr<WifiInfo> LinuxBackends::wifiInfo() {

@@ -18,6 +18,7 @@ class Notifier;
 class ServiceAdvertiser;
 class TrayHost;
 class SleepWatcher;
+class UrlSchemeRegistry;
 class WebAuthSession;
 class WifiInfo;
 
@@ -51,6 +52,9 @@ struct LinuxBackends {
   static std::unique_ptr<Keychain> keychain();
   // The browser that shows the account's sign-in page.
   static std::unique_ptr<WebAuthSession> browser();
+  // Whether the desktop sends oskavel:// links (the browser's sign-in redirect) to the
+  // installed desktop entry.
+  static std::unique_ptr<UrlSchemeRegistry> schemeRegistry();
   // Wi-Fi facts from NetworkManager.
   static std::unique_ptr<WifiInfo> wifiInfo();
   // Hot keys grabbed on X11; none on any other session.

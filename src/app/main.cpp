@@ -55,6 +55,7 @@
 #include "platform/Paths.h"
 #include "platform/SleepWatcher.h"
 #include "platform/TrayHost.h"
+#include "platform/UrlSchemeRegistry.h"
 #include "platform/WebAuthSession.h"
 #include "platform/WifiInfo.h"
 #include "platform/linux/XTestGuard.h"
@@ -78,6 +79,7 @@ struct Services {
   std::unique_ptr<ActivityShellHub> activity;
   std::unique_ptr<Keychain> keychain;
   std::unique_ptr<WebAuthSession> browser;
+  std::unique_ptr<UrlSchemeRegistry> schemeRegistry;
   std::unique_ptr<WifiInfo> wifi;
   std::unique_ptr<SavedNetworks> savedNetworks;
   std::unique_ptr<NotificationBus> simulatorBus;
@@ -135,6 +137,7 @@ void installActivity(Services& services) {
 void installAccount(Services& services) {
   services.keychain = LinuxBackends::keychain();
   services.browser = LinuxBackends::browser();
+  services.schemeRegistry = LinuxBackends::schemeRegistry();
   OskavelAccount::Options options;
   options.baseURL = AccountConfig::baseURL(services.defaults.get());
   OskavelAccount::installShared(std::make_unique<OskavelAccount>(
@@ -228,9 +231,12 @@ std::unique_ptr<ShellWindow> makeActivityWindow(Services& services) {
   sources.activity = &Activity::shared();
   sources.phones = Activity::shared().syncServer();
   sources.usage = Usage::shared().log().get();
+  ActivityWindow::Options options;
+  options.refreshAccount = [] { OskavelAccount::shared().refresh(false); };
+  options.account = &OskavelAccount::shared();
+  options.friends.links = services.schemeRegistry.get();
   return std::make_unique<ActivityShellWindow>(
-      sources, services.chair ? &services.chair->controller() : nullptr,
-      [] { OskavelAccount::shared().refresh(false); });
+      sources, services.chair ? &services.chair->controller() : nullptr, std::move(options));
 }
 
 // What the delegate starts, in its order: the controller on its engine, the status

@@ -61,6 +61,8 @@ QFont ActivityStyle::font(Text text, const QFont& base) {
   switch (text) {
     case Text::title:
       return scaled(base, 1.55, QFont::Bold);
+    case Text::title3:
+      return scaled(base, 1.3, QFont::Bold);
     case Text::headline:
       return scaled(base, 1.1, QFont::Bold);
     case Text::callout:

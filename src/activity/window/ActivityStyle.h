@@ -26,7 +26,7 @@ struct ActivityStyle {
   static QColor warning(const QPalette& palette);
   static bool isDark(const QPalette& palette);
 
-  enum class Text { title, headline, body, callout, caption, caption2 };
+  enum class Text { title, title3, headline, body, callout, caption, caption2 };
   static QFont font(Text text, const QFont& base);
   // The large number of a tile.
   static QFont value(const QFont& base);

@@ -80,6 +80,12 @@ void ActivityView::refresh() {
   orderTabs();
 }
 
+void ActivityView::placeFriends(QWidget* section) {
+  friends_->layout()->addWidget(section);
+  friends_->show();
+  orderTabs();
+}
+
 void ActivityView::orderTabs() {
   std::vector<QWidget*> focusable;
   collectFocusable(content_->layout(), focusable);

@@ -28,20 +28,21 @@ class ActivityView : public QScrollArea {
 
   // Redraws every section from the model (also run on each change it notifies).
   void refresh();
+  // Tab moves through the controls in reading order, rows added later included.
+  void orderTabs();
 
   QWidget* content() const { return content_; }
   TodayRow* todayRow() const { return today_; }
   ChartSection* chart() const { return chart_; }
   // Where the account's friends section goes; empty (and so hidden) until then.
   QWidget* friendsPlace() const { return friends_; }
+  // Puts the section in its place and shows it.
+  void placeFriends(QWidget* section);
   CalibrationSection* calibration() const { return calibration_; }
   SessionsList* sessionsList() const { return sessions_; }
   PhonesSection* phones() const { return phones_; }
 
  private:
-  // Tab moves through the controls in reading order, rows added later included.
-  void orderTabs();
-
   ActivityModel& model_;
   QWidget* content_;
   TodayRow* today_;

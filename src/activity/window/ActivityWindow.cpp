@@ -30,6 +30,12 @@ ActivityWindow::ActivityWindow(ActivityModel::Sources sources, Options options, 
     move(frame.topLeft());
   }
 
+  if (options_.account) {
+    friends_ = new FriendsSection(*options_.account, options_.friends);
+    view_->placeFriends(friends_);
+    connect(friends_, &FriendsSection::contentChanged, view_, &ActivityView::orderTabs);
+  }
+
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &ActivityWindow::cancel);
   auto* closeKey = new QShortcut(QKeySequence::Close, this);

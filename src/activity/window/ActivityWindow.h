@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "account/views/FriendsSection.h"
 #include "activity/window/ActivityModel.h"
 
 class QTimer;
@@ -10,6 +11,7 @@ class QTimer;
 namespace oskavel {
 
 class ActivityView;
+class OskavelAccount;
 
 // The Activity window, titled "Oskavel Activity": its model, its view, and the
 // reload every 5 s while it is shown. Closing hides it (it lives as long as its owner)
@@ -25,6 +27,9 @@ class ActivityWindow : public QWidget {
   struct Options {
     // Asked on every show, without force: the account's friends and upload.
     std::function<void()> refreshAccount;
+    // The account whose friends section the window shows; none: the place stays empty.
+    OskavelAccount* account = nullptr;
+    FriendsSection::Options friends;
   };
 
   // Builds the model (which loads once) and the view; no timer runs yet.
@@ -33,6 +38,8 @@ class ActivityWindow : public QWidget {
 
   ActivityModel& model() { return *model_; }
   ActivityView& view() { return *view_; }
+  // None without an account.
+  FriendsSection* friends() { return friends_; }
 
   // Reloads the model; also called by the sync server's changes, shown or not.
   void refresh();
@@ -54,6 +61,7 @@ class ActivityWindow : public QWidget {
   Options options_;
   ActivityModel* model_;
   ActivityView* view_;
+  FriendsSection* friends_ = nullptr;
   QTimer* timer_ = nullptr;
 };
 

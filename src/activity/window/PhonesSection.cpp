@@ -95,7 +95,7 @@ void PairingCodeBox::paintEvent(QPaintEvent*) {
 }
 
 PhonesSection::PhonesSection(ActivityModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), countdown_(new QTimer(this)) {
+    : QWidget(parent), model_(model), rows_(plainColumn(spacing)), countdown_(new QTimer(this)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(spacing);
@@ -120,10 +120,7 @@ PhonesSection::PhonesSection(ActivityModel& model, QWidget* parent)
   offlineRow->addStretch(1);
   column->addWidget(offline_);
 
-  rowsLayout_ = new QVBoxLayout;
-  rowsLayout_->setContentsMargins(0, 0, 0, 0);
-  rowsLayout_->setSpacing(spacing);
-  column->addLayout(rowsLayout_);
+  column->addLayout(rows_.layout());
 
   auto* pairRow = new QHBoxLayout;
   pair_ = new QPushButton;
@@ -145,22 +142,19 @@ void PhonesSection::refresh(const ActivityModel& model) {
   offline_->setVisible(!model.listening());
   const auto& devices = model.devices();
   const Date now = model.now();
-  while (rows_.size() < devices.size()) {
-    auto* row = new PhoneRow(this);
-    rowsLayout_->addWidget(row);
-    connect(row->forgetButton(), &QPushButton::clicked, this, [this, row] {
-      const std::string id = row->deviceID();  // the row may be reused by the reload
-      model_.forget(id);
-    });
-    rows_.push_back(row);
-  }
-  for (size_t i = 0; i < rows_.size(); ++i) {
-    if (i < devices.size()) {
-      rows_[i]->setDevice(devices[i], model.online().count(devices[i].id) > 0, now);
-    }
-    rows_[i]->setVisible(i < devices.size());
-  }
-  used_ = devices.size();
+  rows_.show(
+      devices.size(),
+      [this] {
+        auto* row = new PhoneRow(this);
+        connect(row->forgetButton(), &QPushButton::clicked, this, [this, row] {
+          const std::string id = row->deviceID();  // the row may be reused by the reload
+          model_.forget(id);
+        });
+        return row;
+      },
+      [&](PhoneRow& row, size_t i) {
+        row.setDevice(devices[i], model.online().count(devices[i].id) > 0, now);
+      });
 
   const auto& code = model.code();
   pair_->setText(devices.empty() ? QStringLiteral("Pair iPhone\u2026")
@@ -184,7 +178,7 @@ void PhonesSection::tick() {
 }
 
 std::vector<PhoneRow*> PhonesSection::rows() const {
-  return {rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(used_)};
+  return rows_.shown();
 }
 
 }  // namespace oskavel

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "activity/PairedDevice.h"
+#include "activity/window/RowList.h"
 #include "base/Date.h"
 
 class QPushButton;
 class QTimer;
-class QVBoxLayout;
 
 namespace oskavel {
 
@@ -87,9 +87,7 @@ class PhonesSection : public QWidget {
 
   ActivityModel& model_;
   QWidget* offline_;
-  QVBoxLayout* rowsLayout_;
-  std::vector<PhoneRow*> rows_;
-  size_t used_ = 0;
+  RowList<PhoneRow> rows_;
   QPushButton* pair_;
   PairingCodeBox* codeBox_;
   QTimer* countdown_;  // keeps the expiry text current while a code is open

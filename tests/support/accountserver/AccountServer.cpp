@@ -243,6 +243,38 @@ void AccountServer::befriend(const std::string& requester, const std::string& ad
   friendships_.push_back({requester, addressee, accepted ? "accepted" : "pending"});
 }
 
+void AccountServer::record(const std::string& userId, const std::string& day, int seatedMinutes,
+                           int activeMinutes, int steps) {
+  daily_[{userId, day}] = {{"user_id", userId},
+                           {"day", day},
+                           {"seated_minutes", seatedMinutes},
+                           {"active_minutes", activeMinutes},
+                           {"steps", steps},
+                           {"sessions", 1},
+                           {"source", "mac"}};
+}
+
+void AccountServer::setSharing(const std::string& userId, bool shareActivity) {
+  for (auto& u : users_) {
+    if (u.id == userId) {
+      u.shareActivity = shareActivity;
+    }
+  }
+}
+
+void AccountServer::confirm(const std::string& email) {
+  for (auto& u : users_) {
+    if (u.email == email) {
+      u.confirmed = true;
+    }
+  }
+}
+
+std::string AccountServer::mailedCode(const std::string& email) const {
+  const User* u = userByEmail(email);
+  return u ? u->pendingCode : std::string();
+}
+
 const AccountServer::User* AccountServer::user(const std::string& id) const {
   for (const auto& u : users_) {
     if (u.id == id) {

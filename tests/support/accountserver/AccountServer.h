@@ -90,6 +90,15 @@ class AccountServer : public QObject {
   // challenge, or empty when the URL is not an authorize URL of this server.
   std::string authorize(const QUrl& authorizeURL, const std::string& userId);
   void befriend(const std::string& requester, const std::string& addressee, bool accepted);
+  // A day of activity that the user's own application uploaded.
+  void record(const std::string& userId, const std::string& day, int seatedMinutes,
+              int activeMinutes, int steps);
+  void setSharing(const std::string& userId, bool shareActivity);
+  // As the link in the confirmation e-mail does once clicked.
+  void confirm(const std::string& email);
+  // The code of the last confirmation or recovery e-mail sent to the address; empty
+  // when none is waiting.
+  std::string mailedCode(const std::string& email) const;
 
   const User* user(const std::string& id) const;
   const User* userByEmail(const std::string& email) const;

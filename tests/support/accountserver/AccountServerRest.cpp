@@ -2,6 +2,7 @@
 // upsert of daily rows and the backend's functions.
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 
 #include "support/accountserver/AccountServer.h"
 
@@ -200,6 +201,13 @@ AccountServer::Reply AccountServer::rpc(const QString& function, const nlohmann:
         }
       }
     }
+    // Most steps first; those who keep their activity private last (stable otherwise).
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const nlohmann::json& a, const nlohmann::json& b) {
+                       const int64_t stepsA = a.contains("steps") ? a["steps"].get<int64_t>() : -1;
+                       const int64_t stepsB = b.contains("steps") ? b["steps"].get<int64_t>() : -1;
+                       return stepsA > stepsB;
+                     });
     return Reply::json(200, rows);
   }
   if (function == QStringLiteral("incoming_friend_requests")) {
