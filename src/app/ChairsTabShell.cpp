@@ -85,11 +85,7 @@ void ChairsTabShell::renameChair(const std::string& serial) {
   try {
     hooks_.chair->renameChair(serial, field->text().toStdString());
   } catch (const std::exception& error) {
-    Alert failed;
-    failed.style = Alert::Style::warning;
-    failed.messageText = QString::fromUtf8(ChairsTabTexts::renameFailed);
-    failed.informativeText = QString::fromUtf8(error.what());
-    hooks_.runAlert(failed);
+    tellFailure(ChairsTabTexts::renameFailed, error);
   }
   refreshAfterChange();
 }
@@ -109,13 +105,17 @@ void ChairsTabShell::forgetChair(const std::string& serial) {
   try {
     hooks_.chair->forgetChair(serial);
   } catch (const std::exception& error) {
-    Alert failed;
-    failed.style = Alert::Style::warning;
-    failed.messageText = QString::fromUtf8(ChairsTabTexts::forgetFailed);
-    failed.informativeText = QString::fromUtf8(error.what());
-    hooks_.runAlert(failed);
+    tellFailure(ChairsTabTexts::forgetFailed, error);
   }
   refreshAfterChange();
+}
+
+void ChairsTabShell::tellFailure(const char* message, const std::exception& error) {
+  Alert failed;
+  failed.style = Alert::Style::warning;
+  failed.messageText = QString::fromUtf8(message);
+  failed.informativeText = QString::fromUtf8(error.what());
+  hooks_.runAlert(failed);
 }
 
 void ChairsTabShell::refreshAfterChange() {

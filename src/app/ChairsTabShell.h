@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +41,8 @@ class ChairsTabShell {
 
  private:
   std::optional<SavedChair> find(const std::string& serial);
+  // A change the store refused: its error as the alert's text.
+  void tellFailure(const char* message, const std::exception& error);
   void refreshAfterChange();
 
   Hooks hooks_;

@@ -15,13 +15,6 @@ namespace {
 
 constexpr int nameWidth = 230;
 
-// Chair names are the user's own text: never read as markup.
-QLabel* plain(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
-
 void call(const std::function<void()>& action) {
   if (action) {
     action();
@@ -42,8 +35,8 @@ ChairsTab::ChairsTab(QWidget* parent) : QWidget(parent) {
       QStringLiteral("Get Keys Automatically"), [this] { call(onGetKeys); }, this);
   readAgain_ = SettingsPage::button(
       QStringLiteral("Read Again"), [this] { call(onReadAgain); }, this);
-  firmware_ = plain(QString(), this);
-  autoRecenter_ = plain(QString(), this);
+  firmware_ = SettingsPage::plain(QString(), this);
+  autoRecenter_ = SettingsPage::plain(QString(), this);
   autoRecenter_->setFont(SettingsLook::smallFont(autoRecenter_->font()));
   autoRecenter_->setForegroundRole(QPalette::PlaceholderText);
 
@@ -89,13 +82,14 @@ QWidget* ChairsTab::chairRow(const SavedChair& chair) {
   auto* nameLayout = new QHBoxLayout(name);
   nameLayout->setContentsMargins(0, 0, 0, 0);
   nameLayout->setSpacing(0);
-  QLabel* label = plain(QString::fromStdString(ChairsTabTexts::rowName(chair)), name);
+  QLabel* label = SettingsPage::plain(QString::fromStdString(ChairsTabTexts::rowName(chair)), name);
   QFont font = label->font();
   font.setWeight(chair.connected ? QFont::DemiBold : QFont::Normal);
   label->setFont(font);
   nameLayout->addWidget(label);
   if (chair.firmware) {
-    QLabel* firmware = plain(QStringLiteral("   ") + QString::fromStdString(*chair.firmware), name);
+    QLabel* firmware =
+        SettingsPage::plain(QStringLiteral("   ") + QString::fromStdString(*chair.firmware), name);
     firmware->setFont(SettingsLook::smallFont(firmware->font()));
     firmware->setForegroundRole(QPalette::PlaceholderText);
     nameLayout->addWidget(firmware, 0, Qt::AlignBaseline);
@@ -104,26 +98,23 @@ QWidget* ChairsTab::chairRow(const SavedChair& chair) {
 
   const QString serial = QString::fromStdString(chair.serial);
   const QString chairName = QString::fromStdString(chair.label);
-  auto* rename = SettingsPage::button(
-      QStringLiteral("Rename\u2026"),
-      [this, s = chair.serial] {
-        if (onRename) {
-          onRename(s);
-        }
-      },
-      list_);
-  auto* forget = SettingsPage::button(
-      QStringLiteral("Forget\u2026"),
-      [this, s = chair.serial] {
-        if (onForget) {
-          onForget(s);
-        }
-      },
-      list_);
-  for (QPushButton* button : {rename, forget}) {
-    button->setObjectName(serial);
-    button->setAccessibleDescription(chairName);
-  }
+  // The callback is read when the button is clicked, so the owner may set it later.
+  using Action = std::function<void(const std::string&)> ChairsTab::*;
+  auto button = [&](const QString& title, Action act) {
+    auto* made = SettingsPage::button(
+        title,
+        [this, act, s = chair.serial] {
+          if (this->*act) {
+            (this->*act)(s);
+          }
+        },
+        list_);
+    made->setObjectName(serial);
+    made->setAccessibleDescription(chairName);
+    return made;
+  };
+  QPushButton* rename = button(QStringLiteral("Rename\u2026"), &ChairsTab::onRename);
+  QPushButton* forget = button(QStringLiteral("Forget\u2026"), &ChairsTab::onForget);
   buttons_[chair.serial] = {rename, forget};
   return SettingsPage::row({name, rename, forget}, list_);
 }

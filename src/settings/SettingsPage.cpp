@@ -63,6 +63,12 @@ QWidget* SettingsPage::row(std::initializer_list<QWidget*> views, QWidget* paren
   return line;
 }
 
+QLabel* SettingsPage::plain(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
 QLabel* SettingsPage::heading(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setFont(SettingsLook::boldFont(label->font()));

@@ -29,10 +29,8 @@ QWidget* labeled(const QString& caption, QWidget* field, QWidget* parent) {
   return SettingsPage::row({label, field}, parent);
 }
 
-// Network names come from any access point nearby: never read as markup.
 QLabel* plain(QWidget* parent, bool wrapping = false) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
+  QLabel* label = SettingsPage::plain(QString(), parent);
   if (wrapping) {
     label->setWordWrap(true);
     label->setFixedWidth(SettingsPage::textWidth);
@@ -104,6 +102,10 @@ WifiTab::WifiTab(QWidget* parent) : QWidget(parent) {
   copy_ = SettingsPage::button(
       QStringLiteral("Copy Details"), [this] { call(onCopy); }, this);
   copy_->setVisible(false);
+  // The tab's two small buttons.
+  for (QPushButton* button : {showName_, copy_}) {
+    button->setFont(SettingsLook::smallFont(button->font()));
+  }
 
   SettingsPage::stack(this, {SettingsPage::heading(QString::fromUtf8(WifiTabTexts::title), this),
                              SettingsPage::row({mac_, showName_}, this), status_, detail_, chair_,

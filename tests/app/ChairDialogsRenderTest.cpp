@@ -21,13 +21,6 @@
 namespace oskavel::test {
 namespace {
 
-struct Look {
-  const char* name;
-  QPalette (*palette)();
-};
-
-const Look looks[] = {{"light", lightPalette}, {"dark", darkPalette}};
-
 class ChairDialogsRender : public ::testing::TestWithParam<Look> {
  protected:
   void SetUp() override { QApplication::setPalette(GetParam().palette()); }

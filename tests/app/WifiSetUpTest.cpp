@@ -47,6 +47,9 @@ class WifiSetUpFromTheTab : public ::testing::TestWithParam<Store> {
  protected:
   void SetUp() override {
     if (GetParam() == Store::secretService) {
+      if (!SecretServiceDaemon::claimProcessBus()) {
+        GTEST_SKIP() << "needs a process of its own (run through ctest)";
+      }
       bus = std::make_unique<PrivateBus>(PrivateBus::Activation::none);
       OSKAVEL_SKIP_UNLESS_INSTALLED(bus->running(), "dbus-daemon could not be started");
       SecretServiceDaemon::useAsSessionBus(*bus);

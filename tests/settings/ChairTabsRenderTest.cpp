@@ -21,13 +21,6 @@ namespace {
 
 using Facts = WifiTabTexts::Facts;
 
-struct Look {
-  const char* name;
-  QPalette (*palette)();
-};
-
-const Look looks[] = {{"light", lightPalette}, {"dark", darkPalette}};
-
 constexpr double now = 5000;
 
 class ChairTabsRender : public ::testing::TestWithParam<Look> {

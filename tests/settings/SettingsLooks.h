@@ -37,6 +37,13 @@ inline QPalette darkPalette() {
   return palette;
 }
 
+// The two appearances the windows are drawn in, by name.
+struct Look {
+  const char* name;
+  QPalette (*palette)();
+};
+inline const Look looks[] = {{"light", lightPalette}, {"dark", darkPalette}};
+
 // The widget drawn into an image at a device pixel ratio, as a screen of that
 // scale would show it.
 inline QImage renderWidget(QWidget& widget, double ratio) {
