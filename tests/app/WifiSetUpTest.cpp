@@ -36,6 +36,9 @@ using Status = MenuSnapshot::Status;
 constexpr double speed = 10;
 
 enum class Store { memory, secretService };
+void PrintTo(Store store, std::ostream* out) {
+  *out << (store == Store::memory ? "memory" : "keyring");
+}
 
 ChairEmulator::Config joiningChair() {
   auto config = ControllerRig::chairOf("plain");

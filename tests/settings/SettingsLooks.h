@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QString>
 #include <QWidget>
+#include <ostream>
 
 namespace oskavel::test {
 
@@ -43,6 +44,10 @@ struct Look {
   QPalette (*palette)();
 };
 inline const Look looks[] = {{"light", lightPalette}, {"dark", darkPalette}};
+// Test names and messages show the look by its name.
+inline void PrintTo(const Look& look, std::ostream* out) {
+  *out << look.name;
+}
 
 // The widget drawn into an image at a device pixel ratio, as a screen of that
 // scale would show it.
