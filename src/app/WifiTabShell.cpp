@@ -67,6 +67,12 @@ WifiTabShell::WifiTabShell(Hooks hooks) : hooks_(std::move(hooks)), tab_(new Wif
   fillSavedPassword();
 }
 
+WifiTabShell::~WifiTabShell() {
+  if (hooks_.network) {
+    hooks_.network->onChange = nullptr;
+  }
+}
+
 MacNetwork::Link WifiTabShell::link() const {
   return hooks_.network ? hooks_.network->link() : MacNetwork::Link::none();
 }

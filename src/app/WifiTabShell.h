@@ -33,6 +33,10 @@ class WifiTabShell {
   };
 
   explicit WifiTabShell(Hooks hooks);
+  // Takes back its callback from this computer's network, which outlives it.
+  ~WifiTabShell();
+  WifiTabShell(const WifiTabShell&) = delete;
+  WifiTabShell& operator=(const WifiTabShell&) = delete;
 
   // The tab; the window owns it once it is added.
   WifiTab* tab() const { return tab_; }

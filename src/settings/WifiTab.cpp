@@ -107,13 +107,14 @@ WifiTab::WifiTab(QWidget* parent) : QWidget(parent) {
     button->setFont(SettingsLook::smallFont(button->font()));
   }
 
-  SettingsPage::stack(this, {SettingsPage::heading(QString::fromUtf8(WifiTabTexts::title), this),
-                             SettingsPage::row({mac_, showName_}, this), status_, detail_, chair_,
-                             reach_, SettingsPage::row({check_, off_}, this),
-                             SettingsPage::heading(QStringLiteral("Set Up"), this), band_,
-                             labeled(QStringLiteral("Network"), nameField_, this),
-                             labeled(QStringLiteral("Password"), password_, this), sameNote_,
-                             setUp_, cableNote_, resultLabel_, copy_});
+  actions_ = SettingsPage::row({check_, off_}, this);
+  SettingsPage::stack(
+      this, {SettingsPage::heading(QString::fromUtf8(WifiTabTexts::title), this),
+             SettingsPage::row({mac_, showName_}, this), status_, detail_, chair_, reach_, actions_,
+             SettingsPage::heading(QStringLiteral("Set Up"), this), band_,
+             labeled(QStringLiteral("Network"), nameField_, this),
+             labeled(QStringLiteral("Password"), password_, this), sameNote_, setUp_, cableNote_,
+             resultLabel_, copy_});
   tintAll();
 }
 
@@ -135,6 +136,7 @@ void WifiTab::show(const WifiTabTexts::View& view) {
   check_->setVisible(view.checkVisible);
   off_->setEnabled(view.offEnabled);
   off_->setVisible(view.offVisible);
+  actions_->setVisible(view.checkVisible || view.offVisible);
   cableNote_->setVisible(view.cableNoteVisible);
 }
 

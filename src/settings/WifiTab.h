@@ -78,6 +78,7 @@ class WifiTab final : public QWidget {
   QLabel* reach_ = nullptr;
   QPushButton* check_ = nullptr;
   QPushButton* off_ = nullptr;
+  QWidget* actions_ = nullptr;  // the row of the two
   QLabel* band_ = nullptr;
   QComboBox* nameField_ = nullptr;
   QLineEdit* password_ = nullptr;
