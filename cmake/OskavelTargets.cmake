@@ -72,9 +72,16 @@ function(oskavel_test name)
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}" ${lock})
 endfunction()
 
+# The largest input a fuzz target gets (libFuzzer's -max_len, and the most a seed may
+# hold): room for texts nested deep enough to overflow a reader that recurses.
+set(OSKAVEL_FUZZ_MAX_LEN 131072)
+set(OSKAVEL_FUZZ_SECONDS 60 CACHE STRING "How long each libFuzzer run of the fuzz build's ctest lasts")
+
 # oskavel_fuzzer(name SOURCES ... LIBS ... CORPUS dir)
-# With OSKAVEL_FUZZ a libFuzzer program; otherwise the same entry point driven by a
-# small main that replays the seed corpus, registered as a ctest so it keeps building.
+# With OSKAVEL_FUZZ a libFuzzer program, registered as a ctest (label fuzz) that runs
+# it for OSKAVEL_FUZZ_SECONDS from the seed corpus; what it finds goes to the build
+# folder, never into the seeds. Otherwise the same entry point driven by a small main
+# that replays the seed corpus, registered as a ctest so it keeps building.
 function(oskavel_fuzzer name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(OSKAVEL_FUZZ)
@@ -82,10 +89,20 @@ function(oskavel_fuzzer name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/CorpusReplay.cpp)
+    target_compile_definitions(${name} PRIVATE OSKAVEL_FUZZ_MAX_LEN=${OSKAVEL_FUZZ_MAX_LEN})
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE oskavel_options ${ARG_LIBS})
-  if(NOT OSKAVEL_FUZZ)
+  if(OSKAVEL_FUZZ)
+    set(found ${CMAKE_CURRENT_BINARY_DIR}/${name}-found)
+    file(MAKE_DIRECTORY ${found})
+    add_test(NAME fuzz.${name}
+      COMMAND ${name} -max_len=${OSKAVEL_FUZZ_MAX_LEN} -max_total_time=${OSKAVEL_FUZZ_SECONDS}
+              -print_final_stats=1 -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}-
+              ${found} ${ARG_CORPUS})
+    math(EXPR timeout "${OSKAVEL_FUZZ_SECONDS} + 120")
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT ${timeout})
+  else()
     add_test(NAME fuzz.${name} COMMAND ${name} ${ARG_CORPUS})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS unit TIMEOUT 120)
   endif()

@@ -9,6 +9,7 @@
 #include "account/FriendRequest.h"
 #include "account/FriendWeek.h"
 #include "account/OskavelAccount.h"
+#include "base/StrictJson.h"
 #include "platform/fake/MemoryKeychain.h"
 
 namespace {
@@ -26,12 +27,12 @@ void decodeList(const nlohmann::json& value) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace oskavel;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const auto value = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-  if (!value.is_discarded()) {
-    (void)OskavelAccount::session(value, AccountTime(std::chrono::duration<double>(1.8e9)));
-    decodeList<AccountProfile>(value);
-    decodeList<FriendWeek>(value);
-    decodeList<FriendRequest>(value);
+  // Parsed as the transport parses replies.
+  if (const auto value = StrictJson::parse(bytes)) {
+    (void)OskavelAccount::session(*value, AccountTime(std::chrono::duration<double>(1.8e9)));
+    decodeList<AccountProfile>(*value);
+    decodeList<FriendWeek>(*value);
+    decodeList<FriendRequest>(*value);
   }
   MemoryKeychain keychain;
   keychain.add("ch.oskavel.account", "session", bytes, "", "");

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "base/StrictJson.h"
+
 namespace oskavel {
 
 namespace {
@@ -41,6 +43,10 @@ std::optional<Updater::Release> decodeRelease(const QJsonValue& value) {
 }  // namespace
 
 std::optional<UpdateManifest> UpdateManifest::decode(const QByteArray& json) {
+  if (!StrictJson::withinDepth(
+          std::string_view(json.constData(), static_cast<size_t>(json.size())))) {
+    return std::nullopt;
+  }
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(json, &error);
   if (error.error != QJsonParseError::NoError || !document.isObject()) {

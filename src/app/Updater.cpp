@@ -15,6 +15,7 @@
 #include <QStyle>
 
 #include "app/Version.h"
+#include "base/StrictJson.h"
 
 namespace oskavel {
 
@@ -171,6 +172,10 @@ QString Updater::bullets(const QStringList& notes) {
 }
 
 std::optional<std::vector<Updater::Release>> Updater::decodeReleases(const QByteArray& json) {
+  if (!StrictJson::withinDepth(
+          std::string_view(json.constData(), static_cast<size_t>(json.size())))) {
+    return std::nullopt;
+  }
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(json, &error);
   if (error.error != QJsonParseError::NoError || !document.isArray()) {

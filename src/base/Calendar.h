@@ -21,7 +21,9 @@ class Calendar {
 
   // The local day on which the instant falls; none when the zone cannot say.
   virtual std::optional<CivilDay> dayOf(Date date) const = 0;
-  // The first instant of the local day (later than midnight where midnight is skipped).
+  // The first instant of the local day: the earliest whose local date is that day
+  // (the first of two midnights where clocks go back over it, later than midnight
+  // where midnight is skipped).
   virtual std::optional<Date> startOf(CivilDay day) const = 0;
 
   std::optional<Date> startOfDay(Date date) const;

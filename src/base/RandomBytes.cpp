@@ -7,9 +7,25 @@
 
 namespace oskavel {
 
+namespace {
+
+class SystemRandom final : public RandomSource {
+ public:
+  bool fill(std::span<uint8_t> bytes) const override {
+    return bytes.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
+           RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) == 1;
+  }
+};
+
+}  // namespace
+
+const RandomSource& RandomSource::system() {
+  static const SystemRandom source;
+  return source;
+}
+
 void RandomBytes::fill(std::span<uint8_t> bytes) {
-  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
-      RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+  if (!RandomSource::system().fill(bytes)) {
     throw std::runtime_error("the system's secure random source failed");
   }
 }

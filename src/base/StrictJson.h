@@ -23,11 +23,19 @@ struct StrictJson {
     using std::runtime_error::runtime_error;
   };
 
-  // The value of a JSON text; none when the text is not JSON.
+  // No text from outside may nest arrays and objects deeper than this (the outermost
+  // is level 1): copying, comparing or writing out a tree recurses once per level,
+  // so a deep enough text would overflow the stack. Nothing this program reads or
+  // writes comes near; a deeper text is refused as it is read, before its tree is
+  // built.
+  static constexpr int maxDepth = 64;
+
+  // The value of a JSON text; none when the text is not JSON or nests too deep.
   template <class Json = nlohmann::json>
   static std::optional<Json> parse(std::string_view text) {
-    Json json = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded()) {
+    Json json;
+    nlohmann::detail::json_sax_dom_parser<Json> builder(json, /*allow_exceptions=*/false);
+    if (!read<Json>(text, builder)) {
       return std::nullopt;
     }
     return json;
@@ -37,20 +45,40 @@ struct StrictJson {
   // parsed; what the callback throws passes through.
   template <class Json, class Callback>
   static std::optional<Json> parse(std::string_view text, Callback callback) {
-    Json json = Json::parse(text.begin(), text.end(), typename Json::parser_callback_t(callback),
-                            /*allow_exceptions=*/false);
-    if (json.is_discarded()) {
+    Json json;
+    nlohmann::detail::json_sax_dom_callback_parser<Json> builder(
+        json, typename Json::parser_callback_t(callback), /*allow_exceptions=*/false);
+    if (!read<Json>(text, builder)) {
       return std::nullopt;
+    }
+    if (json.is_discarded()) {
+      json = nullptr;  // the callback dropped the whole value
     }
     return json;
   }
 
   // The value of a JSON text; a text that is not JSON throws nlohmann::json::exception
-  // (a parse error, or out of range for a number beyond a double), whose message
-  // says where it went wrong.
+  // (a parse error, also for a text that nests too deep, or out of range for a number
+  // beyond a double), whose message says where it went wrong.
   template <class Json = nlohmann::json>
   static Json parseOrThrow(std::string_view text) {
-    return Json::parse(text.begin(), text.end());
+    Json json;
+    nlohmann::detail::json_sax_dom_parser<Json> builder(json, /*allow_exceptions=*/true);
+    if (!read<Json>(text, builder)) {
+      throw Json::parse_error::create(
+          101, 0, "nested deeper than " + std::to_string(maxDepth) + " levels", nullptr);
+    }
+    return json;
+  }
+
+  // Whether the text nests no deeper than maxDepth, for readers of another library
+  // (Qt's), asked before they parse. Only the depth is judged: the pass stops without
+  // a verdict on the rest at the first thing that is not JSON.
+  static bool withinDepth(std::string_view text) {
+    nlohmann::detail::json_sax_acceptor<nlohmann::json> acceptor;
+    DepthLimit<nlohmann::json, decltype(acceptor)> limit(acceptor);
+    nlohmann::json::sax_parse(text.begin(), text.end(), &limit);
+    return !limit.tooDeep();
   }
 
   // Values.
@@ -153,6 +181,66 @@ struct StrictJson {
   }
 
  private:
+  // A SAX handler that passes every event on to `Inner` (nlohmann's tree builders or
+  // its acceptor) and stops the parse where the text nests deeper than maxDepth.
+  template <class Json, class Inner>
+  class DepthLimit {
+   public:
+    using number_integer_t = typename Json::number_integer_t;
+    using number_unsigned_t = typename Json::number_unsigned_t;
+    using number_float_t = typename Json::number_float_t;
+    using string_t = typename Json::string_t;
+    using binary_t = typename Json::binary_t;
+
+    explicit DepthLimit(Inner& inner) : inner_(inner) {}
+
+    bool null() { return inner_.null(); }
+    bool boolean(bool value) { return inner_.boolean(value); }
+    bool number_integer(number_integer_t value) { return inner_.number_integer(value); }
+    bool number_unsigned(number_unsigned_t value) { return inner_.number_unsigned(value); }
+    bool number_float(number_float_t value, const string_t& text) {
+      return inner_.number_float(value, text);
+    }
+    bool string(string_t& value) { return inner_.string(value); }
+    bool binary(binary_t& value) { return inner_.binary(value); }
+    bool start_object(std::size_t size) { return enter() && inner_.start_object(size); }
+    bool key(string_t& value) { return inner_.key(value); }
+    bool end_object() {
+      --depth_;
+      return inner_.end_object();
+    }
+    bool start_array(std::size_t size) { return enter() && inner_.start_array(size); }
+    bool end_array() {
+      --depth_;
+      return inner_.end_array();
+    }
+    // Templated, so that the builder throws the exception as the kind it is.
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+      return inner_.parse_error(position, token, error);
+    }
+
+    bool tooDeep() const { return tooDeep_; }
+
+   private:
+    bool enter() {
+      tooDeep_ = ++depth_ > maxDepth;
+      return !tooDeep_;
+    }
+
+    Inner& inner_;
+    int depth_ = 0;
+    bool tooDeep_ = false;
+  };
+
+  // Parses the text into the builder under the depth limit; false when the text is
+  // not JSON (a builder that throws has thrown by then) or nests too deep.
+  template <class Json, class Builder>
+  static bool read(std::string_view text, Builder& builder) {
+    DepthLimit<Json, Builder> limit(builder);
+    return Json::sax_parse(text.begin(), text.end(), &limit) && !builder.is_errored();
+  }
+
   template <class Json>
   static const Json& asArray(const Json& value, const char* key) {
     if (!value.is_array()) {

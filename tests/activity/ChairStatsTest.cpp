@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
+
+#include "support/common/ScopedEnv.h"
 
 namespace oskavel {
 namespace {
@@ -102,6 +105,29 @@ TEST(ChairStatsTest, DaysUseTheCalendarsMidnightNotUTC) {
   EXPECT_EQ(days[1].day, "2025-03-05");
   EXPECT_EQ(days[0].sessions, 1);
   EXPECT_EQ(days[1].sessions, 1);
+}
+
+TEST(ChairStatsTest, AMinuteAfterTheFirstOfTwoMidnightsCountsOnTheNewDay) {
+  // Havana turns its clocks back from 01:00 CDT to 00:00 CST on 2026-11-01.
+  ScopedEnv zone("TZ", "America/Havana");
+  tzset();
+  const double firstMidnight = 1793505600;  // 04:00 UTC
+  auto sessions = std::vector<ChairSession>{sessionOf({minuteAt(firstMidnight + 600)})};
+  for (int isdst : {0, 1}) {
+    // Whatever the C library was asked last.
+    std::tm noon{};
+    noon.tm_year = 2026 - 1900;
+    noon.tm_mon = 10;
+    noon.tm_mday = 1;
+    noon.tm_isdst = isdst;
+    std::mktime(&noon);
+    auto days = ChairStats::days(sessions, 2, Date{firstMidnight + 12 * 3600}, Calendar::current());
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_EQ(days[1].day, "2026-11-01");
+    EXPECT_EQ(days[1].connected, 60) << "isdst " << isdst;
+    EXPECT_EQ(days[0].connected, 0) << "isdst " << isdst;
+  }
+  tzset();
 }
 
 TEST(ChairStatsTest, StreakCountsUsedDaysEndingTodayOrYesterday) {

@@ -324,8 +324,13 @@ TEST(SessionLogTest, ASaveWritesTheLogAsItStoodWhenAsked) {
   }
 }
 
+// The start of a text for failure messages: some of these files are long.
+std::string shown(const std::string& content) {
+  return content.size() > 80 ? content.substr(0, 80) + "…" : content;
+}
+
 TEST(SessionLogTest, UndecodableFilesLoadEmptyAndAreKeptAside) {
-  const char* files[] = {
+  const std::string files[] = {
       R"({"sessions":[]})",  // lacks "seq"
       R"({"sessions":[{"id":"a","start":1,"end":2,"minutes":[],"seq":1}],"seq":1})",
       "{\"sessions\":[],\"seq\":",
@@ -336,14 +341,16 @@ TEST(SessionLogTest, UndecodableFilesLoadEmptyAndAreKeptAside) {
       R"("seq":1})",
       "[]",
       R"({"sessions":[],"seq":9223372036854775807})",  // a number that cannot grow
+      // Nested far deeper than any stack could follow.
+      R"({"sessions":)" + std::string(70000, '[') + std::string(70000, ']') + R"(,"seq":1})",
   };
-  for (const char* content : files) {
+  for (const std::string& content : files) {
     TempDir dir;
     const auto path = dir.path() / "sessions.json";
     { std::ofstream(path) << content; }
     SessionLog log(path);
-    EXPECT_EQ(log.seq(), 0) << content;
-    EXPECT_TRUE(log.all().empty()) << content;
+    EXPECT_EQ(log.seq(), 0) << shown(content);
+    EXPECT_TRUE(log.all().empty()) << shown(content);
     EXPECT_EQ(readFile(path), content) << "nothing is written at load";
     recordAt(log, noon);
     log.save();
@@ -354,7 +361,7 @@ TEST(SessionLogTest, UndecodableFilesLoadEmptyAndAreKeptAside) {
         aside.push_back(entry.path());
       }
     }
-    ASSERT_EQ(aside.size(), 1u) << content;
+    ASSERT_EQ(aside.size(), 1u) << shown(content);
     EXPECT_EQ(readFile(aside[0]), content);
     EXPECT_EQ(log.saveHealth().takeKeptAside(), aside[0]) << "the user is told where";
     EXPECT_EQ(log.saveHealth().takeKeptAside(), std::nullopt) << "once";

@@ -168,6 +168,22 @@ TEST_F(SyncServerTest, ConnectionsAndMessageSizesAreLimited) {
   EXPECT_EQ(phones.back()->next()->type, "hello");
 }
 
+TEST_F(SyncServerTest, ADeeplyNestedMessageGetsAnErrorAndTheServerServesOn) {
+  startServer();
+  auto stranger = connect();  // no pairing needed to send it
+  const auto deep =
+      R"({"x":)" + std::string(32700, '[') + std::string(32700, ']') + R"(,"type":"hello"})";
+  ASSERT_LT(deep.size(), 64u * 1024) << "within the message size limit";
+  stranger->sendText(deep);
+  auto reply = stranger->next();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->type, "error");
+  EXPECT_EQ(reply->error, "bad message");
+  EXPECT_EQ(stranger->ask(message("hello"))->type, "hello");
+  auto phone = connect();
+  EXPECT_EQ(phone->ask(message("hello"))->type, "hello");
+}
+
 // Strangers hold at most half of the slots: the fifth replaces the oldest.
 TEST_F(SyncServerTest, StrangersHoldAtMostHalfOfTheSlots) {
   startServer();

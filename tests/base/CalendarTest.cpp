@@ -88,5 +88,76 @@ TEST(Calendar, TheSystemZoneFollowsDaylightSavingTime) {
   tzset();  // the process's own zone again
 }
 
+// mktime with the zone left to decide keeps the offset of its last answer as the
+// guess for the next; these calls leave it on either side of a change.
+void stirTheCLibrary(int year, int month, int day, int isdst) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_min = 30;
+  local.tm_isdst = isdst;
+  std::mktime(&local);
+}
+
+// Days around clock changes in real zones (tzdata, through TZ): each starts at the
+// earliest instant whose local date is that day, whatever was asked before.
+TEST(Calendar, ADayStartsAtItsEarliestLocalInstantOnEveryCall) {
+  struct Case {
+    const char* name;
+    const char* zone;
+    CivilDay day;
+    double start;   // seconds since 1970
+    double length;  // seconds until the next day starts
+  } cases[] = {
+      // Clocks go back from 01:00 CDT to 00:00 CST: midnight happens twice.
+      {"Havana, midnight twice", "America/Havana", {2026, 11, 1}, 1793505600, 25 * 3600},
+      // Clocks go forward from 24:00 to 01:00: there is no midnight.
+      {"Santiago, midnight skipped", "America/Santiago", {2026, 9, 6}, 1788667200, 23 * 3600},
+      {"Beirut, midnight skipped", "Asia/Beirut", {2024, 3, 31}, 1711836000, 23 * 3600},
+      // Clocks go back from 24:00 to 23:00: the hour before is the old day's.
+      {"Santiago, the day after an hour repeated before midnight",
+       "America/Santiago",
+       {2026, 4, 5},
+       1775361600,
+       24 * 3600},
+      {"Santiago, the day with that hour twice",
+       "America/Santiago",
+       {2026, 4, 4},
+       1775361600 - 25 * 3600,
+       25 * 3600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv zone("TZ", c.zone);
+    tzset();
+    const Calendar& local = Calendar::current();
+    for (int isdst : {0, 1}) {
+      stirTheCLibrary(c.day.year, c.day.month, c.day.day, isdst);
+      EXPECT_EQ(local.startOf(c.day), Date{c.start}) << "isdst " << isdst;
+      EXPECT_EQ(local.startOf(c.day.adding(1)), Date{c.start + c.length}) << "isdst " << isdst;
+    }
+    EXPECT_EQ(local.dayOf(Date{c.start})->text(), c.day.text());
+    EXPECT_EQ(local.dayOf(Date{c.start - 1})->text(), c.day.adding(-1).text());
+    EXPECT_EQ(local.startOfDay(Date{c.start + c.length - 1}), Date{c.start});
+  }
+  tzset();
+}
+
+TEST(Calendar, AMinuteAfterTheFirstOfTwoMidnightsIsOnTheNewDay) {
+  ScopedEnv zone("TZ", "America/Havana");
+  tzset();
+  const Calendar& local = Calendar::current();
+  const Date tenPastMidnightCDT{1793505600 + 600};  // 2026-11-01 00:10 CDT, 04:10 UTC
+  for (int isdst : {0, 1}) {
+    stirTheCLibrary(2026, 11, 1, isdst);
+    EXPECT_EQ(local.dayOf(tenPastMidnightCDT)->text(), "2026-11-01");
+    EXPECT_EQ(local.startOfDay(tenPastMidnightCDT), Date{1793505600});
+    // A day later at the same local time: 00:10 CST, one hour longer.
+    EXPECT_EQ(local.adding(1, tenPastMidnightCDT), tenPastMidnightCDT + 25 * 3600);
+  }
+  tzset();
+}
+
 }  // namespace
 }  // namespace oskavel

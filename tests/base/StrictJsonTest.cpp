@@ -187,5 +187,52 @@ TEST(StrictJson, ParseWithACallbackDropsWhatItRefusesAndPassesItsErrorsOn) {
   EXPECT_THROW(StrictJson::parse<Json>(R"({"list":[1.5]})", takeNumbers), StrictJson::Error);
 }
 
+// Arrays (or objects under the key "k") nested `depth` levels deep around a 1.
+std::string nested(int depth, bool objects = false) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) {
+    text += objects ? "{\"k\":" : "[";
+  }
+  text += "1";
+  for (int i = 0; i < depth; ++i) {
+    text += objects ? "}" : "]";
+  }
+  return text;
+}
+
+TEST(StrictJson, TextsNestedDeeperThanTheLimitAreRefusedAsTheyAreRead) {
+  using Ordered = nlohmann::ordered_json;
+  auto keepAll = [](int, Ordered::parse_event_t, Ordered&) { return true; };
+  for (bool objects : {false, true}) {
+    SCOPED_TRACE(objects ? "objects" : "arrays");
+    const std::string deepest = nested(StrictJson::maxDepth, objects);
+    EXPECT_TRUE(StrictJson::parse(deepest));
+    EXPECT_TRUE(StrictJson::parse<Ordered>(deepest, keepAll));
+    EXPECT_NO_THROW(StrictJson::parseOrThrow(deepest));
+    EXPECT_TRUE(StrictJson::withinDepth(deepest));
+    // One level more, and far more than a stack could take recursively.
+    for (int depth : {StrictJson::maxDepth + 1, 1'000'000}) {
+      SCOPED_TRACE(depth);
+      const std::string deep = nested(depth, objects);
+      EXPECT_FALSE(StrictJson::parse(deep));
+      EXPECT_FALSE(StrictJson::parse<Ordered>(deep));
+      EXPECT_FALSE(StrictJson::parse<Ordered>(deep, keepAll));
+      EXPECT_THROW(StrictJson::parseOrThrow(deep), nlohmann::json::parse_error);
+      EXPECT_FALSE(StrictJson::withinDepth(deep));
+    }
+  }
+  // Depth is nesting, not the number of arrays; brackets inside texts are no nesting.
+  std::string wide = "[";
+  for (int i = 0; i < 10'000; ++i) {
+    wide += "[[1]],";
+  }
+  wide += "\"" + std::string(100'000, '[') + "\"]";
+  EXPECT_TRUE(StrictJson::parse(wide));
+  EXPECT_TRUE(StrictJson::withinDepth(wide));
+  // The depth check says nothing about the rest: a broken shallow text is within it.
+  EXPECT_TRUE(StrictJson::withinDepth("[[1,"));
+  EXPECT_FALSE(StrictJson::withinDepth(std::string(StrictJson::maxDepth + 1, '[')));
+}
+
 }  // namespace
 }  // namespace oskavel

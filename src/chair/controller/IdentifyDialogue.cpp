@@ -18,15 +18,11 @@ std::string trimmedOf(const std::string& text, const char* characters) {
   return text.substr(begin, text.find_last_not_of(characters) - begin + 1);
 }
 
-// The command encrypted under the chair's keys; none unless both are usable.
-std::optional<Bytes> command(const char* text, const IdentifyFacts& facts) {
-  if (!facts.k1 || !facts.k2) {
-    return std::nullopt;
-  }
-  return OskavelParser::encodeCommand(text, *facts.k1, *facts.k2);
-}
-
 }  // namespace
+
+std::optional<Bytes> IdentifyDialogue::command(const char* text, const IdentifyFacts& facts) const {
+  return OskavelParser::encodeCommand(text, *facts.k1, *facts.k2, *random_);
+}
 
 void IdentifyDialogue::linkUp() {
   phase_ = Phase::notStarted;
@@ -48,15 +44,15 @@ bool IdentifyDialogue::isWaiting() const {
 
 std::optional<Bytes> IdentifyDialogue::drive(const IdentifyFacts& facts, double now) {
   if (isWaiting() && now > deadline_) {
-    if (auto bytes = command(ChairCommandLine::exit, facts)) {
+    if (canCommand(facts)) {
       phase_ = Phase::gaveUp;
-      return bytes;
+      return command(ChairCommandLine::exit, facts);
     }
   } else if (phase_ == Phase::notStarted && facts.fresh) {
-    if (auto bytes = command(ChairCommandLine::enter, facts)) {
+    if (canCommand(facts)) {
       phase_ = Phase::entering;
       deadline_ = now + stepWait;
-      return bytes;
+      return command(ChairCommandLine::enter, facts);
     }
   }
   return std::nullopt;
@@ -66,8 +62,8 @@ IdentifyDialogue::Reply IdentifyDialogue::reply(const std::string& line, const I
                                                 double now) {
   Reply reply;
   if (phase_ == Phase::entering && line.find(ChairCommandLine::enteredReply) != std::string::npos) {
-    if (auto bytes = command(ChairCommandLine::identify, facts)) {
-      reply.write = std::move(bytes);
+    if (canCommand(facts)) {
+      reply.write = command(ChairCommandLine::identify, facts);
       phase_ = Phase::identifying;
       deadline_ = now + stepWait;
       return reply;
@@ -82,11 +78,9 @@ IdentifyDialogue::Reply IdentifyDialogue::reply(const std::string& line, const I
   if (facts.serial) {
     toSave_ = std::make_pair(*facts.serial, *version);
   }
-  if (phase_ == Phase::identifying) {
-    if (auto bytes = command(ChairCommandLine::exit, facts)) {
-      reply.write = std::move(bytes);
-      phase_ = Phase::finished;
-    }
+  if (phase_ == Phase::identifying && canCommand(facts)) {
+    reply.write = command(ChairCommandLine::exit, facts);
+    phase_ = Phase::finished;
   }
   return reply;
 }

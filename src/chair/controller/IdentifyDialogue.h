@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/Bytes.h"
+#include "base/RandomBytes.h"
 
 namespace oskavel {
 
@@ -40,6 +41,12 @@ class IdentifyDialogue {
     bool versionChanged = false;
   };
 
+  // `random` (which must outlive the dialogue) gives the commands' IVs. A command it
+  // cannot make is not sent and the dialogue goes on as if it had been lost on the
+  // way: its step times out.
+  explicit IdentifyDialogue(const RandomSource& random = RandomSource::system())
+      : random_(&random) {}
+
   // A new link: not started, no version known.
   void linkUp();
   // A chair whose version is known without asking it (the demo chair).
@@ -67,6 +74,12 @@ class IdentifyDialogue {
   static std::optional<std::string> parseFirmware(const std::string& line);
 
  private:
+  // Whether commands can be made for the chair: both its keys are there.
+  static bool canCommand(const IdentifyFacts& facts) { return facts.k1 && facts.k2; }
+  // The command under the chair's keys; none when the random source failed.
+  std::optional<Bytes> command(const char* text, const IdentifyFacts& facts) const;
+
+  const RandomSource* random_;
   Phase phase_ = Phase::notStarted;
   double deadline_ = 0;
   std::optional<std::string> version_;

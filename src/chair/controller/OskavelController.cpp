@@ -20,8 +20,11 @@ OskavelController::OskavelController(Engine& engine, KeyStore& keyStore, Default
       options_(std::move(options)),
       clock_(options_.clock ? options_.clock : std::function<double()>(monotonicSeconds)),
       demo_(options_.demo),
+      random_(options_.random ? *options_.random : RandomSource::system()),
       stepEstimator_(StepEstimators::current()),
       lastFrame_(distantPast),
+      identify_(random_),
+      wifi_({}, random_),
       stepClock_(clock_()),
       gameBridge_(std::make_unique<GameBridge>(options_.gameBridgePort)) {
   if (!options_.mainQueue) {

@@ -55,6 +55,9 @@ struct OskavelControllerOptions {
   KeyServer* keyServer = nullptr;
   // Where the Wi-Fi set-up writes its logs (Paths::logDirectory() when empty).
   std::filesystem::path wifiLogFolder;
+  // The secure random source of the commands' IVs and the identity requests (the
+  // system's when none). It must outlive the controller.
+  const RandomSource* random = nullptr;
 };
 
 // The device hub: finds the chair on USB or Wi-Fi, reads and decodes its stream on
@@ -288,6 +291,7 @@ class OskavelController {
   OskavelControllerOptions options_;
   std::function<double()> clock_;
   bool demo_;
+  const RandomSource& random_;
 
   std::mutex lock_;
   OskavelParser parser_;

@@ -94,7 +94,11 @@ void OskavelController::runLink(ChairLink& link) {
     }
     if (!serialKnown && !link.isWireless() && idRequests < maxIDRequests &&
         now() - lastIDRequest > idRequestSpacing) {
-      link.write(OskavelParser::idRequest());
+      // One the random source could not make goes nowhere, like a lost write: it
+      // counts, and the next follows at the usual spacing.
+      if (auto request = OskavelParser::idRequest(random_)) {
+        link.write(*request);
+      }
       lastIDRequest = now();
       ++idRequests;
     }

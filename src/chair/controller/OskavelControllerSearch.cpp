@@ -45,7 +45,9 @@ std::unique_ptr<ChairLink> OskavelController::search() {
       continue;
     }
     OskavelParser probe;
-    port->write(OskavelParser::idRequest());
+    if (auto request = OskavelParser::idRequest(random_)) {
+      port->write(*request);  // without one, only a chair that streams is found
+    }
     Probe heard = listen(*port, probe, probeSeconds);
     auto remembered = defaults_.stringList(portsPreference).value_or(std::vector<std::string>{});
     bool isRemembered = std::find(remembered.begin(), remembered.end(), path) != remembered.end();
@@ -141,7 +143,9 @@ bool OskavelController::revive(ChairLink& port, OskavelParser& parser) {
       if (!k1 || !k2) {
         continue;
       }
-      port.write(OskavelParser::encodeCommand(ChairCommandLine::exit, *k1, *k2));
+      if (auto exit = OskavelParser::encodeCommand(ChairCommandLine::exit, *k1, *k2, random_)) {
+        port.write(*exit);
+      }
       wake_.waitFor(exitSpacing);
     }
   };

@@ -13,14 +13,18 @@ bool OskavelParser::isCommandByte(uint8_t byte) {
   return std::find(commandBytes.begin(), commandBytes.end(), byte) != commandBytes.end();
 }
 
-Bytes OskavelParser::encodeCommand(std::string_view text, std::span<const uint8_t> k1,
-                                   std::span<const uint8_t> k2) {
+std::optional<Bytes> OskavelParser::encodeCommand(std::string_view text,
+                                                  std::span<const uint8_t> k1,
+                                                  std::span<const uint8_t> k2,
+                                                  const RandomSource& random) {
   const size_t n = text.size();
   const size_t padded = n == 0 ? 16 : ((n - 1) / 16) * 16 + 16;
   Bytes plain(padded, 0);
   std::copy(text.begin(), text.end(), plain.begin());
   uint8_t iv[16];
-  RandomBytes::fill(iv);
+  if (!random.fill(iv)) {
+    return std::nullopt;
+  }
   const Bytes cipher = AES128::cbcEncrypt(k1, iv, plain);
   Bytes mac = AES128::cbcEncrypt(k2, iv, cipher);
   if (mac.size() > 16) {
@@ -40,11 +44,13 @@ Bytes OskavelParser::encodeCommand(std::string_view text, std::span<const uint8_
   return frame;
 }
 
-Bytes OskavelParser::idRequest() {
+std::optional<Bytes> OskavelParser::idRequest(const RandomSource& random) {
   Bytes nonce;
   while (nonce.size() < 16) {
     uint8_t byte = 0;
-    RandomBytes::fill({&byte, 1});
+    if (!random.fill({&byte, 1})) {
+      return std::nullopt;
+    }
     if (!isCommandByte(byte)) {
       nonce.push_back(byte);
     }

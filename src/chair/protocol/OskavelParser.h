@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Bytes.h"
+#include "base/RandomBytes.h"
 #include "chair/protocol/AES128Key.h"
 #include "chair/protocol/OskavelEvent.h"
 #include "chair/protocol/OskavelID.h"
@@ -63,11 +64,14 @@ class OskavelParser {
   static bool isCommandByte(uint8_t byte);
 
   // The text as a command frame (strong-frame layout) under the two 16-byte keys,
-  // with a fresh random IV on every call.
-  static Bytes encodeCommand(std::string_view text, std::span<const uint8_t> k1,
-                             std::span<const uint8_t> k2);
-  // "!" LF and 16 random bytes, none of them a command byte.
-  static Bytes idRequest();
+  // with a fresh random IV on every call; none when the random source fails, and
+  // then nothing may be sent.
+  static std::optional<Bytes> encodeCommand(std::string_view text, std::span<const uint8_t> k1,
+                                            std::span<const uint8_t> k2,
+                                            const RandomSource& random = RandomSource::system());
+  // "!" LF and 16 random bytes, none of them a command byte; none when the random
+  // source fails.
+  static std::optional<Bytes> idRequest(const RandomSource& random = RandomSource::system());
   // "!" LF and the given 16 bytes.
   static Bytes idRequest(std::span<const uint8_t> nonce);
   // Whether KEY1 decrypts the first block of the strong frame into a pose.

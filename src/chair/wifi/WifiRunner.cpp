@@ -16,7 +16,8 @@ std::deque<WifiStep> queued(Steps steps) {
 
 }  // namespace
 
-WifiRunner::WifiRunner(std::function<std::time_t()> utcNow) : utcNow_(std::move(utcNow)) {
+WifiRunner::WifiRunner(std::function<std::time_t()> utcNow, const RandomSource& random)
+    : utcNow_(std::move(utcNow)), random_(&random) {
   if (!utcNow_) {
     utcNow_ = [] { return std::time(nullptr); };
   }
@@ -96,7 +97,7 @@ bool WifiRunner::drive(ChairLink& link, const WifiLinkFacts& facts, double now) 
       // The chair still sends nothing: the first exit may have been lost.
       if (facts.lastFrameAge > 2 && !facts.onWifi) {
         if (auto bytes = WifiScripts::commandBytes(ChairCommandLine::exit, facts.format, facts.k1,
-                                                   facts.k2)) {
+                                                   facts.k2, *random_)) {
           link.write(*bytes);
         }
       }
@@ -135,12 +136,14 @@ bool WifiRunner::drive(ChairLink& link, const WifiLinkFacts& facts, double now) 
   if (step.isPause()) {
     return false;
   }
-  auto bytes = WifiScripts::commandBytes(step.command, facts.format, facts.k1, facts.k2);
-  if (!bytes) {
+  if (!WifiScripts::canCommand(facts.format, facts.k1, facts.k2)) {
     fail(WifiText::needsKeys, link, facts, now);
     return true;
   }
-  link.write(step.lcsWrite ? WifiScripts::lcsWriteBytes(std::move(*bytes)) : *bytes);
+  if (auto bytes =
+          WifiScripts::commandBytes(step.command, facts.format, facts.k1, facts.k2, *random_)) {
+    link.write(step.lcsWrite ? WifiScripts::lcsWriteBytes(std::move(*bytes)) : *bytes);
+  }
   log("→ " + step.command, now);
   if (step.command == ChairCommandLine::exit) {
     exitCheckAt_ = now + 3;
@@ -243,12 +246,15 @@ void WifiRunner::sendExit(ChairLink& link, const WifiLinkFacts& facts, double no
   if (facts.onWifi) {
     return;
   }
-  if (auto bytes =
-          WifiScripts::commandBytes(ChairCommandLine::exit, facts.format, facts.k1, facts.k2)) {
-    link.write(*bytes);
-    inCommandMode_ = false;
-    exitCheckAt_ = now + 3;
+  if (!WifiScripts::canCommand(facts.format, facts.k1, facts.k2)) {
+    return;
   }
+  if (auto bytes = WifiScripts::commandBytes(ChairCommandLine::exit, facts.format, facts.k1,
+                                             facts.k2, *random_)) {
+    link.write(*bytes);
+  }
+  inCommandMode_ = false;
+  exitCheckAt_ = now + 3;
 }
 
 void WifiRunner::log(const std::string& line, double now) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/Bytes.h"
+#include "base/RandomBytes.h"
 #include "chair/link/ChairLink.h"
 #include "chair/wifi/WifiChairStatus.h"
 #include "chair/wifi/WifiLog.h"
@@ -39,8 +40,12 @@ class WifiRunner {
     std::string text;
   };
 
-  // `utcNow` gives the wall-clock time written in the log (the system's by default).
-  explicit WifiRunner(std::function<std::time_t()> utcNow = {});
+  // `utcNow` gives the wall-clock time written in the log (the system's by default);
+  // `random` (which must outlive the runner) the encrypted commands' IVs. A command
+  // it cannot make is not sent, and the run goes on as if it had been lost on the
+  // way: its step waits for an answer and times out.
+  explicit WifiRunner(std::function<std::time_t()> utcNow = {},
+                      const RandomSource& random = RandomSource::system());
 
   // Starts a set-up unless a run is in progress (false then). A plan whose name or
   // password the chair's command line cannot carry is refused before anything is
@@ -72,6 +77,7 @@ class WifiRunner {
   void saveLog();
 
   std::function<std::time_t()> utcNow_;
+  const RandomSource* random_;
   std::optional<WifiPlan> plan_;
   bool isSetup_ = false;
   bool isOff_ = false;

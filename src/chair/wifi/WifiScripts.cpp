@@ -77,18 +77,32 @@ std::string WifiScripts::stepName(const std::string& command) {
   return name.substr(0, name.find('='));
 }
 
+namespace {
+
+bool sendsText(std::string_view format) {
+  return !format.empty() && format != "strong";
+}
+
+}  // namespace
+
+bool WifiScripts::canCommand(std::string_view format, const std::optional<Bytes>& k1,
+                             const std::optional<Bytes>& k2) {
+  return sendsText(format) || (k1 && k2 && k1->size() == 16 && k2->size() == 16);
+}
+
 std::optional<Bytes> WifiScripts::commandBytes(std::string_view command, std::string_view format,
                                                const std::optional<Bytes>& k1,
-                                               const std::optional<Bytes>& k2) {
-  if (!format.empty() && format != "strong") {
+                                               const std::optional<Bytes>& k2,
+                                               const RandomSource& random) {
+  if (sendsText(format)) {
     Bytes bytes(command.begin(), command.end());
     bytes.push_back('\n');
     return bytes;
   }
-  if (!k1 || !k2 || k1->size() != 16 || k2->size() != 16) {
+  if (!canCommand(format, k1, k2)) {
     return std::nullopt;
   }
-  return OskavelParser::encodeCommand(command, *k1, *k2);
+  return OskavelParser::encodeCommand(command, *k1, *k2, random);
 }
 
 Bytes WifiScripts::lcsWriteBytes(Bytes bytes) {

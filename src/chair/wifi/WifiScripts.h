@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Bytes.h"
+#include "base/RandomBytes.h"
 #include "chair/wifi/WifiPlan.h"
 #include "chair/wifi/WifiStep.h"
 
@@ -29,12 +30,17 @@ struct WifiScripts {
   // without its ">" and without anything from the first "=" on.
   static std::string stepName(const std::string& command);
 
-  // The command's bytes for a chair whose last frame had `format`: the text and a
-  // line feed for "plain" and "ecb" chairs; otherwise (strong, or no frame yet) a
-  // command frame under the chair's two keys, none without two 16-byte keys.
+  // Whether a chair whose last frame had `format` can be sent commands: "plain" and
+  // "ecb" chairs always, others (strong, or no frame yet) with two 16-byte keys.
+  static bool canCommand(std::string_view format, const std::optional<Bytes>& k1,
+                         const std::optional<Bytes>& k2);
+  // The command's bytes for such a chair: the text and a line feed for "plain" and
+  // "ecb" chairs; otherwise a command frame under the chair's two keys. None when
+  // the chair cannot be sent commands, or when `random` fails to give the frame's IV.
   static std::optional<Bytes> commandBytes(std::string_view command, std::string_view format,
                                            const std::optional<Bytes>& k1,
-                                           const std::optional<Bytes>& k2);
+                                           const std::optional<Bytes>& k2,
+                                           const RandomSource& random = RandomSource::system());
   // The chair's module loses the last partial 64-byte block of a long write unless
   // it comes twice: at least 64 bytes and not a multiple of 64 get that block again.
   static Bytes lcsWriteBytes(Bytes bytes);

@@ -16,6 +16,8 @@
 #include <condition_variable>
 #include <memory>
 
+#include "base/StrictJson.h"
+
 namespace oskavel {
 namespace {
 
@@ -200,6 +202,9 @@ Keychain::Result<std::vector<std::string>> QtKeychainBackend::readIndex(
   }
   // An index that does not decode lists nothing; the next change writes a new one.
   std::vector<std::string> names;
+  if (!StrictJson::withinDepth(read.data)) {
+    return {KeychainStatus::ok, names};
+  }
   QJsonDocument document = QJsonDocument::fromJson(
       QByteArray(read.data.data(), static_cast<qsizetype>(read.data.size())));
   const QJsonArray array = document.array();

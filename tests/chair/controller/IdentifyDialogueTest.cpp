@@ -6,6 +6,7 @@
 
 #include "chair/protocol/ParserFixtures.h"
 #include "support/chair/ChairEmulator.h"
+#include "support/common/FailingRandom.h"
 
 namespace oskavel {
 namespace {
@@ -88,6 +89,24 @@ TEST(IdentifyDialogue, AStepUnansweredInTimeEndsTheDialogueUntilItIsAskedAgain) 
     dialogue.refresh();
     EXPECT_EQ(commandIn(dialogue.drive(chairFacts(), clock + 100)), encrypted(">"));
   }
+}
+
+TEST(IdentifyDialogue, ACommandTheRandomSourceCannotMakeIsLostAndItsStepTimesOut) {
+  FailingRandom random;
+  IdentifyDialogue dialogue(random);
+  double clock = 10;
+  EXPECT_FALSE(dialogue.drive(chairFacts(), clock)) << "nothing to write";
+  EXPECT_EQ(dialogue.phase(), Phase::entering);
+  EXPECT_FALSE(dialogue.drive(chairFacts(), clock + IdentifyDialogue::stepWait + 0.01));
+  EXPECT_EQ(dialogue.phase(), Phase::gaveUp);
+  // Once the source works again, so does the dialogue.
+  random.failAfter(0, 0);
+  dialogue.refresh();
+  EXPECT_EQ(commandIn(dialogue.drive(chairFacts(), clock + 10)), encrypted(">"));
+  random.failAfter(0, -1);
+  const auto entered = dialogue.reply("EnterCommandMode", chairFacts(), clock + 10);
+  EXPECT_FALSE(entered.write);
+  EXPECT_EQ(dialogue.phase(), Phase::identifying);
 }
 
 TEST(IdentifyDialogue, NothingStartsWithoutBothKeysOrWhileTheChairIsNotFresh) {

@@ -16,6 +16,7 @@
 #include "base/Hex.h"
 #include "chair/link/UDPLink.h"
 #include "support/chair/ChairRecords.h"
+#include "support/common/FailingRandom.h"
 
 namespace oskavel {
 namespace {
@@ -168,6 +169,17 @@ TEST(ControllerLink, ASilentChairGetsTenIdentityRequestsSpacedApart) {
     EXPECT_GT(seen[i] - seen[i - 1], 1.0) << i;
   }
   EXPECT_FALSE(rig.controller->connectedSerial().has_value());
+}
+
+TEST(ControllerLink, IdentityRequestsTheRandomSourceCannotMakeAreLostLikeFailedWrites) {
+  // The probe's request and the first two on the link cannot be made.
+  FailingRandom random(3);
+  ControllerRig rig(ControllerRig::chairOf("plain"), ControllerRig::Cable::serial, 10);
+  rig.start([&](OskavelControllerOptions& options) { options.random = &random; });
+  ASSERT_TRUE(rig.waitUntil([&] { return rig.controller->connectedSerial().has_value(); }));
+  EXPECT_EQ(rig.chair.idRequests().size(), 1u) << "only the fourth went out";
+  EXPECT_GT(rig.now(), 2 * 1.5) << "each lost one waited its spacing";
+  EXPECT_TRUE(rig.statusIs(Kind::running));
 }
 
 TEST(ControllerLink, ARememberedSilentPortIsRevivedWithAPlainExit) {

@@ -57,7 +57,7 @@ TEST(ChairEmulator, StreamsFramesOfItsKindOnTheTestsClock) {
 
 TEST(ChairEmulator, AnswersIdentityRequestsSignedUnderKey2) {
   ChairEmulator chair(strongChair());
-  const Bytes request = OskavelParser::idRequest();
+  const Bytes request = OskavelParser::idRequest().value();
   chair.receive(request);
   auto parser = hostParser();
   const auto events = parser.feed(chair.takeOutput());
@@ -78,16 +78,16 @@ TEST(ChairEmulator, EncryptedIdentifyDialogue) {
     ChairEmulator chair(config);
     auto parser = hostParser();
     parser.feed(chair.poseFrame());  // the host has seen a strong pose
-    chair.receive(OskavelParser::encodeCommand(">", testkeys::k1, testkeys::k2));
+    chair.receive(OskavelParser::encodeCommand(">", testkeys::k1, testkeys::k2).value());
     EXPECT_TRUE(chair.inCommandMode());
     chair.advanceTo(1);
     EXPECT_EQ(infos(parser.feed(chair.takeOutput())),
               std::vector<std::string>{"CMD:EnterCommandMode"})
         << "no frames in command mode";
-    chair.receive(OskavelParser::encodeCommand(">identify", testkeys::k1, testkeys::k2));
+    chair.receive(OskavelParser::encodeCommand(">identify", testkeys::k1, testkeys::k2).value());
     EXPECT_EQ(infos(parser.feed(chair.takeOutput())),
               std::vector<std::string>{"CMD:Firmware 2.4.1"});
-    chair.receive(OskavelParser::encodeCommand(">exit", testkeys::k1, testkeys::k2));
+    chair.receive(OskavelParser::encodeCommand(">exit", testkeys::k1, testkeys::k2).value());
     EXPECT_FALSE(chair.inCommandMode());
     EXPECT_EQ(chair.commands(), (std::vector<ChairEmulator::Command>{
                                     {">", true}, {">identify", true}, {">exit", true}}));
@@ -113,12 +113,12 @@ TEST(ChairEmulator, PlainCommandLinesAndScriptedReplies) {
 
 TEST(ChairEmulator, RejectsCommandFramesUnderOtherKeysAndStaysSilentWhenTold) {
   ChairEmulator chair(strongChair());
-  chair.receive(OskavelParser::encodeCommand(">", testkeys::k2, testkeys::k1));
+  chair.receive(OskavelParser::encodeCommand(">", testkeys::k2, testkeys::k1).value());
   EXPECT_EQ(chair.rejectedFrames(), 1);
   EXPECT_FALSE(chair.inCommandMode());
   chair.setSilent(true);
-  chair.receive(OskavelParser::idRequest());
-  chair.receive(OskavelParser::encodeCommand(">", testkeys::k1, testkeys::k2));
+  chair.receive(OskavelParser::idRequest().value());
+  chair.receive(OskavelParser::encodeCommand(">", testkeys::k1, testkeys::k2).value());
   EXPECT_TRUE(chair.takeOutput().empty());
   EXPECT_EQ(chair.commands().size(), 1u) << "commands are still recorded";
 }

@@ -6,6 +6,7 @@
 #include "chair/protocol/OskavelParser.h"
 #include "chair/protocol/ParserFixtures.h"
 #include "chair/protocol/Utf8Text.h"
+#include "support/common/FailingRandom.h"
 
 namespace oskavel {
 namespace {
@@ -16,7 +17,7 @@ TEST(OskavelCommands, CommandFrameSizesAndLengthBytes) {
     size_t size;
   } cases[] = {{">exit", 54}, {std::string(16, 'a'), 54}, {std::string(17, 'a'), 70}, {"", 54}};
   for (const auto& c : cases) {
-    const Bytes frame = OskavelParser::encodeCommand(c.text, testkeys::k1, testkeys::k2);
+    const Bytes frame = OskavelParser::encodeCommand(c.text, testkeys::k1, testkeys::k2).value();
     EXPECT_EQ(frame.size(), c.size) << c.text;
     EXPECT_EQ(frame[0], '$');
     EXPECT_EQ(frame[1], '*');
@@ -33,7 +34,8 @@ TEST(OskavelCommands, EncodedCommandParsesBackAsTrimmedText) {
         std::string(">wifi-setClient=home,secret12,192.168.1.23,3000"), std::string(122, 'w')}) {
     OskavelParser parser(testkeys::ecb);
     parser.setKeys(testkeys::pair);
-    const auto events = parser.feed(OskavelParser::encodeCommand(text, testkeys::k1, testkeys::k2));
+    const auto events =
+        parser.feed(OskavelParser::encodeCommand(text, testkeys::k1, testkeys::k2).value());
     ASSERT_EQ(events.size(), 1u) << text;
     ASSERT_TRUE(events[0].asInfo()) << text;
     EXPECT_EQ(*events[0].asInfo(), std::string(Utf8Text::trimLineEnds(text)));
@@ -41,7 +43,7 @@ TEST(OskavelCommands, EncodedCommandParsesBackAsTrimmedText) {
 }
 
 TEST(OskavelCommands, AnyChangedCipherOrMacByteFailsTheMac) {
-  const Bytes frame = OskavelParser::encodeCommand(">exit", testkeys::k1, testkeys::k2);
+  const Bytes frame = OskavelParser::encodeCommand(">exit", testkeys::k1, testkeys::k2).value();
   for (size_t at = 20; at < frame.size() - 2; ++at) {
     Bytes changed = frame;
     changed[at] ^= 0x01;
@@ -52,19 +54,19 @@ TEST(OskavelCommands, AnyChangedCipherOrMacByteFailsTheMac) {
 }
 
 TEST(OskavelCommands, EveryEncodingDrawsANewIV) {
-  const Bytes a = OskavelParser::encodeCommand(">exit", testkeys::k1, testkeys::k2);
-  const Bytes b = OskavelParser::encodeCommand(">exit", testkeys::k1, testkeys::k2);
+  const Bytes a = OskavelParser::encodeCommand(">exit", testkeys::k1, testkeys::k2).value();
+  const Bytes b = OskavelParser::encodeCommand(">exit", testkeys::k1, testkeys::k2).value();
   EXPECT_NE(Bytes(a.begin() + 4, a.begin() + 20), Bytes(b.begin() + 4, b.begin() + 20));
   EXPECT_NE(Bytes(a.begin() + 20, a.begin() + 36), Bytes(b.begin() + 20, b.begin() + 36));
 }
 
 TEST(OskavelCommands, UnusableKeysGiveAFrameWithoutCipherOrMac) {
-  EXPECT_EQ(OskavelParser::encodeCommand(">exit", Bytes(15, 0), testkeys::k2).size(), 22u);
+  EXPECT_EQ(OskavelParser::encodeCommand(">exit", Bytes(15, 0), testkeys::k2).value().size(), 22u);
 }
 
 TEST(OskavelCommands, IdRequestsAvoidCommandBytes) {
   for (int k = 0; k < 200; ++k) {
-    const Bytes request = OskavelParser::idRequest();
+    const Bytes request = OskavelParser::idRequest().value();
     ASSERT_EQ(request.size(), 18u);
     EXPECT_EQ(request[0], 0x21);
     EXPECT_EQ(request[1], 0x0A);
@@ -74,6 +76,19 @@ TEST(OskavelCommands, IdRequestsAvoidCommandBytes) {
   }
   const Bytes nonce(16, 0x55);
   EXPECT_EQ(OskavelParser::idRequest(nonce), join({Bytes{0x21, 0x0A}, nonce}));
+}
+
+TEST(OskavelCommands, AFailedRandomSourceMakesNoCommandAndNoIdRequest) {
+  FailingRandom random;
+  EXPECT_EQ(OskavelParser::encodeCommand(">exit", testkeys::k1, testkeys::k2, random),
+            std::nullopt);
+  // Failing at the first of a request's bytes, or after some were drawn.
+  for (int drawn : {0, 1, 15}) {
+    random.failAfter(drawn, 1);
+    EXPECT_EQ(OskavelParser::idRequest(random), std::nullopt) << drawn;
+    EXPECT_TRUE(OskavelParser::idRequest(random)) << "the source works again";
+  }
+  EXPECT_TRUE(OskavelParser::encodeCommand(">exit", testkeys::k1, testkeys::k2, random));
 }
 
 TEST(OskavelCommands, VerifyKey2ChecksTheSignature) {

@@ -8,6 +8,7 @@
 #include "chair/wifi/WifiScripts.h"
 #include "chair/wifi/WifiText.h"
 #include "support/chair/ChairEmulator.h"
+#include "support/common/FailingRandom.h"
 
 namespace oskavel {
 namespace {
@@ -85,7 +86,8 @@ class WifiRunnerTest : public ::testing::Test {
   ChairEmulator chair;
   EmulatedLink link;
   OskavelParser parser{testkeys::ecb};
-  WifiRunner runner{[] { return march14; }};
+  FailingRandom random{0};
+  WifiRunner runner{[] { return march14; }, random};
   WifiLinkFacts facts;
   double now = 100;
 };
@@ -308,6 +310,22 @@ TEST_F(StrongWifiRunnerTest, AStrongChairGetsEncryptedCommandsAndNeedsItsKeys) {
   ASSERT_TRUE(runner.check(now));
   runToEnd();
   EXPECT_EQ(runner.state().message, WifiText::needsKeys);
+}
+
+TEST_F(StrongWifiRunnerTest, ACommandTheRandomSourceCannotEncryptIsLostLikeAFailedWrite) {
+  facts.k1 = testkeys::k1;
+  facts.k2 = testkeys::k2;
+  random.failAfter(0, -1);
+  ASSERT_TRUE(runner.check(now));
+  runToEnd();
+  EXPECT_TRUE(link.writes.empty());
+  EXPECT_EQ(runner.state().message, WifiText::noAnswer("command mode"));
+  EXPECT_NE(runner.transcript().find("(no answer to > in 4 s)"), std::string::npos);
+
+  random.failAfter(0, 0);
+  ASSERT_TRUE(runner.check(now));
+  runToEnd();
+  EXPECT_EQ(runner.state(), WifiSetupState::idle());
 }
 
 }  // namespace
