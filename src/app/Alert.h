@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 namespace oskavel {
 
 // A modal alert: a message, an informative text under it and its buttons, the first
@@ -16,6 +18,12 @@ struct Alert {
   Style style = Style::informational;
   // Release notes shown under "What's new in this version"; none when empty.
   QString news = {};
+  // A view under the informative text that takes the user's input (a name field, a
+  // text area). It stays the caller's: the alert shows it and hands it back, without
+  // a parent, when it ends, so the caller reads it then. `focus`, a view inside it,
+  // starts with the keyboard focus.
+  QWidget* accessory = nullptr;
+  QWidget* focus = nullptr;
 
   // Responses, by button position.
   static constexpr int firstButton = 1000;

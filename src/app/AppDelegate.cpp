@@ -9,6 +9,7 @@
 #include "app/ShellTexts.h"
 #include "app/StatusMenuQt.h"
 #include "app/UpdateCheck.h"
+#include "app/WifiBookkeeping.h"
 #include "platform/Defaults.h"
 #include "platform/MotionPreference.h"
 #include "platform/TrayHost.h"
@@ -42,6 +43,7 @@ AppDelegate::AppDelegate(AppEnvironment environment)
       defaults_(*env_.defaults),
       sink_(env_.sink),
       engine_(Settings{}),
+      wifi_(std::make_unique<WifiBookkeeping>(defaults_, env_.savedNetworks)),
       defaultEdges_(EdgeValues(Settings{})) {
   if (!env_.clock) {
     env_.clock = [] {

@@ -30,6 +30,8 @@ namespace oskavel {
 
 class Defaults;
 class GlobalHotKey;
+class MacNetwork;
+class SavedNetworks;
 class SettingsShell;
 class SaveHealth;
 class InputSink;
@@ -37,6 +39,7 @@ class MotionPreference;
 class TrayHost;
 class UpdateCheck;
 class Usage;
+class WifiBookkeeping;
 
 // What the application delegate is built on; main() gives the real services, tests
 // give fakes.
@@ -85,6 +88,15 @@ struct AppEnvironment {
   UpdateCheck* updates = nullptr;
   // Starts the update schedule: the first check, the hourly one and those after wakes.
   std::function<void()> startUpdateChecks;
+  // The chair's Wi-Fi set-up: the saved Wi-Fi passwords (none: none are offered or
+  // saved) and this computer's network (none: it reads as no network).
+  SavedNetworks* savedNetworks = nullptr;
+  MacNetwork* macNetwork = nullptr;
+  // The key file the user picks for an import; none when cancelled. Empty: keys can
+  // only be pasted.
+  std::function<std::optional<QString>()> chooseKeyFile;
+  // The host of the key server's built-in address, which the import dialog names.
+  std::string keyServerHost;
   std::chrono::milliseconds welcomeDelay{500};
   std::chrono::milliseconds statusInterval{1000};
   std::chrono::milliseconds animationInterval{33};
@@ -132,6 +144,8 @@ class AppDelegate : public QObject {
   void recenter();
   void setMode(const std::string& rawValue);
   void retryKeyFetch();
+  // The key-import dialog (AppDelegateChair.cpp).
+  void importKeys();
   void showWelcome();
   void showHelp();
   void openAccessibilitySettings();
@@ -152,6 +166,9 @@ class AppDelegate : public QObject {
 
   // The status timer's duty, also run after every change of the controller.
   void timerFired();
+  // (was, now) when the chair was set up to send to an address this computer no
+  // longer has.
+  std::optional<std::pair<std::string, std::string>> wifiAddressChanged() const;
   void refreshIcon();
   void animTick();
 
@@ -183,6 +200,9 @@ class AppDelegate : public QObject {
   void tellOfHistoryKeptAside();
   void addSettingsShortcut();
   void refreshSettingsPreferences();
+  // The status timer's Wi-Fi steps: a turn-off that waited for the cable, the end of
+  // a set-up.
+  void wifiTimerSteps();
 
   AppEnvironment env_;
   Defaults& defaults_;
@@ -193,6 +213,7 @@ class AppDelegate : public QObject {
   std::unique_ptr<QMenu> menu_;
   std::unique_ptr<ShellWindow> activityWindow_;
   std::unique_ptr<SettingsShell> settings_;
+  std::unique_ptr<WifiBookkeeping> wifi_;
   QPointer<QMenu> openMenu_;
   QTimer* timer_ = nullptr;
   QTimer* animTimer_ = nullptr;

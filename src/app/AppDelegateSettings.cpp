@@ -32,6 +32,23 @@ void AppDelegate::openSettings(const std::optional<QString>& tab) {
     const QString version = QStringLiteral(OSKAVEL_VERSION);
     hooks.version = version.isEmpty() ? QStringLiteral("?") : version;
     hooks.releaseNotes = Updater::bullets(Updater::bundledNotes(Updater::currentVersion()));
+    if (controller_) {
+      hooks.chair = &controller_->settingsChair();
+    }
+    hooks.runAlert = env_.runAlert;
+    hooks.savedNetworks = env_.savedNetworks;
+    hooks.network = env_.macNetwork;
+    hooks.wifiBookkeeping = wifi_.get();
+    hooks.importKeys = [this] { importKeys(); };
+    hooks.retryKeyFetch = [this] { retryKeyFetch(); };
+    hooks.refreshIcon = [this] { refreshIcon(); };
+    hooks.lastCheck = [this]() -> std::optional<ChairsTabTexts::SeenCheck> {
+      const auto& seen = animator_.lastCheck();
+      if (!seen) {
+        return std::nullopt;
+      }
+      return ChairsTabTexts::SeenCheck{env_.clock() - seen->at, seen->result};
+    };
     settings_ = std::make_unique<SettingsShell>(std::move(hooks));
     // The side mode, the WASD flag and the stop gaps reach the new window from here.
     applyPreferences();

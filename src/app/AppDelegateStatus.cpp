@@ -34,6 +34,9 @@ MenuSnapshot AppDelegate::menuSnapshot() {
   s.iconMuted = animator_.muted();
   const auto host = defaults_.stringValue("wifiHost");
   s.wifiHostStored = host && !host->empty();
+  s.wifiNeedsSetup = wifiAddressChanged().has_value();
+  s.canImportKeys = true;
+  s.canShowWifiSettings = true;
   s.accessibilityTrusted = env_.accessibilityTrusted();
   s.mode = EnginePreferences::mode(defaults_);
   s.canShowActivity = static_cast<bool>(env_.makeActivityWindow);
@@ -104,9 +107,10 @@ void AppDelegate::perform(MenuAction action, const std::string& represented) {
     case MenuAction::quit:
       quit();
       break;
-    case MenuAction::none:
     case MenuAction::importKeys:
-      // Their windows are not part of this build; the menu shows them disabled.
+      importKeys();
+      break;
+    case MenuAction::none:
       break;
   }
 }
@@ -149,6 +153,7 @@ void AppDelegate::retryKeyFetch() {
 
 void AppDelegate::timerFired() {
   refreshIcon();
+  wifiTimerSteps();
   if (settings_ && settings_->visible()) {
     refreshSettings();
   }

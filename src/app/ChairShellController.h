@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/SettingsChair.h"
 #include "app/ShellController.h"
 
 namespace oskavel {
@@ -13,8 +14,9 @@ class KeyStore;
 class OskavelController;
 struct OskavelControllerOptions;
 
-// The device controller and its key store, as the application shell sees them.
-class ChairShellController final : public ShellController {
+// The device controller and its key store, as the application shell and the Settings
+// window see them.
+class ChairShellController final : public ShellController, public SettingsChair {
  public:
   // The key store is made on `dataDirectory` and handed to the controller.
   ChairShellController(Engine& engine, Defaults& defaults,
@@ -35,10 +37,35 @@ class ChairShellController final : public ShellController {
   void setOnCalibrated(std::function<void(double, double)> onCalibrated) override;
   UsageFigures takeUsage() override;
   std::string stepEstimatorID() override;
+  SettingsChair& settingsChair() override { return *this; }
+
+  MenuSnapshot::Status status() override;
+  std::vector<SavedChair> savedChairs() override;
+  std::string label(const std::optional<std::string>& serial) override;
+  std::optional<std::string> firmwareVersion() override;
+  void refreshFirmwareVersion() override;
+  void renameChair(const std::string& serial, const std::optional<std::string>& name) override;
+  void forgetChair(const std::string& serial) override;
+  KeyImportResult importKeys(const KeyStore::Parsed& parsed, bool listed) override;
+  WifiSetupState wifiSetupState() override;
+  bool isOnWifi() override;
+  bool canSetUpWifi() override;
+  std::optional<WifiChairStatus> wifiChairStatus() override;
+  std::optional<std::pair<std::string, double>> wifiLastSeen() override;
+  std::optional<std::string> wifiSenderAddress() override;
+  std::string wifiTranscript() override;
+  void setUpWifi(const WifiPlan& plan) override;
+  void checkWifi() override;
+  void turnOffWifi() override;
+  uint16_t wifiPort() override { return wifiPort_; }
+  double now() override { return clock_(); }
 
   OskavelController& controller() { return *controller_; }
 
  private:
+  // The controller's clock, kept to tell the age of what it reports.
+  std::function<double()> clock_;
+  uint16_t wifiPort_;
   std::unique_ptr<KeyStore> keyStore_;
   std::unique_ptr<OskavelController> controller_;
 };

@@ -1,7 +1,11 @@
 #include "app/SettingsShell.h"
 
+#include "app/ChairsTabShell.h"
+#include "app/WifiTabShell.h"
 #include "platform/Defaults.h"
+#include "settings/ChairsTab.h"
 #include "settings/EnginePreferences.h"
+#include "settings/WifiTab.h"
 #include "settings/ZoomTab.h"
 #include "usage/Usage.h"
 
@@ -87,8 +91,7 @@ void SettingsShell::addTabs() {
         zoom_->showSelected(off ? 0 : defaults_.boolValue("zoomWithScroll") ? 2 : 1);
       });
 
-  // The "Oskavels" tab ("chair") and the "Wi-Fi" tab ("network-wireless") go here,
-  // between Zoom and General, each with its own refresh.
+  addChairTabs();
 
   auto general = std::make_unique<GeneralTab>(hooks_.version, hooks_.releaseNotes);
   general_ = general.get();
@@ -116,6 +119,53 @@ void SettingsShell::addTabs() {
                    state.remindersBlocked = usage && usage->remindersBlocked();
                    general_->show(state);
                  });
+}
+
+void SettingsShell::addChairTabs() {
+  if (!hooks_.chair) {
+    return;
+  }
+  auto refresh = [this] { this->refresh(); };
+  ChairsTabShell::Hooks chairs;
+  chairs.chair = hooks_.chair;
+  chairs.runAlert = hooks_.runAlert;
+  chairs.importKeys = hooks_.importKeys;
+  chairs.retryKeyFetch = hooks_.retryKeyFetch;
+  chairs.refreshIcon = hooks_.refreshIcon;
+  chairs.refreshSettings = refresh;
+  chairs.lastCheck = hooks_.lastCheck;
+  const QString chairsTitle = QString::fromUtf8(ChairsTabTexts::title);
+  chairs.refit = [this, chairsTitle] { panel_->resizeTab(chairsTitle); };
+  chairs_ = std::make_unique<ChairsTabShell>(std::move(chairs));
+  panel_->addTab(chairsTitle, QStringLiteral("chair"), chairs_->tab(),
+                 [this] { chairs_->refresh(); });
+
+  WifiTabShell::Hooks wifi;
+  wifi.chair = hooks_.chair;
+  wifi.defaults = &defaults_;
+  wifi.savedNetworks = hooks_.savedNetworks;
+  wifi.network = hooks_.network;
+  wifi.bookkeeping = hooks_.wifiBookkeeping;
+  wifi.refreshSettings = refresh;
+  const QString wifiTitle = QString::fromUtf8(WifiTabTexts::title);
+  wifi.refit = [this, wifiTitle] { panel_->resizeTab(wifiTitle); };
+  wifi_ = std::make_unique<WifiTabShell>(std::move(wifi));
+  panel_->addTab(wifiTitle, QStringLiteral("network-wireless"), wifi_->tab(),
+                 [this] { wifi_->refresh(); });
+}
+
+ChairsTab& SettingsShell::chairsTab() {
+  return *chairs_->tab();
+}
+
+WifiTab& SettingsShell::wifiTab() {
+  return *wifi_->tab();
+}
+
+void SettingsShell::fillWifiNetworks() {
+  if (wifi_) {
+    wifi_->fillWifiNetworks();
+  }
 }
 
 void SettingsShell::open(const std::optional<QString>& tab) {

@@ -5,18 +5,29 @@
 #include <memory>
 #include <optional>
 
+#include "app/Alert.h"
 #include "engine/core/Engine.h"
+#include "settings/ChairsTabTexts.h"
 #include "settings/GeneralTab.h"
 #include "settings/ScrollEdgePanel.h"
 
 namespace oskavel {
 
+class ChairsTab;
+class ChairsTabShell;
 class Defaults;
+class MacNetwork;
+class SavedNetworks;
+class SettingsChair;
 class Usage;
+class WifiBookkeeping;
+class WifiTab;
+class WifiTabShell;
 class ZoomTab;
 
 // The Settings window as the application builds it: the panel with its Scroll tab
-// made from the stored preferences, the Zoom and General tabs, every control's
+// made from the stored preferences, the Zoom, Oskavels, Wi-Fi and General tabs, every
+// control's
 // callback into the preferences (followed by the application's applyPreferences),
 // and the refresh pass that shows the stored state in every tab. Made on the first
 // "Settings…" and kept; closing the window only hides it. Main thread.
@@ -41,6 +52,18 @@ class SettingsShell {
     QString version;
     QString releaseNotes;
     ScrollEdgePanel::Clock clock;  // none: a steady clock
+
+    // The Oskavels and Wi-Fi tabs: the controller, the dialogs, the saved Wi-Fi
+    // passwords (none: none offered) and this computer's network (none: no network).
+    SettingsChair* chair = nullptr;
+    std::function<int(const Alert&)> runAlert;
+    SavedNetworks* savedNetworks = nullptr;
+    MacNetwork* network = nullptr;
+    WifiBookkeeping* wifiBookkeeping = nullptr;
+    std::function<void()> importKeys;
+    std::function<void()> retryKeyFetch;
+    std::function<void()> refreshIcon;
+    std::function<std::optional<ChairsTabTexts::SeenCheck>()> lastCheck;
   };
 
   explicit SettingsShell(Hooks hooks);
@@ -49,9 +72,10 @@ class SettingsShell {
   // Refreshes every tab, selects `tab` when one has that title, and shows the window
   // in front.
   void open(const std::optional<QString>& tab = std::nullopt);
-  // The stored state into every tab (Zoom, General; the tabs added later bring their
-  // own refresh).
+  // The stored state and the chair's into every tab.
   void refresh();
+  // The Wi-Fi tab's list of networks, after a set-up saved one.
+  void fillWifiNetworks();
   // The side mode, the WASD flag and (in WASD mode) the stop gaps from the
   // preferences into the Scroll tab; part of applyPreferences.
   void showPreferences();
@@ -64,10 +88,15 @@ class SettingsShell {
   ScrollEdgePanel& panel() { return *panel_; }
   ZoomTab& zoomTab() { return *zoom_; }
   GeneralTab& generalTab() { return *general_; }
+  ChairsTab& chairsTab();
+  WifiTab& wifiTab();
+  ChairsTabShell& chairs() { return *chairs_; }
+  WifiTabShell& wifi() { return *wifi_; }
 
  private:
   void wirePanel();
   void addTabs();
+  void addChairTabs();
   void writeEdges(const EdgeValues& values);
 
   Hooks hooks_;
@@ -75,6 +104,9 @@ class SettingsShell {
   std::unique_ptr<ScrollEdgePanel> panel_;
   ZoomTab* zoom_ = nullptr;
   GeneralTab* general_ = nullptr;
+  // After the panel, so they go before it: its pages call into them.
+  std::unique_ptr<ChairsTabShell> chairs_;
+  std::unique_ptr<WifiTabShell> wifi_;
 };
 
 }  // namespace oskavel

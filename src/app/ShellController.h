@@ -10,6 +10,7 @@
 namespace oskavel {
 
 class Engine;
+class SettingsChair;
 
 // The chair's state as the status menu and the icon read it. Each field comes from
 // its own locked read of the controller.
@@ -48,6 +49,8 @@ class ShellController : public UsageSource {
   virtual void setTravelScale(double scale) = 0;
   // Called on the main thread when a calibration walk ends: raw metres, seconds.
   virtual void setOnCalibrated(std::function<void(double, double)> onCalibrated) = 0;
+  // The saved chairs, the keys and the chair's Wi-Fi, for the Settings window.
+  virtual SettingsChair& settingsChair() = 0;
 };
 
 }  // namespace oskavel

@@ -42,13 +42,13 @@ std::vector<qint64> versionNumbers(const QString& text) {
   return numbers;
 }
 
-// Puts `view` under the informative text, above the buttons.
-void addAccessory(QMessageBox& box, QWidget* view) {
+// Puts `view` under the informative text, above the buttons; false when the box has
+// no place for it.
+bool addAccessory(QMessageBox& box, QWidget* view) {
   auto* grid = qobject_cast<QGridLayout*>(box.layout());
   auto* buttonBox = box.findChild<QDialogButtonBox*>();
   if (!grid || !buttonBox) {
-    delete view;
-    return;
+    return false;
   }
   int row = 0;
   int column = 0;
@@ -58,6 +58,7 @@ void addAccessory(QMessageBox& box, QWidget* view) {
   grid->removeWidget(buttonBox);
   grid->addWidget(view, row, 1, 1, grid->columnCount() - 1);
   grid->addWidget(buttonBox, row + 1, column, rowSpan, columnSpan);
+  return true;
 }
 
 }  // namespace
@@ -111,7 +112,13 @@ int Updater::runInFront(const Alert& alert) {
   }
   box.setDefaultButton(buttons.front());
   if (!alert.news.isEmpty()) {
-    addAccessory(box, whatsNewView(alert.news));
+    QWidget* news = whatsNewView(alert.news);
+    if (!addAccessory(box, news)) {
+      delete news;
+    }
+  }
+  if (alert.accessory) {
+    addAccessory(box, alert.accessory);
   }
 
   // A tray application has no window of its own in front: raise the alert above
@@ -128,10 +135,18 @@ int Updater::runInFront(const Alert& alert) {
   box.show();
   box.raise();
   box.activateWindow();
+  if (alert.focus) {
+    alert.focus->setFocus();
+  }
   if (beforeRunHook()) {
     beforeRunHook()(box);
   }
   box.exec();
+  if (alert.accessory) {
+    // Back to the caller, who reads it and lets it go.
+    alert.accessory->hide();
+    alert.accessory->setParent(nullptr);
+  }
 
   auto clicked = box.clickedButton();
   for (size_t i = 0; i < buttons.size(); ++i) {

@@ -4,6 +4,7 @@
 // backends come from LinuxBackends and nowhere else.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QTimer>
 #include <cstdio>
@@ -40,6 +41,7 @@
 #include "chair/keyserver/MacInfo.h"
 #include "chair/protocol/StepEstimator.h"
 #include "chair/wifi/MacNetwork.h"
+#include "chair/wifi/SavedNetworks.h"
 #include "engine/desktop/MacSink.h"
 #include "engine/desktop/ScrollTarget.h"
 #include "platform/DataFile.h"
@@ -79,6 +81,7 @@ struct Services {
   std::unique_ptr<WebAuthSession> browser;
   std::unique_ptr<UrlSchemeRegistry> schemeRegistry;
   std::unique_ptr<WifiInfo> wifi;
+  std::unique_ptr<SavedNetworks> savedNetworks;
   std::unique_ptr<NotificationBus> simulatorBus;
   std::unique_ptr<GlobalHotKey> hotKeys;
   std::unique_ptr<TrayHost> trayHost;
@@ -142,11 +145,13 @@ void installAccount(Services& services) {
       [](int count) { return Activity::shared().log().days(count); }, options));
 }
 
-// Which network this computer is on, for the chair's Wi-Fi set-up.
+// Which network this computer is on, for the chair's Wi-Fi set-up, and the passwords
+// of the networks it was set up on, in the user's secret store.
 void installMacNetwork(Services& services) {
   services.wifi = LinuxBackends::wifiInfo();
   MacNetwork::installShared(
       std::make_unique<MacNetwork>(*services.wifi, MacNetwork::transportsChoice));
+  services.savedNetworks = std::make_unique<SavedNetworks>(*services.keychain);
 }
 
 // The engine's event poster, counting into the usage log.
@@ -272,6 +277,18 @@ AppEnvironment delegateEnvironment(Services& services, bool demo) {
                            &Usage::shared().log()->saveHealth()};
   environment.updates = services.updates.get();
   environment.startUpdateChecks = [&schedule = *services.updateSchedule] { schedule.start(); };
+  environment.savedNetworks = services.savedNetworks.get();
+  environment.macNetwork = &MacNetwork::shared();
+  environment.chooseKeyFile = []() -> std::optional<QString> {
+    const QString path =
+        QFileDialog::getOpenFileName(nullptr, QStringLiteral("Choose the Key File"));
+    if (path.isEmpty()) {
+      return std::nullopt;
+    }
+    return path;
+  };
+  environment.keyServerHost =
+      QUrl(QString::fromStdString(KeyServer::builtInURL())).host().toStdString();
   return environment;
 }
 

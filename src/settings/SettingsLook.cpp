@@ -13,6 +13,7 @@ SettingsLook::SettingsLook(const QPalette& palette) : dark(isDark(palette)) {
   green = dark ? QColor(48, 209, 88) : QColor(52, 199, 89);
   yellow = dark ? QColor(255, 214, 10) : QColor(255, 204, 0);
   orange = dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
+  red = dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
   ramp = dark ? QColor::fromRgbF(0.67f, 0.43f, 1.0f) : QColor::fromRgbF(0.43f, 0.31f, 0.9f);
   handleFill = dark ? QColor::fromRgbF(0.12f, 0.12f, 0.12f) : QColor(Qt::white);
 }

@@ -22,6 +22,7 @@ struct SettingsLook {
   QColor green;
   QColor yellow;
   QColor orange;
+  QColor red;
   QColor ramp;        // acceleration handles and their label
   QColor handleFill;  // inside of edge and stop handles
 

@@ -50,6 +50,25 @@ QWidget* SettingsPage::described(QWidget* control, const QString& text, QWidget*
   return group;
 }
 
+QWidget* SettingsPage::row(std::initializer_list<QWidget*> views, QWidget* parent) {
+  auto* line = new QWidget(parent);
+  auto* layout = new QHBoxLayout(line);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+  for (QWidget* view : views) {
+    view->setParent(line);
+    layout->addWidget(view);
+  }
+  layout->addStretch(1);
+  return line;
+}
+
+QLabel* SettingsPage::plain(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
 QLabel* SettingsPage::heading(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setFont(SettingsLook::boldFont(label->font()));

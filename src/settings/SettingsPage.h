@@ -23,6 +23,11 @@ struct SettingsPage {
   static QLabel* note(const QString& text, QWidget* parent);
   // A switch with its note right under it, the note in line with the switch's text.
   static QWidget* described(QWidget* control, const QString& text, QWidget* parent);
+  // The views side by side, 8 apart, leading-aligned.
+  static QWidget* row(std::initializer_list<QWidget*> views, QWidget* parent);
+  // A label that shows its text as written, never as markup: chair and network names
+  // are the user's, or any access point's, own text.
+  static QLabel* plain(const QString& text, QWidget* parent);
   // A heading in the bold font.
   static QLabel* heading(const QString& text, QWidget* parent);
   static QPushButton* button(const QString& title, std::function<void()> action, QWidget* parent);

@@ -9,6 +9,10 @@
 #include "app/AppFakes.h"
 #include "app/SettingsShell.h"
 #include "app/UpdateCheck.h"
+#include "chair/wifi/MacNetwork.h"
+#include "chair/wifi/SavedNetworks.h"
+#include "platform/fake/FixedWifiInfo.h"
+#include "platform/fake/MemoryKeychain.h"
 #include "platform/fake/RecordingNotifier.h"
 #include "platform/linux/QSettingsDefaults.h"
 #include "support/common/TempDir.h"
@@ -17,9 +21,13 @@
 namespace oskavel::test {
 
 // The application delegate over a real preferences file in a temporary folder, a
-// real usage service and a fake controller, ready to open its Settings window.
+// real usage service, a fake controller, an in-memory secret store and this
+// computer on the Wi-Fi network "Home", ready to open its Settings window.
 struct SettingsAppFixture {
-  SettingsAppFixture() { defaults->set("welcomed", true); }
+  SettingsAppFixture() {
+    defaults->set("welcomed", true);
+    wifiInfo.setWireless("wlan0", "Home");
+  }
   ~SettingsAppFixture() {
     if (app) {
       app->applicationWillTerminate();
@@ -46,9 +54,13 @@ struct SettingsAppFixture {
     };
     environment.runAlert = [this](const Alert& alert) {
       alerts.push_back(alert.messageText.toStdString());
-      return Alert::firstButton;
+      informative.push_back(alert.informativeText.toStdString());
+      return answer ? answer(alert) : Alert::firstButton;
     };
     environment.updates = updates;
+    environment.savedNetworks = &savedNetworks;
+    environment.macNetwork = &macNetwork;
+    environment.chooseKeyFile = [this] { return keyFile; };
     app = std::make_unique<AppDelegate>(environment);
     app->applicationDidFinishLaunching();
   }
@@ -58,6 +70,8 @@ struct SettingsAppFixture {
     app->perform(MenuAction::showSettings);
     return *app->settingsWindow();
   }
+
+  FakeSettingsChair& chair() { return controller->settings; }
 
   // What a later start would read: the file, through a reader of its own.
   QSettingsDefaults stored() const { return QSettingsDefaults(file); }
@@ -72,6 +86,15 @@ struct SettingsAppFixture {
   std::vector<std::string> trace;
   FakeStatusItem* item = nullptr;
   std::vector<std::string> alerts;
+  std::vector<std::string> informative;
+  // Answers each alert (with its accessory, if any, to fill in); none: the first button.
+  std::function<int(const Alert&)> answer;
+  MemoryKeychain keychain;
+  SavedNetworks savedNetworks{keychain};
+  FixedWifiInfo wifiInfo;
+  std::optional<MacNetwork::Interface> preferred = MacNetwork::Interface{"wlan0", "192.168.1.5"};
+  MacNetwork macNetwork{wifiInfo, [this] { return preferred; }};
+  std::optional<QString> keyFile;
   std::unique_ptr<AppDelegate> app;
 };
 

@@ -59,10 +59,16 @@ TEST_F(SettingsWindowTest, TheMenuOpensOneWindowAndAnUnknownTabStillShowsIt) {
   app->perform(MenuAction::showWifiSettings);
   EXPECT_EQ(app->settingsWindow(), &first) << "one window, kept";
   EXPECT_TRUE(first.visible());
-  EXPECT_EQ(first.panel().selectedTab(), QStringLiteral("Scroll")) << "no Wi-Fi tab yet";
+  EXPECT_EQ(first.panel().selectedTab(), QStringLiteral("Wi-Fi"));
+  first.panel().close();
+  app->openSettings(QStringLiteral("No such tab"));
+  EXPECT_TRUE(first.visible());
+  EXPECT_EQ(first.panel().selectedTab(), QStringLiteral("Wi-Fi"))
+      << "an unknown tab changes nothing";
   EXPECT_EQ(
       first.panel().tabTitles(),
-      (QStringList{QStringLiteral("Scroll"), QStringLiteral("Zoom"), QStringLiteral("General")}));
+      (QStringList{QStringLiteral("Scroll"), QStringLiteral("Zoom"), QStringLiteral("Oskavels"),
+                   QStringLiteral("Wi-Fi"), QStringLiteral("General")}));
   EXPECT_EQ(first.panel().windowTitle(), QStringLiteral("Oskavel Settings"));
 }
 

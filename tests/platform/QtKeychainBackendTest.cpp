@@ -28,19 +28,10 @@ std::vector<std::string> sorted(std::vector<std::string> names) {
   return names;
 }
 
-// Secret-store libraries keep the first session bus they meet for the life of the
-// process, so every test here needs a process of its own, as ctest gives it.
-bool claimProcessBus() {
-  static bool claimed = false;
-  bool first = !claimed;
-  claimed = true;
-  return first;
-}
-
 class RealSecretService : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!claimProcessBus()) {
+    if (!SecretServiceDaemon::claimProcessBus()) {
       GTEST_SKIP() << "needs a process of its own (run through ctest)";
     }
     bus = std::make_unique<PrivateBus>(PrivateBus::Activation::none);
@@ -165,7 +156,7 @@ TEST_F(RealSecretService, AThreadThatGaveUpWaitingLeavesNothingBehind) {
 }
 
 TEST(QtKeychainWithoutSecretService, EveryCallFailsAsNotAvailableAndNothingIsStoredElsewhere) {
-  if (!claimProcessBus()) {
+  if (!SecretServiceDaemon::claimProcessBus()) {
     GTEST_SKIP() << "needs a process of its own (run through ctest)";
   }
   PrivateBus bus(PrivateBus::Activation::none);

@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QString>
 #include <QWidget>
+#include <ostream>
 
 namespace oskavel::test {
 
@@ -35,6 +36,17 @@ inline QPalette darkPalette() {
   palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(130, 130, 130));
   palette.setColor(QPalette::Disabled, QPalette::Text, QColor(130, 130, 130));
   return palette;
+}
+
+// The two appearances the windows are drawn in, by name.
+struct Look {
+  const char* name;
+  QPalette (*palette)();
+};
+inline const Look looks[] = {{"light", lightPalette}, {"dark", darkPalette}};
+// Test names and messages show the look by its name.
+inline void PrintTo(const Look& look, std::ostream* out) {
+  *out << look.name;
 }
 
 // The widget drawn into an image at a device pixel ratio, as a screen of that

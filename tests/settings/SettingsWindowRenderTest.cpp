@@ -17,13 +17,6 @@
 namespace oskavel::test {
 namespace {
 
-struct Look {
-  const char* name;
-  QPalette (*palette)();
-};
-
-const Look looks[] = {{"light", lightPalette}, {"dark", darkPalette}};
-
 // Values a user has tuned: a longer forward lean, a wider left turn, a shorter ramp.
 EdgeValues tuned() {
   EdgeValues v;

@@ -18,6 +18,7 @@
 #include "chair/controller/KeyImportResult.h"
 #include "chair/controller/KeyTrouble.h"
 #include "chair/controller/ReplyGate.h"
+#include "chair/controller/SavedChair.h"
 #include "chair/keys/KeyStore.h"
 #include "chair/keyserver/KeyServer.h"
 #include "chair/keyserver/KeyServerRecords.h"
@@ -166,14 +167,7 @@ class OskavelController {
 
   // --- Identify and saved chairs ---
 
-  struct SavedChair {
-    std::string serial;
-    std::optional<std::string> name;
-    std::string label;
-    bool connected = false;
-    std::optional<std::string> firmware;
-    bool operator==(const SavedChair&) const = default;
-  };
+  using SavedChair = oskavel::SavedChair;
 
   std::optional<std::string> firmwareVersion();
   // Reads the firmware again on the next pass that allows it.

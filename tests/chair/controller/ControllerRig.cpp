@@ -163,6 +163,23 @@ void ControllerRig::unplug() {
   }
 }
 
+bool ControllerRig::moveToWifi() {
+  const auto& client = chair.wifiClient();
+  if (!client || !chair.wifiOn()) {
+    return false;
+  }
+  unplug();
+  udp_ = std::make_unique<ChairUdp>(client->port, client->host);
+  cable_ = Cable::wifi;
+  return true;
+}
+
+void ControllerRig::moveToCable() {
+  udp_.reset();
+  cable_ = Cable::serial;
+  replug();
+}
+
 void ControllerRig::replug() {
   pty_ = std::make_unique<ChairPty>(chair);
   std::filesystem::remove(port);

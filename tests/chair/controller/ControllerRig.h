@@ -59,6 +59,12 @@ class ControllerRig {
 
   void unplug();
   void replug();
+  // The chair leaves its cable for its Wi-Fi: the cable is pulled and the stream goes
+  // as datagrams to the host and port its Wi-Fi module was last set up with (false,
+  // and nothing changes, when it was never set up or its Wi-Fi is off).
+  bool moveToWifi();
+  // Back on the cable, with its Wi-Fi silent.
+  void moveToCable();
 
   double now() const;
   OskavelController::Status status() { return controller->status(); }
@@ -78,7 +84,8 @@ class ControllerRig {
  private:
   void pump();
 
-  Cable cable_;
+  // Read by the controller's reader thread (its serial candidates).
+  std::atomic<Cable> cable_;
   double speed_;
   std::array<double, 7> pose_{};
   std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();

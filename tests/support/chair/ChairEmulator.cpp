@@ -1,6 +1,7 @@
 #include "support/chair/ChairEmulator.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "base/Hex.h"
@@ -135,8 +136,30 @@ void ChairEmulator::handleCommand(const std::string& text, bool encrypted) {
   } else if (!commandMode_) {
     return;  // other commands count only in command mode
   }
+  noteWifi(text);
   if (auto reply = replyTo(text)) {
     sendReply(*reply);
+  }
+}
+
+void ChairEmulator::noteWifi(const std::string& command) {
+  const std::string setClient = ">wifi-setClient=";
+  if (command.rfind(setClient, 0) == 0) {
+    std::vector<std::string> fields;
+    std::string rest = command.substr(setClient.size());
+    for (size_t comma; (comma = rest.find(',')) != std::string::npos; rest.erase(0, comma + 1)) {
+      fields.push_back(rest.substr(0, comma));
+    }
+    fields.push_back(rest);
+    if (fields.size() == 4) {
+      char* end = nullptr;
+      const unsigned long port = std::strtoul(fields[3].c_str(), &end, 10);
+      if (end != fields[3].c_str() && *end == '\0' && port <= 65535) {
+        wifiClient_ = WifiClient{fields[0], fields[1], fields[2], static_cast<uint16_t>(port)};
+      }
+    }
+  } else if (command == ">wifi-onOff=1" || command == ">wifi-onOff=0") {
+    wifiOn_ = command.back() == '1';
   }
 }
 

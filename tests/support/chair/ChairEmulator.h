@@ -48,6 +48,16 @@ class ChairEmulator {
     int rssi = -61;
   };
 
+  // The network the chair's Wi-Fi module was last told to join, and where it then
+  // sends its stream.
+  struct WifiClient {
+    std::string ssid;
+    std::string password;
+    std::string host;
+    uint16_t port = 0;
+    bool operator==(const WifiClient&) const = default;
+  };
+
   // One command the chair decoded from the Mac.
   struct Command {
     std::string text;
@@ -91,6 +101,10 @@ class ChairEmulator {
   // Encrypted command frames whose MAC or trailer did not check out.
   int rejectedFrames() const { return rejectedFrames_; }
   bool inCommandMode() const { return commandMode_; }
+  // From ">wifi-setClient=" (none before one, or when it did not parse) and
+  // ">wifi-onOff=".
+  const std::optional<WifiClient>& wifiClient() const { return wifiClient_; }
+  bool wifiOn() const { return wifiOn_; }
   bool streaming() const { return streaming_; }
   const Config& config() const { return config_; }
   // KEY1 and KEY2 as the Mac stores them.
@@ -99,6 +113,7 @@ class ChairEmulator {
  private:
   bool scanIncoming();
   void handleCommand(const std::string& text, bool encrypted);
+  void noteWifi(const std::string& command);
   std::optional<std::string> replyTo(const std::string& command) const;
   Bytes nextIV();
 
@@ -116,6 +131,8 @@ class ChairEmulator {
   std::vector<Bytes> idRequests_;
   std::map<std::string, std::optional<std::string>> replies_;
   int rejectedFrames_ = 0;
+  std::optional<WifiClient> wifiClient_;
+  bool wifiOn_ = false;
 };
 
 }  // namespace oskavel

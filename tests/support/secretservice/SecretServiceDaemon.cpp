@@ -18,6 +18,11 @@
 
 namespace oskavel {
 
+bool SecretServiceDaemon::claimProcessBus() {
+  static std::atomic<bool> claimed = false;
+  return !claimed.exchange(true);
+}
+
 SecretServiceDaemon::SecretServiceDaemon(const PrivateBus& bus) {
   if (!bus.running()) {
     return;

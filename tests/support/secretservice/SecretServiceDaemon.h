@@ -28,6 +28,10 @@ class SecretServiceDaemon {
   // before anything in it has connected to one, and forgets the desktop, so that
   // libraries choosing a backend by desktop choose the Secret Service.
   static void useAsSessionBus(const PrivateBus& bus);
+  // Secret-store libraries keep the first session bus they meet for the life of the
+  // process, so only one test of a process may have a secret service of its own: true
+  // for the first caller (ctest gives each test a process).
+  static bool claimProcessBus();
   // Whether `name` has an owner on the bus, waiting up to `timeoutMs` for one.
   static bool waitForName(const PrivateBus& bus, const std::string& name, int timeoutMs = 10000);
   // The folder that holds the daemon's keyring files.

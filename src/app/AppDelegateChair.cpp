@@ -1,0 +1,46 @@
+// The chair's keys and Wi-Fi from the application's side: the key-import dialog,
+// and the status timer's Wi-Fi steps.
+#include "app/AppDelegate.h"
+#include "app/KeyImportFlow.h"
+#include "app/SettingsChair.h"
+#include "app/SettingsShell.h"
+#include "app/WifiBookkeeping.h"
+#include "chair/wifi/MacNetwork.h"
+#include "platform/Defaults.h"
+#include "settings/WifiTabTexts.h"
+
+namespace oskavel {
+
+void AppDelegate::importKeys() {
+  if (!controller_ || !env_.runAlert) {
+    return;
+  }
+  KeyImportFlow::Hooks hooks;
+  hooks.chair = &controller_->settingsChair();
+  hooks.runAlert = env_.runAlert;
+  hooks.chooseFile = env_.chooseKeyFile;
+  hooks.keyServerHost = env_.keyServerHost;
+  hooks.done = [this] {
+    refreshIcon();
+    refreshSettings();
+  };
+  KeyImportFlow(std::move(hooks)).run();
+}
+
+void AppDelegate::wifiTimerSteps() {
+  if (controller_ && wifi_->pass(controller_->settingsChair()) && settings_) {
+    settings_->fillWifiNetworks();
+  }
+}
+
+std::optional<std::pair<std::string, std::string>> AppDelegate::wifiAddressChanged() const {
+  auto host = defaults_.stringValue("wifiHost");
+  if (host && host->empty()) {
+    host.reset();
+  }
+  const MacNetwork::Link link =
+      env_.macNetwork ? env_.macNetwork->link() : MacNetwork::Link::none();
+  return WifiTabTexts::addressChanged(host, WifiTabTexts::address(link));
+}
+
+}  // namespace oskavel
