@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/UpdateArchive.h"
+#include "app/update/UpdateArchive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <string_view>
 
-#include "app/Updater.h"
+#include "app/update/Updater.h"
 
 namespace oskavel {
 

@@ -3,9 +3,9 @@
 #include "app/AppDelegate.h"
 #include "app/AppShortcut.h"
 #include "app/SettingsShell.h"
-#include "app/UpdateCheck.h"
-#include "app/Updater.h"
 #include "app/Version.h"
+#include "app/update/UpdateCheck.h"
+#include "app/update/Updater.h"
 #include "platform/Defaults.h"
 
 namespace oskavel {

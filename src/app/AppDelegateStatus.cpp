@@ -8,7 +8,7 @@
 #include "app/OskavelMark.h"
 #include "app/SettingsShell.h"
 #include "app/StatusMenuQt.h"
-#include "app/UpdateCheck.h"
+#include "app/update/UpdateCheck.h"
 #include "platform/Defaults.h"
 #include "platform/SaveHealth.h"
 #include "usage/Usage.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Updater.h"
+#include "app/update/Updater.h"
 
 namespace oskavel {
 namespace {

@@ -9,7 +9,7 @@
 #include "app/FreshHome.h"
 #include "app/GraphicalSession.h"
 #include "app/SingleInstance.h"
-#include "app/Updater.h"
+#include "app/update/Updater.h"
 #include "support/common/TempDir.h"
 #include "support/qt/SpinUntil.h"
 

@@ -9,7 +9,7 @@
 
 #include "app/AppFakes.h"
 #include "app/StatusMenuQt.h"
-#include "app/UpdateCheck.h"
+#include "app/update/UpdateCheck.h"
 #include "engine/core/DemoScript.h"
 #include "platform/NetworkThread.h"
 #include "platform/SaveHealth.h"

@@ -14,7 +14,7 @@
 #include "app/AppFakes.h"
 #include "app/ChairsTabShell.h"
 #include "app/KeyImportFlow.h"
-#include "app/Updater.h"
+#include "app/update/Updater.h"
 #include "settings/ChairsTab.h"
 #include "settings/SettingsLooks.h"
 

@@ -8,7 +8,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppFakes.h"
 #include "app/SettingsShell.h"
-#include "app/UpdateCheck.h"
+#include "app/update/UpdateCheck.h"
 #include "chair/wifi/MacNetwork.h"
 #include "chair/wifi/SavedNetworks.h"
 #include "platform/fake/FixedWifiInfo.h"

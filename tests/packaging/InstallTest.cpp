@@ -11,8 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/AppFolder.h"
 #include "app/FreshHome.h"
+#include "app/update/AppFolder.h"
 #include "support/common/TempDir.h"
 #include "support/qt/SpinUntil.h"
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/UpdateSignature.h"
+#include "app/update/UpdateSignature.h"
 #include "support/common/TempDir.h"
 
 namespace oskavel {

@@ -1,4 +1,4 @@
-#include "app/Relaunch.h"
+#include "app/update/Relaunch.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "app/AppFolder.h"
+#include "app/update/AppFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "app/FolderSwap.h"
+#include "app/update/FolderSwap.h"
 #include "support/common/TempDir.h"
 #include "support/update/UpdateKit.h"
 

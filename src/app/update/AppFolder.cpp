@@ -1,4 +1,4 @@
-#include "app/AppFolder.h"
+#include "app/update/AppFolder.h"
 
 #include <unistd.h>
 

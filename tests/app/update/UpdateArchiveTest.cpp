@@ -1,4 +1,4 @@
-#include "app/UpdateArchive.h"
+#include "app/update/UpdateArchive.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

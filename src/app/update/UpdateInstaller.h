@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "app/Alert.h"
-#include "app/UpdateArchive.h"
-#include "app/UpdateDownload.h"
+#include "app/update/UpdateArchive.h"
+#include "app/update/UpdateDownload.h"
 
 namespace oskavel {
 

@@ -1,5 +1,5 @@
 // Installing an update from a local HTTPS server into a temporary install.
-#include "app/UpdateInstaller.h"
+#include "app/update/UpdateInstaller.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,9 +11,9 @@
 #include <random>
 #include <sstream>
 
-#include "app/AppFolder.h"
-#include "app/Relaunch.h"
-#include "app/UpdateCheck.h"
+#include "app/update/AppFolder.h"
+#include "app/update/Relaunch.h"
+#include "app/update/UpdateCheck.h"
 #include "platform/NetworkThread.h"
 #include "support/common/ScopedEnv.h"
 #include "support/common/TempDir.h"

@@ -1,6 +1,6 @@
-#include "app/UpdateConfig.h"
+#include "app/update/UpdateConfig.h"
 
-#include "app/UpdateBuild.h"
+#include "app/update/UpdateBuild.h"
 #include "platform/Defaults.h"
 #include "platform/UrlPolicy.h"
 

@@ -1,4 +1,4 @@
-#include "app/UpdateSchedule.h"
+#include "app/update/UpdateSchedule.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "app/UpdateDownload.h"
+#include "app/update/UpdateDownload.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,11 +1,11 @@
 // The update check against a local HTTPS feed.
-#include "app/UpdateCheck.h"
+#include "app/update/UpdateCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
 
-#include "app/UpdateConfig.h"
+#include "app/update/UpdateConfig.h"
 #include "platform/NetworkThread.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "support/https/LocalHttpsServer.h"

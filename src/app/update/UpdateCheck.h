@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "app/Alert.h"
-#include "app/UpdateDownload.h"
-#include "app/UpdateManifest.h"
+#include "app/update/UpdateDownload.h"
+#include "app/update/UpdateManifest.h"
 
 namespace oskavel {
 

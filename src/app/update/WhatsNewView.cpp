@@ -8,7 +8,7 @@
 #include <QTextDocument>
 #include <memory>
 
-#include "app/Updater.h"
+#include "app/update/Updater.h"
 
 namespace oskavel {
 

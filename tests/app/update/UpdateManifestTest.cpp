@@ -1,4 +1,4 @@
-#include "app/UpdateManifest.h"
+#include "app/update/UpdateManifest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/Updater.h"
+#include "app/update/Updater.h"
 
 #include <gtest/gtest.h>
 

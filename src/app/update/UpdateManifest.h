@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/Updater.h"
+#include "app/update/Updater.h"
 
 namespace oskavel {
 

@@ -1,4 +1,4 @@
-#include "app/UpdateInstaller.h"
+#include "app/update/UpdateInstaller.h"
 
 #include <sys/stat.h>
 
@@ -9,10 +9,10 @@
 #include <cstring>
 #include <system_error>
 
-#include "app/AppFolder.h"
-#include "app/FolderSwap.h"
-#include "app/UpdateConfig.h"
-#include "app/UpdateSignature.h"
+#include "app/update/AppFolder.h"
+#include "app/update/FolderSwap.h"
+#include "app/update/UpdateConfig.h"
+#include "app/update/UpdateSignature.h"
 
 namespace oskavel {
 

@@ -1,4 +1,4 @@
-#include "app/FolderSwap.h"
+#include "app/update/FolderSwap.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
