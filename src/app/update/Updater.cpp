@@ -16,6 +16,7 @@
 
 #include "app/Version.h"
 #include "base/StrictJson.h"
+#include "platform/MnemonicText.h"
 
 namespace oskavel {
 
@@ -106,9 +107,7 @@ int Updater::runInFront(const Alert& alert) {
                        : (titles[i] == QStringLiteral("Cancel") ? QMessageBox::RejectRole
                                                                 : QMessageBox::ActionRole);
     // A title's "&" is shown as written, not taken for a mnemonic.
-    QString shown = titles[i];
-    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    buttons.push_back(box.addButton(shown, role));
+    buttons.push_back(box.addButton(MnemonicText::asWritten(titles[i]), role));
   }
   box.setDefaultButton(buttons.front());
   if (!alert.news.isEmpty()) {
@@ -183,23 +182,28 @@ std::optional<std::vector<Updater::Release>> Updater::decodeReleases(const QByte
   }
   std::vector<Release> releases;
   for (const auto& value : document.array()) {
-    const QJsonObject object = value.toObject();
-    const QJsonValue version = object.value(QStringLiteral("version"));
-    const QJsonValue notes = object.value(QStringLiteral("notes"));
-    if (!version.isString() || !notes.isArray()) {
-      continue;
-    }
-    Release release{version.toString(), {}};
-    bool allText = true;
-    for (const auto& note : notes.toArray()) {
-      allText = allText && note.isString();
-      release.notes << note.toString();
-    }
-    if (allText) {
-      releases.push_back(std::move(release));
+    if (auto release = decodeRelease(value)) {
+      releases.push_back(std::move(*release));
     }
   }
   return releases;
+}
+
+std::optional<Updater::Release> Updater::decodeRelease(const QJsonValue& value) {
+  const QJsonObject object = value.toObject();
+  const QJsonValue version = object.value(QStringLiteral("version"));
+  const QJsonValue notes = object.value(QStringLiteral("notes"));
+  if (!value.isObject() || !version.isString() || !notes.isArray()) {
+    return std::nullopt;
+  }
+  Release release{version.toString(), {}};
+  for (const auto& note : notes.toArray()) {
+    if (!note.isString()) {
+      return std::nullopt;
+    }
+    release.notes << note.toString();
+  }
+  return release;
 }
 
 QStringList Updater::notesFor(const QString& version, const QByteArray& releasesJSON) {
