@@ -102,7 +102,7 @@ QStringList AppArguments::request() const {
   if (!addresses.isEmpty()) {
     return addresses;
   }
-  return {login ? QStringLiteral("--login") : QStringLiteral("show-menu")};
+  return {login ? QString::fromLatin1(loginRequest) : QStringLiteral("show-menu")};
 }
 
 bool AppArguments::demoFromEnvironment(const char* value) {

@@ -30,9 +30,10 @@ struct AppArguments {
   static AppArguments parse(const QStringList& arguments);
 
   // What a later launch hands to the running instance: the addresses; without any,
-  // a login launch's "--login" (which changes nothing there) or else a request to
+  // a login launch's loginRequest (which changes nothing there) or else a request to
   // show the menu.
   QStringList request() const;
+  static constexpr const char* loginRequest = "--login";
 
   // VARNEL_DEMO asks for demo mode when set to neither empty nor "0".
   static bool demoFromEnvironment(const char* value);

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "app/AppArguments.h"
 #include "app/SettingsShell.h"
 #include "app/ShellTexts.h"
 #include "app/StatusMenuQt.h"
@@ -13,6 +14,7 @@
 #include "platform/Defaults.h"
 #include "platform/MotionPreference.h"
 #include "platform/TrayHost.h"
+#include "settings/EnginePreferences.h"
 #include "usage/Usage.h"
 
 namespace oskavel {
@@ -21,9 +23,6 @@ namespace {
 
 // The shell's own lines, off unless QT_LOGGING_RULES="oskavel.app.info=true".
 Q_LOGGING_CATEGORY(shellLog, "oskavel.app", QtWarningMsg)
-
-// What the autostart entry passes; another instance already running ignores it.
-constexpr const char* loginArgument = "--login";
 
 }  // namespace
 
@@ -43,8 +42,7 @@ AppDelegate::AppDelegate(AppEnvironment environment)
       defaults_(*env_.defaults),
       sink_(env_.sink),
       engine_(Settings{}),
-      wifi_(std::make_unique<WifiBookkeeping>(defaults_, env_.savedNetworks)),
-      defaultEdges_(EdgeValues(Settings{})) {
+      wifi_(std::make_unique<WifiBookkeeping>(defaults_, env_.savedNetworks)) {
   if (!env_.clock) {
     env_.clock = [] {
       return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -258,7 +256,8 @@ void AppDelegate::handleRequest(const QStringList& arguments) {
       return;
     }
   }
-  if (arguments == QStringList{QLatin1String(loginArgument)}) {
+  // What the autostart entry passes; another instance already running ignores it.
+  if (arguments == QStringList{QLatin1String(AppArguments::loginRequest)}) {
     qCInfo(shellLog) << "a later login launch found this one running";
     return;
   }
@@ -275,14 +274,6 @@ void AppDelegate::setShowInDock(bool show) {
   if (statusItem_) {
     statusItem_->setShowInTaskbar(show);
   }
-}
-
-EdgeValues AppDelegate::edges() const {
-  return EnginePreferences::edges(defaults_);
-}
-
-std::array<double, 4> AppDelegate::stopGaps() const {
-  return EnginePreferences::stopGaps(defaults_);
 }
 
 void AppDelegate::applyPreferences() {

@@ -21,7 +21,6 @@
 #include "app/StatusMenu.h"
 #include "app/TrayIconState.h"
 #include "engine/core/Engine.h"
-#include "settings/EnginePreferences.h"
 
 #include <QMenu>
 class QTimer;
@@ -129,8 +128,6 @@ class AppDelegate : public QObject {
 
   // Preferences into the engine (under the controller's lock once it exists).
   void applyPreferences();
-  EdgeValues edges() const;
-  std::array<double, 4> stopGaps() const;
 
   // The status menu.
   MenuSnapshot menuSnapshot();
@@ -219,7 +216,6 @@ class AppDelegate : public QObject {
   QTimer* animTimer_ = nullptr;
   std::unique_ptr<HotKeys> hotKeys_;
   std::shared_ptr<HotKey> recenterHotKey_;
-  const EdgeValues defaultEdges_;
 
   TrayIconLook look_;
   bool lookShown_ = false;

@@ -50,8 +50,6 @@ void AppDelegate::openSettings(const std::optional<QString>& tab) {
       return ChairsTabTexts::SeenCheck{env_.clock() - seen->at, seen->result};
     };
     settings_ = std::make_unique<SettingsShell>(std::move(hooks));
-    // The side mode, the WASD flag and the stop gaps reach the new window from here.
-    applyPreferences();
   }
   settings_->open(tab);
 }

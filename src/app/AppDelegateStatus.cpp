@@ -11,6 +11,7 @@
 #include "app/update/UpdateCheck.h"
 #include "platform/Defaults.h"
 #include "platform/SaveHealth.h"
+#include "settings/EnginePreferences.h"
 #include "usage/Usage.h"
 
 namespace oskavel {

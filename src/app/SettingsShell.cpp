@@ -33,8 +33,7 @@ SettingsShell::SettingsShell(Hooks hooks)
           EnginePreferences::edges(defaults_), EnginePreferences::defaultEdges,
           storedSpeed(defaults_), storedReverse(defaults_), hooks_.clock)) {
   wirePanel();
-  panel_->setSideSki(defaults_.boolValue("sideSki"));
-  panel_->setSkiReversed(defaults_.boolValue("skiReversed"));
+  showPreferences();
   addTabs();
 }
 

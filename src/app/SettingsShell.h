@@ -27,10 +27,10 @@ class ZoomTab;
 
 // The Settings window as the application builds it: the panel with its Scroll tab
 // made from the stored preferences, the Zoom, Oskavels, Wi-Fi and General tabs, every
-// control's
-// callback into the preferences (followed by the application's applyPreferences),
-// and the refresh pass that shows the stored state in every tab. Made on the first
-// "Settings…" and kept; closing the window only hides it. Main thread.
+// control's callback into the preferences (followed by the application's
+// applyPreferences), and the refresh pass that shows the stored state in every tab.
+// Made on the first "Settings…" and kept; closing the window only hides it. Main
+// thread.
 class SettingsShell {
  public:
   struct Hooks {
@@ -77,7 +77,8 @@ class SettingsShell {
   // The Wi-Fi tab's list of networks, after a set-up saved one.
   void fillWifiNetworks();
   // The side mode, the WASD flag and (in WASD mode) the stop gaps from the
-  // preferences into the Scroll tab; part of applyPreferences.
+  // preferences into the Scroll tab: when the window is made, and as part of
+  // applyPreferences.
   void showPreferences();
   bool visible() const;
 

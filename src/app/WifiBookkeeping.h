@@ -31,7 +31,6 @@ class WifiBookkeeping {
     pending_ = std::move(pending);
     lastState_ = WifiSetupState::running();
   }
-  bool hasPending() const { return pending_.has_value(); }
 
   // One pass of the timer: a pending turn-off is sent once the cable allows it, and
   // a new set-up state is acted on once. True when a set-up has just succeeded (the

@@ -203,7 +203,6 @@ void makeUpdater(Services& services) {
                                                      const QString& signature) {
     installer.install(url, version, signature);
   };
-  check.installableHere = [&installer = *services.installer] { return installer.canInstallHere(); };
   services.updates = std::make_unique<UpdateCheck>(check);
 
   services.sleepWatchers = LinuxBackends::sleepWatchers();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "settings/DegreeText.h"
 #include "settings/EdgePadModel.h"
 
 namespace oskavel {
@@ -198,9 +199,7 @@ std::string EdgePadModel::readout(PadDegrees pose, double speed, double leanScal
     if (rounded == 0) {
       return std::string(zero) + " 0\u00B0";
     }
-    char number[32];
-    std::snprintf(number, sizeof number, " %.0f\u00B0", std::fabs(rounded));
-    return std::string(rounded > 0 ? plus : minus) + number;
+    return std::string(rounded > 0 ? plus : minus) + " " + DegreeText::whole(std::fabs(rounded));
   };
   std::string text = part(n(pose.y * leanScale), "\u2195", "\u2191", "\u2193") + "  " +
                      part(n(pose.x), "\u2194", "\u2192", "\u2190");

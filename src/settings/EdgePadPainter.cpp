@@ -5,8 +5,6 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "settings/DegreeText.h"
 #include "settings/Glow.h"
@@ -25,12 +23,6 @@ QFont sized(QFont font, double delta, QFont::Weight weight) {
   }
   font.setWeight(weight);
   return font;
-}
-
-QString plusDegrees(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "+%.0f\u00B0", v);
-  return QString::fromUtf8(text);
 }
 
 // One drawing pass: the painter with the model's mapping and the view's flip.
@@ -114,7 +106,7 @@ class Pass {
 
   // A solid line, or one dashed `on` points, `off` points along the path. The dashes
   // are cut here and drawn as one batch of lines: many times faster than a dashed
-  // pen, which matters for the range seen, redrawn on every live pass.
+  // pen, which matters for the range seen, redrawn whenever it grows.
   void stroke(const QPainterPath& path, const QColor& color, double width, double on = 0,
               double off = 0) {
     QPen pen(color, width);
@@ -223,7 +215,7 @@ class Pass {
       square.addRoundedRect(flip_.toWidget(ViewRect::around(a, 10)), 2, 2);
       p_.fillPath(square, look_.handleFill);
       p_.strokePath(square, QPen(look_.secondary, 1.5));
-      const QString label = plusDegrees(value);
+      const QString label = QString::fromStdString("+" + DegreeText::whole(value));
       const double w = metrics.horizontalAdvance(label);
       const double h = metrics.height();
       ViewPoint o;

@@ -35,7 +35,7 @@ class GeneralTab final : public QWidget {
 
   void show(const State& state);
   // Shows "Check for Updates…" next to the version, which calls `check`. Without
-  // it (until the updater is built in) the button stays hidden.
+  // it (no update feed configured) the button stays hidden.
   void setCheckForUpdates(std::function<void()> check);
 
   QCheckBox& toggle(Switch which) { return *checks_.at(static_cast<size_t>(which)); }

@@ -13,6 +13,7 @@
 #include "settings/ScrollEdgePanel.h"
 #include "settings/ScrollTexts.h"
 #include "settings/SettingsLook.h"
+#include "settings/SettingsPage.h"
 
 namespace oskavel {
 
@@ -21,12 +22,6 @@ namespace {
 constexpr int pageWidth = 460;
 constexpr int rowWidth = pageWidth - 40;
 constexpr int labelWidth = 140;
-
-QLabel* boldLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(SettingsLook::boldFont(label->font()));
-  return label;
-}
 
 QWidget* labelledRow(const QString& title, QWidget* control, QWidget* parent) {
   auto* row = new QWidget(parent);
@@ -72,7 +67,7 @@ QWidget* ScrollEdgePanel::buildScrollTab() {
   scrollPad_->setFixedWidth(rowWidth);
   add(scrollPad_);
 
-  add(boldLabel(QStringLiteral("Rotate  (one knee down, one knee up)"), container));
+  add(SettingsPage::heading(QStringLiteral("Rotate  (one knee down, one knee up)"), container));
   yawMeter_ = new EdgeMeter(container);
   yawMeter_->setDisplayScale(0.5);
   yawMeter_->setFixedWidth(rowWidth);
@@ -83,7 +78,7 @@ QWidget* ScrollEdgePanel::buildScrollTab() {
   yawLive_->setForegroundRole(QPalette::PlaceholderText);  // the secondary text colour
   add(yawLive_);
 
-  add(boldLabel(QStringLiteral("Speed"), container));
+  add(SettingsPage::heading(QStringLiteral("Speed"), container));
   QStringList speeds;
   for (const auto& s : ScrollTexts::speeds) {
     speeds << QString::fromUtf8(s.title);

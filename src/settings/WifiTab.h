@@ -47,7 +47,6 @@ class WifiTab final : public QWidget {
   void setCopyTitle(const QString& title);
 
   QLabel& macLabel() { return *mac_; }
-  QPushButton& showNameButton() { return *showName_; }
   QLabel& statusLabel() { return *status_; }
   QLabel& detailLabel() { return *detail_; }
   QLabel& chairLabel() { return *chair_; }

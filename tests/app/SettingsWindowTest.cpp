@@ -15,6 +15,7 @@
 #include "platform/NetworkThread.h"
 #include "settings/EdgeMeter.h"
 #include "settings/EdgePad.h"
+#include "settings/EnginePreferences.h"
 #include "settings/WidgetEvents.h"
 #include "settings/ZoomTab.h"
 #include "support/https/LocalHttpsServer.h"

@@ -26,9 +26,6 @@ struct UpdateCheckEnvironment {
   std::function<void(const QUrl&)> openURL;
   // "Install & Relaunch": the archive's address, the offered version and its signature.
   std::function<void(const QUrl& url, const QString& version, const QString& signature)> install;
-  // Whether this copy can install an update itself (UpdateInstaller::canInstallHere);
-  // none: it can.
-  std::function<bool()> installableHere;
   // The TLS settings of the transfer; none: the system's.
   std::optional<QSslConfiguration> tls;
   std::chrono::milliseconds timeout{15000};
@@ -47,9 +44,6 @@ class UpdateCheck : public QObject {
   // Whether a feed is configured; without one nothing is checked and the Settings
   // window hides its update button.
   bool enabled() const { return !env_.manifestURL.isEmpty(); }
-  // Whether an offered update could be installed here; where it cannot, "Install &
-  // Relaunch" says "Can't update here" and the download page remains.
-  bool installableHere() const { return !env_.installableHere || env_.installableHere(); }
 
   // Starts a check and returns at once.
   void check(bool userInitiated);

@@ -23,23 +23,6 @@ bool optionalText(const QJsonObject& object, const char* key, QString* out) {
   return true;
 }
 
-std::optional<Updater::Release> decodeRelease(const QJsonValue& value) {
-  const QJsonObject object = value.toObject();
-  const QJsonValue version = object.value(QStringLiteral("version"));
-  const QJsonValue notes = object.value(QStringLiteral("notes"));
-  if (!value.isObject() || !version.isString() || !notes.isArray()) {
-    return std::nullopt;
-  }
-  Updater::Release release{version.toString(), {}};
-  for (const auto& note : notes.toArray()) {
-    if (!note.isString()) {
-      return std::nullopt;
-    }
-    release.notes << note.toString();
-  }
-  return release;
-}
-
 }  // namespace
 
 std::optional<UpdateManifest> UpdateManifest::decode(const QByteArray& json) {
@@ -71,7 +54,7 @@ std::optional<UpdateManifest> UpdateManifest::decode(const QByteArray& json) {
       return std::nullopt;
     }
     for (const auto& entry : releases.toArray()) {
-      auto release = decodeRelease(entry);
+      auto release = Updater::decodeRelease(entry);
       if (!release) {
         return std::nullopt;
       }

@@ -182,23 +182,28 @@ std::optional<std::vector<Updater::Release>> Updater::decodeReleases(const QByte
   }
   std::vector<Release> releases;
   for (const auto& value : document.array()) {
-    const QJsonObject object = value.toObject();
-    const QJsonValue version = object.value(QStringLiteral("version"));
-    const QJsonValue notes = object.value(QStringLiteral("notes"));
-    if (!version.isString() || !notes.isArray()) {
-      continue;
-    }
-    Release release{version.toString(), {}};
-    bool allText = true;
-    for (const auto& note : notes.toArray()) {
-      allText = allText && note.isString();
-      release.notes << note.toString();
-    }
-    if (allText) {
-      releases.push_back(std::move(release));
+    if (auto release = decodeRelease(value)) {
+      releases.push_back(std::move(*release));
     }
   }
   return releases;
+}
+
+std::optional<Updater::Release> Updater::decodeRelease(const QJsonValue& value) {
+  const QJsonObject object = value.toObject();
+  const QJsonValue version = object.value(QStringLiteral("version"));
+  const QJsonValue notes = object.value(QStringLiteral("notes"));
+  if (!value.isObject() || !version.isString() || !notes.isArray()) {
+    return std::nullopt;
+  }
+  Release release{version.toString(), {}};
+  for (const auto& note : notes.toArray()) {
+    if (!note.isString()) {
+      return std::nullopt;
+    }
+    release.notes << note.toString();
+  }
+  return release;
 }
 
 QStringList Updater::notesFor(const QString& version, const QByteArray& releasesJSON) {

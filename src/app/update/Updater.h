@@ -9,6 +9,7 @@
 
 #include "app/Alert.h"
 
+class QJsonValue;
 class QMessageBox;
 class QWidget;
 
@@ -53,6 +54,9 @@ struct Updater {
   // A JSON array of releases; none when it is not one. Entries without a text
   // "version" and a list of text "notes" are skipped.
   static std::optional<std::vector<Release>> decodeReleases(const QByteArray& json);
+  // One release: an object with a text "version" and a list of text "notes"; none
+  // when it is anything else.
+  static std::optional<Release> decodeRelease(const QJsonValue& value);
 };
 
 }  // namespace oskavel
