@@ -12,19 +12,13 @@
 #include "app/WifiBookkeeping.h"
 #include "app/update/UpdateCheck.h"
 #include "platform/Defaults.h"
+#include "platform/LogCategories.h"
 #include "platform/MotionPreference.h"
 #include "platform/TrayHost.h"
 #include "settings/EnginePreferences.h"
 #include "usage/Usage.h"
 
 namespace oskavel {
-
-namespace {
-
-// The shell's own lines, off unless QT_LOGGING_RULES="oskavel.app.info=true".
-Q_LOGGING_CATEGORY(shellLog, "oskavel.app", QtWarningMsg)
-
-}  // namespace
 
 const char* const AppDelegate::legacySuites[2] = {"studio.qemt.oskavel",
                                                   "studio.qemt.varnel-chair"};
@@ -249,7 +243,7 @@ void AppDelegate::handleRequest(const QStringList& arguments) {
   for (const QString& argument : arguments) {
     if (argument.startsWith(QLatin1String(authCallbackPrefix))) {
       // Only the kind: the redirect carries a sign-in code.
-      qCInfo(shellLog) << "a later launch handed over a sign-in redirect";
+      qCDebug(oskavelApp) << "a later launch handed over a sign-in redirect";
       if (env_.handleAuthCallback) {
         env_.handleAuthCallback(argument);
       }
@@ -258,10 +252,10 @@ void AppDelegate::handleRequest(const QStringList& arguments) {
   }
   // What the autostart entry passes; another instance already running ignores it.
   if (arguments == QStringList{QLatin1String(AppArguments::loginRequest)}) {
-    qCInfo(shellLog) << "a later login launch found this one running";
+    qCDebug(oskavelApp) << "a later login launch found this one running";
     return;
   }
-  qCInfo(shellLog) << "a later launch asked for the menu";
+  qCDebug(oskavelApp) << "a later launch asked for the menu";
   reopen();
 }
 

@@ -187,7 +187,7 @@ TEST_F(Install, ALinkOpenedThroughTheDesktopEntryReachesTheRunningInstance) {
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   environment.insert(QStringLiteral("OSKAVEL_EVENT_POSTER"), QStringLiteral("none"));
   environment.insert(QStringLiteral("VARNEL_PORT"), QString::fromStdString(home / "no-chair"));
-  environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("oskavel.app.info=true"));
+  environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("oskavel.app.debug=true"));
 
   QProcess first;
   first.setProcessEnvironment(environment);
