@@ -63,7 +63,6 @@ KeyServerAsk KeyFetchRunner::start(const std::string& serial) {
   ++generation_;
   serial_ = serial;
   state_ = KeyFetchState::of(KeyFetchState::Kind::requestingChallenge);
-  message_.reset();
   KeyServerAsk ask;
   ask.kind = KeyServerAsk::Kind::challenge;
   ask.generation = generation_;
@@ -126,7 +125,6 @@ void KeyFetchRunner::keysImported(uint64_t generation, const KeyImportResult& im
     case KeyImportResult::Kind::savedUnverified:
       state_ = KeyFetchState::of(KeyFetchState::Kind::done);
       failures_ = 0;
-      message_.reset();
       break;
     case KeyImportResult::Kind::mismatch:
     case KeyImportResult::Kind::noSerial:
@@ -149,18 +147,14 @@ void KeyFetchRunner::linkUp() {
   state_ = KeyFetchState::of(KeyFetchState::Kind::idle);
   ++generation_;
   failures_ = 0;
-  message_.reset();
   pendingWrite_.reset();
   pendingAsk_.reset();
 }
 
 void KeyFetchRunner::retry() {
-  if (underWay()) {
-    return;
+  if (!underWay()) {
+    forgotten();  // idle with no failures, as for a forgotten chair
   }
-  failures_ = 0;
-  message_.reset();
-  state_ = KeyFetchState::of(KeyFetchState::Kind::idle);
 }
 
 void KeyFetchRunner::forgotten() {

@@ -105,7 +105,7 @@ class KeyFetchRunner {
   uint64_t generation_ = 0;
   std::string serial_;  // of the latest attempt
   int failures_ = 0;
-  std::optional<std::string> message_;
+  std::optional<std::string> message_;      // of the last failure; shown only while failed
   std::optional<Bytes> pendingWrite_;       // the first key check
   std::optional<KeyServerAsk> pendingAsk_;  // the keys request
 };

@@ -36,8 +36,6 @@ namespace oskavel {
 
 class Defaults;
 class Engine;
-class KeyStore;
-class SerialPort;
 struct OskavelControllerTestAccess;
 
 // What the controller needs from its surroundings; the defaults are the real ones.
@@ -179,14 +177,6 @@ class OskavelController {
   // Passes on the key store's errors (a name another chair has, a failed write).
   void renameChair(const std::string& serial, const std::optional<std::string>& name);
   void forgetChair(const std::string& serial);
-
-  // The version in a line holding "Firmware", none when there is none.
-  static std::optional<std::string> parseFirmware(const std::string& line);
-  // "firmwareBySerial", keyed by upper-case serial; written only when it changes.
-  static void saveFirmware(Defaults& defaults, const std::string& version,
-                           const std::string& serial);
-  static std::optional<std::string> savedFirmware(const Defaults& defaults,
-                                                  const std::string& serial);
 
   // The chair's Wi-Fi set-up (OskavelControllerWifi.cpp), called on the main thread.
   // None of these calls onChange.

@@ -5,20 +5,6 @@
 
 namespace oskavel {
 
-std::optional<std::string> OskavelController::parseFirmware(const std::string& line) {
-  return IdentifyDialogue::parseFirmware(line);
-}
-
-void OskavelController::saveFirmware(Defaults& defaults, const std::string& version,
-                                     const std::string& serial) {
-  FirmwareVersions::save(defaults, version, serial);
-}
-
-std::optional<std::string> OskavelController::savedFirmware(const Defaults& defaults,
-                                                            const std::string& serial) {
-  return FirmwareVersions(defaults).of(serial);
-}
-
 std::optional<std::string> OskavelController::firmwareVersion() {
   std::lock_guard hold(lock_);
   return identify_.version();

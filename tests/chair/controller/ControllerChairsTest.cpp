@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ControllerRig.h"
+#include "chair/controller/FirmwareVersions.h"
 #include "support/chair/ChairRecords.h"
 
 namespace oskavel {
@@ -99,7 +100,7 @@ TEST(ControllerIdentify, TheFirmwareIsReadOverUsbAndRemembered) {
   ASSERT_TRUE(rig.waitUntil([&] { return rig.controller->firmwareVersion().has_value(); }));
   EXPECT_EQ(rig.controller->firmwareVersion(), rig.chair.config().firmware);
   ASSERT_TRUE(rig.waitUntil([&] {
-    return OskavelController::savedFirmware(rig.defaults, ControllerRig::chairSerial()) ==
+    return FirmwareVersions(rig.defaults).of(ControllerRig::chairSerial()) ==
            rig.chair.config().firmware;
   }));
   ASSERT_TRUE(rig.waitUntil([&] { return rig.chair.commands().size() >= 3; }));
@@ -136,9 +137,8 @@ TEST(ControllerIdentify, AChairWithoutStoredKeysIsNotAsked) {
   // A firmware line the chair prints by itself is still taken.
   rig.chair.send(ChairRecords::line("i: Firmware 3.0.2, build 7"));
   EXPECT_TRUE(rig.waitUntil([&] { return rig.controller->firmwareVersion() == "3.0.2"; }));
-  EXPECT_TRUE(rig.waitUntil([&] {
-    return OskavelController::savedFirmware(rig.defaults, ControllerRig::chairSerial()) == "3.0.2";
-  }));
+  EXPECT_TRUE(rig.waitUntil(
+      [&] { return FirmwareVersions(rig.defaults).of(ControllerRig::chairSerial()) == "3.0.2"; }));
 }
 
 TEST(ControllerChairs, LabelsAndTheConnectedMark) {
@@ -146,7 +146,7 @@ TEST(ControllerChairs, LabelsAndTheConnectedMark) {
   rig.keyStore->save(ControllerRig::chairKeys(), ControllerRig::chairSerial(), true);
   rig.keyStore->save(wrongPair, otherSerial, true);
   rig.keyStore->setName("Desk", otherSerial);
-  OskavelController::saveFirmware(rig.defaults, "1.9", otherSerial);
+  FirmwareVersions::save(rig.defaults, "1.9", otherSerial);
   rig.start();
   EXPECT_EQ(rig.controller->label(std::nullopt), "Oskavel");
   EXPECT_EQ(rig.controller->label(otherSerial), "Desk");
@@ -202,14 +202,14 @@ TEST(ControllerChairs, ForgettingTheConnectedChairDropsItsKeysAndStartsOver) {
   rig.runFor(0.3);
   EXPECT_TRUE(rig.statusIs(StatusKind::running));  // another chair: nothing changes here
 
-  OskavelController::saveFirmware(rig.defaults, "2.4.1", ControllerRig::chairSerial());
+  FirmwareVersions::save(rig.defaults, "2.4.1", ControllerRig::chairSerial());
   rig.controller->forgetChair(ControllerRig::chairSerial());
   EXPECT_EQ(rig.keyStore->keys(ControllerRig::chairSerial()), std::nullopt);
   EXPECT_TRUE(rig.controller->savedChairs().empty());
   EXPECT_EQ(rig.controller->fetchState().kind, OskavelController::FetchState::Kind::idle);
   EXPECT_TRUE(rig.waitUntil([&] { return rig.statusIs(StatusKind::needsKeys); }));
   // The firmware entry stays.
-  EXPECT_EQ(OskavelController::savedFirmware(rig.defaults, ControllerRig::chairSerial()), "2.4.1");
+  EXPECT_EQ(FirmwareVersions(rig.defaults).of(ControllerRig::chairSerial()), "2.4.1");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "HandDrivenOptions.h"
 #include "OskavelControllerTestAccess.h"
 #include "chair/keys/KeyStore.h"
 #include "chair/protocol/ParserFixtures.h"
@@ -38,10 +39,8 @@ class ControllerPasses : public ::testing::Test {
  protected:
   void SetUp() override {
     engine.sink = sink;
-    OskavelControllerOptions options;
-    options.clock = [this] { return clock; };
-    options.demo = false;
-    options.gameBridgePort = 0;
+    OskavelControllerOptions options = handDrivenOptions([this] { return clock; });
+    // Main-thread work waits for the test to run it.
     options.mainQueue = [this](std::function<void()> block) { mainQueue.push_back(block); };
     controller = std::make_unique<OskavelController>(engine, keyStore, defaults, options);
     controller->onCalibrated = [this](double raw, double seconds) {
@@ -321,11 +320,8 @@ TEST_F(ControllerPasses, TheLoopParksOnlyWithoutALiveChairAGameOrTheDemo) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    OskavelControllerOptions options;
-    options.clock = [this] { return clock; };
+    OskavelControllerOptions options = handDrivenOptions([this] { return clock; });
     options.demo = c.demo;
-    options.gameBridgePort = 0;
-    options.mainQueue = [](std::function<void()> block) { block(); };
     OskavelController parked(engine, keyStore, defaults, options);
     auto state = Access::outputState(clock);
     if (c.frameAge >= 0) {

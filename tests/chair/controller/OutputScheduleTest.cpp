@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HandDrivenOptions.h"
 #include "OskavelControllerTestAccess.h"
 #include "chair/keys/KeyStore.h"
 #include "engine/core/DemoScript.h"
@@ -67,11 +68,8 @@ class Schedule {
     engine.settings.zoomWithScroll = zoomWithScroll;
     // The pointer never meets a screen edge.
     sink->setScreenBounds({-1e9, -1e9, 1e9, 1e9});
-    OskavelControllerOptions options;
-    options.clock = [this] { return clock; };
-    options.gameBridgePort = 0;
-    options.mainQueue = [](std::function<void()> block) { block(); };
-    controller = std::make_unique<OskavelController>(engine, keyStore, defaults, options);
+    controller = std::make_unique<OskavelController>(engine, keyStore, defaults,
+                                                     handDrivenOptions([this] { return clock; }));
     Access::linkUp(*controller, link);
   }
 
