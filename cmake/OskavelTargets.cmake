@@ -29,6 +29,18 @@ function(oskavel_library name)
   target_link_libraries(${name} PUBLIC oskavel_options ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# oskavel_check_server_url(variable)
+# Stops the configure unless the cache variable holding a deployment's server URL is
+# empty, an https URL or http to a loopback address: what UrlPolicy accepts at run time.
+function(oskavel_check_server_url variable)
+  set(url "${${variable}}")
+  if(NOT url STREQUAL ""
+     AND NOT url MATCHES "^https://[^/]+"
+     AND NOT url MATCHES "^http://(127\\.[0-9.]+|localhost|\\[::1\\])(:[0-9]+)?(/|$)")
+    message(FATAL_ERROR "${variable} must be empty, an https URL or http to a loopback address")
+  endif()
+endfunction()
+
 # oskavel_test(name LABEL unit|integration|ui SOURCES ... [LIBS ...] [ENV ...] [TIMEOUT s]
 #              [QT core|gui|widgets] [LOCK resource])
 # One GoogleTest program; every test in it is registered with ctest under the label.

@@ -16,8 +16,8 @@ std::string AccountConfig::publishableKey() {
 
 std::optional<QUrl> AccountConfig::accepted(const QString& text) {
   const QUrl url(text, QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() ||
-      url.hasFragment() || (!url.path().isEmpty() && url.path() != QStringLiteral("/"))) {
+  if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment() ||
+      (!url.path().isEmpty() && url.path() != QStringLiteral("/"))) {
     return std::nullopt;
   }
   QUrl base = url;

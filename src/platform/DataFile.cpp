@@ -55,6 +55,17 @@ std::string randomSuffix() {
   return Hex::string(bytes);
 }
 
+// Whether `name` is one of writeAtomically's temporary file names.
+bool isTemporaryName(const std::string& name) {
+  const size_t mark = name.rfind(temporaryMark);
+  if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2) {
+    return false;
+  }
+  const std::string suffix = name.substr(mark + std::char_traits<char>::length(temporaryMark));
+  return suffix.size() == suffixLength &&
+         suffix.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 void syncFolder(const std::filesystem::path& folder) {
   FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() >= 0) {
@@ -158,16 +169,6 @@ void DataFile::writeAtomically(const std::filesystem::path& path, std::string_vi
     abandon("cannot replace");
   }
   syncFolder(folder);
-}
-
-bool DataFile::isTemporaryName(const std::string& name) {
-  const size_t mark = name.rfind(temporaryMark);
-  if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2) {
-    return false;
-  }
-  const std::string suffix = name.substr(mark + std::char_traits<char>::length(temporaryMark));
-  return suffix.size() == suffixLength &&
-         suffix.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 int DataFile::tidyFolder(const std::filesystem::path& folder) {

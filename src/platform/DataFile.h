@@ -43,9 +43,6 @@ struct DataFile {
   // left behind are removed (regular files of writeAtomically's naming only). Returns
   // how many were removed; a folder that does not exist is left alone.
   static int tidyFolder(const std::filesystem::path& folder);
-
-  // Whether `name` is one of writeAtomically's temporary file names.
-  static bool isTemporaryName(const std::string& name);
 };
 
 }  // namespace oskavel

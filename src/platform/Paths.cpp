@@ -30,12 +30,20 @@ std::filesystem::path xdg(const char* variable, const char* fallback) {
 
 }  // namespace
 
+std::filesystem::path Paths::dataHome() {
+  return xdg("XDG_DATA_HOME", ".local/share");
+}
+
+std::filesystem::path Paths::configHome() {
+  return xdg("XDG_CONFIG_HOME", ".config");
+}
+
 std::filesystem::path Paths::dataDirectory() {
-  return xdg("XDG_DATA_HOME", ".local/share") / "Oskavel";
+  return dataHome() / "Oskavel";
 }
 
 std::filesystem::path Paths::legacyDataDirectory() {
-  return xdg("XDG_DATA_HOME", ".local/share") / "Varnel Chair";
+  return dataHome() / "Varnel Chair";
 }
 
 std::filesystem::path Paths::logDirectory() {
@@ -43,7 +51,7 @@ std::filesystem::path Paths::logDirectory() {
 }
 
 std::filesystem::path Paths::configDirectory() {
-  return xdg("XDG_CONFIG_HOME", ".config") / "Oskavel";
+  return configHome() / "Oskavel";
 }
 
 }  // namespace oskavel

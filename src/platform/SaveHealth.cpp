@@ -4,6 +4,18 @@
 
 namespace oskavel {
 
+namespace {
+
+// The short reason an exception gives for a failed save ("No space left on device").
+std::string reason(const std::exception& error) {
+  if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
+    return system->code().message();
+  }
+  return error.what();
+}
+
+}  // namespace
+
 SaveHealth::SaveHealth(std::filesystem::path file, LogService service)
     : file_(std::move(file)), service_(service) {}
 
@@ -47,13 +59,6 @@ std::optional<std::filesystem::path> SaveHealth::takeKeptAside() {
   auto aside = std::move(keptAside_);
   keptAside_.reset();
   return aside;
-}
-
-std::string SaveHealth::reason(const std::exception& error) {
-  if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
-    return system->code().message();
-  }
-  return error.what();
 }
 
 }  // namespace oskavel

@@ -33,9 +33,6 @@ class SaveHealth {
   // Where the unreadable file was moved, handed out once.
   std::optional<std::filesystem::path> takeKeptAside();
 
-  // The short reason an exception gives for a failed save.
-  static std::string reason(const std::exception& error);
-
  private:
   const std::filesystem::path file_;
   const LogService service_;

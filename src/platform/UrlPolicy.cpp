@@ -13,6 +13,9 @@ bool UrlPolicy::isLoopbackHost(const QString& host) {
 }
 
 bool UrlPolicy::isSecureOrLocal(const QUrl& url) {
+  if (!url.isValid() || url.host().isEmpty()) {
+    return false;
+  }
   const QString scheme = url.scheme().toLower();
   return scheme == QLatin1String("https") ||
          (scheme == QLatin1String("http") && isLoopbackHost(url.host()));

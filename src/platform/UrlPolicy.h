@@ -9,8 +9,8 @@ namespace oskavel {
 struct UrlPolicy {
   // "localhost" or a loopback address.
   static bool isLoopbackHost(const QString& host);
-  // https, or http to a loopback host (a local test server): nothing crosses a
-  // network in clear text.
+  // A valid URL with a host, https, or http to a loopback host (a local test
+  // server): nothing crosses a network in clear text.
   static bool isSecureOrLocal(const QUrl& url);
 };
 

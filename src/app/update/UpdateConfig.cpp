@@ -16,9 +16,6 @@ QString UpdateConfig::publicKey() {
 
 std::optional<QUrl> UpdateConfig::acceptedManifestURL(const QString& text) {
   const QUrl url(text, QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty()) {
-    return std::nullopt;
-  }
   return UrlPolicy::isSecureOrLocal(url) ? std::optional<QUrl>(url) : std::nullopt;
 }
 

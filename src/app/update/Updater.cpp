@@ -16,6 +16,7 @@
 
 #include "app/Version.h"
 #include "base/StrictJson.h"
+#include "platform/MnemonicText.h"
 
 namespace oskavel {
 
@@ -106,9 +107,7 @@ int Updater::runInFront(const Alert& alert) {
                        : (titles[i] == QStringLiteral("Cancel") ? QMessageBox::RejectRole
                                                                 : QMessageBox::ActionRole);
     // A title's "&" is shown as written, not taken for a mnemonic.
-    QString shown = titles[i];
-    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    buttons.push_back(box.addButton(shown, role));
+    buttons.push_back(box.addButton(MnemonicText::asWritten(titles[i]), role));
   }
   box.setDefaultButton(buttons.front());
   if (!alert.news.isEmpty()) {

@@ -85,11 +85,7 @@ std::string KeyServer::builtInURL() {
 }
 
 bool KeyServer::isUsableBase(const std::string& text) {
-  QUrl url(qtText(text), QUrl::StrictMode);
-  if (text.empty() || !url.isValid() || url.host().isEmpty()) {
-    return false;
-  }
-  return UrlPolicy::isSecureOrLocal(url);
+  return UrlPolicy::isSecureOrLocal(QUrl(qtText(text), QUrl::StrictMode));
 }
 
 std::string KeyServer::baseURL() const {

@@ -1,8 +1,9 @@
 #include "engine/gamebridge/GameOrigin.h"
 
-#include <QHostAddress>
 #include <QString>
 #include <QUrl>
+
+#include "platform/UrlPolicy.h"
 
 namespace oskavel {
 
@@ -20,12 +21,7 @@ bool isAllowedGameOrigin(const std::string& origin) {
       scheme != QStringLiteral("ws") && scheme != QStringLiteral("wss")) {
     return false;
   }
-  QString host = url.host().toLower();
-  if (host == QStringLiteral("localhost")) {
-    return true;
-  }
-  QHostAddress address;
-  return address.setAddress(host) && address.isLoopback();
+  return UrlPolicy::isLoopbackHost(url.host());
 }
 
 }  // namespace oskavel

@@ -5,9 +5,6 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonValue>
 #include <QMetaObject>
 #include <QString>
 #include <QThread>
@@ -15,6 +12,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "base/StrictJson.h"
 
@@ -202,15 +200,13 @@ Keychain::Result<std::vector<std::string>> QtKeychainBackend::readIndex(
   }
   // An index that does not decode lists nothing; the next change writes a new one.
   std::vector<std::string> names;
-  if (!StrictJson::withinDepth(read.data)) {
+  const auto index = StrictJson::parse(read.data);
+  if (!index || !index->is_array()) {
     return {KeychainStatus::ok, names};
   }
-  QJsonDocument document = QJsonDocument::fromJson(
-      QByteArray(read.data.data(), static_cast<qsizetype>(read.data.size())));
-  const QJsonArray array = document.array();
-  for (const QJsonValue& value : array) {
-    if (value.isString()) {
-      std::string name = value.toString().toStdString();
+  for (const auto& value : *index) {
+    if (value.is_string()) {
+      std::string name = value.get<std::string>();
       if (std::find(names.begin(), names.end(), name) == names.end()) {
         names.push_back(std::move(name));
       }
@@ -221,12 +217,8 @@ Keychain::Result<std::vector<std::string>> QtKeychainBackend::readIndex(
 
 KeychainStatus QtKeychainBackend::writeIndex(const std::string& service,
                                              const std::vector<std::string>& accounts) {
-  QJsonArray array;
-  for (const std::string& name : accounts) {
-    array.append(qtext(name));
-  }
-  QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
-  std::string data(bytes.constData(), static_cast<size_t>(bytes.size()));
+  const std::string data =
+      nlohmann::json(accounts).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   return runJob(Kind::write, indexService(service), indexAccount, data).status;
 }
 

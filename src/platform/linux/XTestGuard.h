@@ -40,8 +40,6 @@ class XTestGuard {
   void key(unsigned keycode, bool down);
   void button(unsigned button, bool down);
 
-  pid_t pid() const { return pid_; }
-
   // One message on the socket.
   struct Message {
     uint8_t kind;  // 'k' key, 'b' button

@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/Paths.h"
+
 namespace oskavel {
 
 namespace {
@@ -68,15 +70,7 @@ std::vector<std::string> listOf(const KeyFile& file, const std::string& group,
   return items;
 }
 
-fs::path envPath(const char* name, const fs::path& fallback) {
-  const char* value = std::getenv(name);
-  // Relative values are invalid and ignored, as the base-directory rules say.
-  if (value && *value && fs::path(value).is_absolute()) {
-    return value;
-  }
-  return fallback;
-}
-
+// Relative entries are invalid and skipped, as the base-directory rules say.
 std::vector<fs::path> envPaths(const char* name, const std::vector<fs::path>& fallback) {
   const char* value = std::getenv(name);
   if (!value || !*value) {
@@ -96,12 +90,10 @@ std::vector<fs::path> envPaths(const char* name, const std::vector<fs::path>& fa
 }  // namespace
 
 XdgDirs XdgDirs::fromEnvironment() {
-  const char* home = std::getenv("HOME");
-  const fs::path homeDir = home && *home ? fs::path(home) : fs::path("/");
   XdgDirs dirs;
-  dirs.configHome = envPath("XDG_CONFIG_HOME", homeDir / ".config");
+  dirs.configHome = Paths::configHome();
   dirs.configDirs = envPaths("XDG_CONFIG_DIRS", {"/etc/xdg"});
-  dirs.dataHome = envPath("XDG_DATA_HOME", homeDir / ".local" / "share");
+  dirs.dataHome = Paths::dataHome();
   dirs.dataDirs = envPaths("XDG_DATA_DIRS", {"/usr/local/share", "/usr/share"});
   if (const char* desktop = std::getenv("XDG_CURRENT_DESKTOP")) {
     std::stringstream names(desktop);

@@ -26,11 +26,6 @@ void LocalKeyServer::on(const std::string& path, Handler handler) {
   handlers_[path] = std::move(handler);
 }
 
-void LocalKeyServer::checkRequests(bool on) {
-  std::lock_guard lock(mutex_);
-  checking_ = on;
-}
-
 std::vector<HttpRequest> LocalKeyServer::requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
@@ -52,12 +47,10 @@ HttpReply LocalKeyServer::replyFor(const HttpRequest& request) {
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(request);
-    if (checking_) {
-      if (auto problem = keyServerRequestProblem(request)) {
-        problems_.push_back(request.path + ": " + *problem);
-        changed_.notify_all();
-        return HttpReply::error(400, "bad_request", *problem);
-      }
+    if (auto problem = keyServerRequestProblem(request)) {
+      problems_.push_back(request.path + ": " + *problem);
+      changed_.notify_all();
+      return HttpReply::error(400, "bad_request", *problem);
     }
     for (auto& [path, script] : queued_) {
       if (!request.path.ends_with("/" + path) || script.replies.empty()) {

@@ -43,9 +43,6 @@ class LocalKeyServer {
   void queue(const std::string& path, HttpReply reply);
   void on(const std::string& path, Handler handler);
 
-  // Turns the request checks off (for tests that send what the server would refuse).
-  void checkRequests(bool on);
-
   std::vector<HttpRequest> requests() const;
   // Waits until at least `count` requests have been received, or the timeout.
   bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
@@ -61,7 +58,6 @@ class LocalKeyServer {
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  bool checking_ = true;
   struct Script {
     std::deque<HttpReply> replies;
     bool lastServed = false;  // the one reply left has answered at least once

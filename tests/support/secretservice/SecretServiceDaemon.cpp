@@ -112,8 +112,4 @@ bool SecretServiceDaemon::waitForName(const PrivateBus& bus, const std::string& 
   return owned;
 }
 
-std::filesystem::path SecretServiceDaemon::keyringFolder() const {
-  return home_.path() / "data" / "keyrings";
-}
-
 }  // namespace oskavel

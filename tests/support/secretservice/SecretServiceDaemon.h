@@ -2,7 +2,6 @@
 
 #include <sys/types.h>
 
-#include <filesystem>
 #include <string>
 
 #include "support/common/TempDir.h"
@@ -34,8 +33,6 @@ class SecretServiceDaemon {
   static bool claimProcessBus();
   // Whether `name` has an owner on the bus, waiting up to `timeoutMs` for one.
   static bool waitForName(const PrivateBus& bus, const std::string& name, int timeoutMs = 10000);
-  // The folder that holds the daemon's keyring files.
-  std::filesystem::path keyringFolder() const;
 
  private:
   TempDir home_;
