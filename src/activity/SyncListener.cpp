@@ -112,18 +112,33 @@ void SyncListener::drop(QObject* socket) {
     return;
   }
   QWebSocket* connection = it->second.connection;
+  if (connection && connections_.count(connection) != 0) {
+    end(connection);
+    return;
+  }
   release(socket);
-  if (connection && connections_.erase(connection) != 0) {
-    connection->disconnect(this);
-    connection->abort();
-    if (onGone) {
-      onGone(connection);
-    }
-    connection->deleteLater();
-  } else if (auto* tcp = qobject_cast<QTcpSocket*>(socket)) {
+  if (auto* tcp = qobject_cast<QTcpSocket*>(socket)) {
     tcp->abort();
     tcp->deleteLater();
   }
+}
+
+// The one way an adopted connection goes: it stops counting, its owner hears of it
+// once, and it is deleted.
+void SyncListener::end(QWebSocket* connection) {
+  auto it = connections_.find(connection);
+  if (it == connections_.end()) {
+    return;
+  }
+  QObject* socket = it->second;
+  connections_.erase(it);
+  release(socket);
+  connection->disconnect(this);
+  connection->abort();
+  if (onGone) {
+    onGone(connection);
+  }
+  connection->deleteLater();
 }
 
 QObject* SyncListener::socketOf(QWebSocket* connection) const {
@@ -177,19 +192,7 @@ void SyncListener::watch(QWebSocket* connection) {
               onMessage(connection, bytes);
             }
           });
-  connect(connection, &QWebSocket::disconnected, this, [this, connection] {
-    auto it = connections_.find(connection);
-    if (it == connections_.end()) {
-      return;
-    }
-    QObject* socket = it->second;
-    connections_.erase(it);
-    release(socket);
-    if (onGone) {
-      onGone(connection);
-    }
-    connection->deleteLater();
-  });
+  connect(connection, &QWebSocket::disconnected, this, [this, connection] { end(connection); });
 }
 
 void SyncListener::received(QWebSocket* connection) {
@@ -231,16 +234,8 @@ void SyncListener::stopListening() {
 
 void SyncListener::close() {
   stopListening();
-  const auto connections = connections_;
-  connections_.clear();
-  for (const auto& [connection, socket] : connections) {
-    release(socket);
-    connection->disconnect(this);
-    connection->abort();
-    if (onGone) {
-      onGone(connection);
-    }
-    connection->deleteLater();
+  while (!connections_.empty()) {
+    end(connections_.begin()->first);
   }
 }
 

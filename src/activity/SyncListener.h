@@ -72,6 +72,7 @@ class SyncListener : public QObject {
   void received(QWebSocket* connection);
   void release(QObject* socket);
   void drop(QObject* socket);
+  void end(QWebSocket* connection);
   QObject* socketOf(QWebSocket* connection) const;
 
   const Limits limits_;

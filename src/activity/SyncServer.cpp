@@ -124,10 +124,7 @@ void SyncServer::announceState(bool active) {
 
 void SyncServer::startListening() {
   if (!listener_) {
-    listener_ = new SyncListener(
-        {options_.maxConnections, options_.maxMessageSize, options_.handshakeTimeoutMs,
-         options_.unauthenticatedIdleMs, options_.maxUnsentBytes},
-        context_);
+    listener_ = new SyncListener(options_.limits, context_);
     listener_->onReady = [this](QWebSocket* connection) { clients_[connection] = Client{}; };
     listener_->onMessage = [this](QWebSocket* connection, const QByteArray& bytes) {
       receive(connection, bytes);

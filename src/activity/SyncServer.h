@@ -16,6 +16,7 @@
 #include "activity/PairedDevice.h"
 #include "activity/PhonePairing.h"
 #include "activity/SyncHub.h"
+#include "activity/SyncListener.h"
 #include "activity/SyncMessage.h"
 #include "base/Date.h"
 #include "platform/MainQueue.h"
@@ -29,7 +30,6 @@ namespace oskavel {
 
 class ServiceAdvertiser;
 class SessionLog;
-class SyncListener;
 
 // Speaks the phone sync protocol: advertises "_oskavel._tcp", accepts WebSocket
 // connections from phones on the local network, pairs them with a six-digit code, keeps
@@ -52,12 +52,8 @@ class SyncServer final : public SyncAnnouncer, public PhonePairing {
     MainQueue mainQueue = qtMainQueue(WithoutApplication::drop);
     std::function<void(const std::string&)> console;  // log lines; default oskavel.sync
     QHostAddress address = QHostAddress::Any;
-    uint16_t port = 0;  // 0: a port chosen by the system
-    int maxConnections = 8;
-    int maxMessageSize = 65536;
-    int handshakeTimeoutMs = 10000;
-    int unauthenticatedIdleMs = 30000;  // silence allowed before a phone authenticates
-    qint64 maxUnsentBytes = 1 << 20;    // unread bytes allowed per connection
+    uint16_t port = 0;            // 0: a port chosen by the system
+    SyncListener::Limits limits;  // connections, message size, timeouts, unread bytes
     int restartDelayMs = 10000;
   };
 

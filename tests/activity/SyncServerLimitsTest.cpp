@@ -82,7 +82,7 @@ class RawPeer {
 };
 
 TEST_F(SyncServerTest, ConnectionsThatNeverFinishTheHandshakeAreClosed) {
-  startServer(true, [](SyncServer::Options& o) { o.handshakeTimeoutMs = 200; });
+  startServer(true, [](SyncServer::Options& o) { o.limits.handshakeTimeoutMs = 200; });
   std::vector<std::unique_ptr<QTcpSocket>> silent;
   for (int i = 0; i < 8; ++i) {
     silent.push_back(silentConnection(port));
@@ -111,7 +111,7 @@ TEST_F(SyncServerTest, SilentStrangersCannotKeepAPairedPhoneOut) {
 }
 
 TEST_F(SyncServerTest, AConnectionThatHasNotAuthenticatedMustKeepTalking) {
-  startServer(true, [](SyncServer::Options& o) { o.unauthenticatedIdleMs = 300; });
+  startServer(true, [](SyncServer::Options& o) { o.limits.unauthenticatedIdleMs = 300; });
   auto phone = connect();
   pair(*phone);
   auto stranger = connect();
@@ -123,7 +123,7 @@ TEST_F(SyncServerTest, AConnectionThatHasNotAuthenticatedMustKeepTalking) {
 }
 
 TEST_F(SyncServerTest, APeerThatDoesNotReadIsDropped) {
-  startServer(true, [](SyncServer::Options& o) { o.maxUnsentBytes = 64 * 1024; });
+  startServer(true, [](SyncServer::Options& o) { o.limits.maxUnsentBytes = 64 * 1024; });
   RawPeer peer(port);
   ASSERT_TRUE(peer.handshake());
   // Without the cap, this grows the server's queue for as long as the peer keeps asking.

@@ -152,10 +152,6 @@ bool AccountBox::isOpen() const {
   return header_->isChecked();
 }
 
-void AccountBox::setOpen(bool open) {
-  header_->setChecked(open);
-}
-
 bool AccountBox::canSave(const QString& name, const QString* profileName) {
   if (TextRules::trimBlanks(name).isEmpty()) {
     return false;

@@ -49,7 +49,6 @@ class AccountBox : public QWidget {
   void followProfile();
 
   bool isOpen() const;
-  void setOpen(bool open);
   // Saves the name as typed (the client trims and shortens it).
   void save();
   // "Save" waits for a name that is not blank and differs from the profile's.

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "activity/window/ActivityStyle.h"
+
 namespace oskavel {
 
 AppleSignInButton::AppleSignInButton(std::function<void()> action, QWidget* parent)
@@ -74,9 +76,8 @@ void AppleSignInButton::paintEvent(QPaintEvent*) {
   } else if (hovered_ && isEnabled()) {
     fill = QColor(30, 30, 32);
   }
-  const bool darkWindow = palette().color(QPalette::Window).lightnessF() < 0.5;
   painter.setOpacity(isEnabled() ? 1.0 : 0.45);
-  painter.setPen(darkWindow ? QPen(QColor(255, 255, 255, 70), 1) : Qt::NoPen);
+  painter.setPen(ActivityStyle::isDark(palette()) ? QPen(QColor(255, 255, 255, 70), 1) : Qt::NoPen);
   painter.setBrush(fill);
   painter.drawRoundedRect(frame, radius, radius);
 

@@ -17,9 +17,6 @@ class AppleSignInButton : public QAbstractButton {
 
   explicit AppleSignInButton(std::function<void()> action = {}, QWidget* parent = nullptr);
 
-  // Replaces what a click runs.
-  void setAction(std::function<void()> action) { action_ = std::move(action); }
-
   QSize sizeHint() const override { return {buttonWidth, buttonHeight}; }
 
   // The apple mark in a box of the given height (width about 0.82 of it).

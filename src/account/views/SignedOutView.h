@@ -30,7 +30,6 @@ class SignedOutView : public QWidget {
   // Asks the desktop again whether the browser's redirect can reach this application
   // (an install may have happened since), then redraws.
   void recheckLinks();
-  bool linksComeBack() const { return linksComeBack_; }
 
   ActivityLabel* about() const { return about_; }
   QWidget* buttons() const { return buttons_; }

@@ -26,7 +26,11 @@ QString ActivityModel::rawValue(Metric metric) {
 }
 
 ActivityModel::ActivityModel(Sources sources, QObject* parent)
-    : QObject(parent), sources_(std::move(sources)) {
+    : QObject(parent), sources_(std::move(sources)), calibrationTimer_(new QTimer(this)) {
+  // Runs from a calibration's start until the first reload that finds it over, window
+  // open or not.
+  calibrationTimer_->setInterval(calibrationIntervalMs);
+  connect(calibrationTimer_, &QTimer::timeout, this, &ActivityModel::reload);
   reload();
 }
 
@@ -87,10 +91,8 @@ void ActivityModel::reload() {
   calibrated_ = sources_.activity->isCalibrated();
   chairConnected_ = chair && chair->isRunning();
 
-  if (!calibrating_ && calibrationTimer_) {
+  if (!calibrating_) {
     calibrationTimer_->stop();
-    calibrationTimer_->deleteLater();
-    calibrationTimer_ = nullptr;
   }
   Q_EMIT changed();
 }
@@ -146,14 +148,6 @@ void ActivityModel::startCalibration() {
   if (sources_.chair) {
     sources_.chair->startCalibration();
   }
-  if (calibrationTimer_) {
-    calibrationTimer_->stop();
-    calibrationTimer_->deleteLater();
-  }
-  // Runs until the first reload that finds the calibration over, window open or not.
-  calibrationTimer_ = new QTimer(this);
-  calibrationTimer_->setInterval(calibrationIntervalMs);
-  connect(calibrationTimer_, &QTimer::timeout, this, &ActivityModel::reload);
   calibrationTimer_->start();
   reload();
 }
@@ -166,7 +160,7 @@ void ActivityModel::cancelCalibration() {
 }
 
 bool ActivityModel::calibrationTimerRunning() const {
-  return calibrationTimer_ && calibrationTimer_->isActive();
+  return calibrationTimer_->isActive();
 }
 
 }  // namespace oskavel

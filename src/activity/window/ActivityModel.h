@@ -117,7 +117,7 @@ class ActivityModel : public QObject {
   std::optional<std::string> calibrationResult_;
   bool calibrated_ = false;
   bool chairConnected_ = false;
-  QTimer* calibrationTimer_ = nullptr;
+  QTimer* calibrationTimer_;
 };
 
 }  // namespace oskavel

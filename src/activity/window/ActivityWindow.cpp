@@ -16,7 +16,8 @@ ActivityWindow::ActivityWindow(ActivityModel::Sources sources, Options options, 
     : QWidget(parent, Qt::Window),
       options_(std::move(options)),
       model_(new ActivityModel(std::move(sources), this)),
-      view_(new ActivityView(*model_, this)) {
+      view_(new ActivityView(*model_, this)),
+      timer_(new QTimer(this)) {
   setWindowTitle(QStringLiteral("Oskavel Activity"));
   setObjectName(QStringLiteral("ActivityWindow"));
   auto* column = new QVBoxLayout(this);
@@ -36,6 +37,9 @@ ActivityWindow::ActivityWindow(ActivityModel::Sources sources, Options options, 
     connect(friends_, &FriendsSection::contentChanged, view_, &ActivityView::orderTabs);
   }
 
+  timer_->setInterval(reloadIntervalMs);
+  connect(timer_, &QTimer::timeout, model_, &ActivityModel::reload);
+
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &ActivityWindow::cancel);
   auto* closeKey = new QShortcut(QKeySequence::Close, this);
@@ -50,14 +54,7 @@ void ActivityWindow::refresh() {
 
 void ActivityWindow::showWindow() {
   show();
-  if (timer_) {
-    timer_->stop();
-    timer_->deleteLater();
-  }
-  timer_ = new QTimer(this);
-  timer_->setInterval(reloadIntervalMs);
-  connect(timer_, &QTimer::timeout, model_, &ActivityModel::reload);
-  timer_->start();
+  timer_->start();  // from now again when it already runs
   if (options_.refreshAccount) {
     options_.refreshAccount();
   }
@@ -71,7 +68,7 @@ void ActivityWindow::present() {
 }
 
 bool ActivityWindow::reloadTimerRunning() const {
-  return timer_ && timer_->isActive();
+  return timer_->isActive();
 }
 
 void ActivityWindow::cancel() {
@@ -90,11 +87,7 @@ void ActivityWindow::closeEvent(QCloseEvent* event) {
 }
 
 void ActivityWindow::windowWillClose() {
-  if (timer_) {
-    timer_->stop();
-    timer_->deleteLater();
-    timer_ = nullptr;
-  }
+  timer_->stop();
   model_->cancelPairing();
 }
 

@@ -62,7 +62,7 @@ class ActivityWindow : public QWidget {
   ActivityModel* model_;
   ActivityView* view_;
   FriendsSection* friends_ = nullptr;
-  QTimer* timer_ = nullptr;
+  QTimer* timer_;
 };
 
 }  // namespace oskavel

@@ -54,7 +54,7 @@ void SessionRow::paintEvent(QPaintEvent*) {
   painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
 }
 
-SessionsList::SessionsList(QWidget* parent) : QWidget(parent) {
+SessionsList::SessionsList(QWidget* parent) : QWidget(parent), rows_(plainColumn(0)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(spacing);
@@ -65,31 +65,19 @@ SessionsList::SessionsList(QWidget* parent) : QWidget(parent) {
   empty_->setText(QStringLiteral("Sit on Oskavel and your sessions show up here."));
   empty_->setWordWrap(true);
   column->addWidget(empty_);
-  rowsLayout_ = new QVBoxLayout;
-  rowsLayout_->setContentsMargins(0, 0, 0, 0);
-  rowsLayout_->setSpacing(0);
-  column->addLayout(rowsLayout_);
+  column->addLayout(rows_.layout());
 }
 
 void SessionsList::refresh(const ActivityModel& model) {
   const auto& sessions = model.sessions();
   empty_->setVisible(sessions.empty());
-  while (rows_.size() < sessions.size()) {
-    auto* row = new SessionRow(this);
-    rowsLayout_->addWidget(row);
-    rows_.push_back(row);
-  }
-  for (size_t i = 0; i < rows_.size(); ++i) {
-    if (i < sessions.size()) {
-      rows_[i]->setSession(sessions[i]);
-    }
-    rows_[i]->setVisible(i < sessions.size());
-  }
-  used_ = sessions.size();
+  rows_.show(
+      sessions.size(), [this] { return new SessionRow(this); },
+      [&sessions](SessionRow& row, size_t i) { row.setSession(sessions[i]); });
 }
 
 std::vector<SessionRow*> SessionsList::rows() const {
-  return {rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(used_)};
+  return rows_.shown();
 }
 
 }  // namespace oskavel

@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "activity/ChairSession.h"
-
-class QVBoxLayout;
+#include "activity/window/RowList.h"
 
 namespace oskavel {
 
@@ -53,10 +52,8 @@ class SessionsList : public QWidget {
   std::vector<SessionRow*> rows() const;
 
  private:
-  QVBoxLayout* rowsLayout_;
   ActivityLabel* empty_;
-  std::vector<SessionRow*> rows_;  // reused from one refresh to the next
-  size_t used_ = 0;
+  RowList<SessionRow> rows_;
 };
 
 }  // namespace oskavel
