@@ -294,12 +294,7 @@ void SessionLog::write(const Snapshot& snapshot) {
     }
     if (setAsideFirst_) {
       // Keep the history we could not read: never write over it.
-      std::error_code error;
-      if (std::filesystem::exists(*url_, error)) {
-        const auto aside = DataFile::moveAside(*url_);
-        if (!aside) {
-          throw std::runtime_error("cannot move the unreadable log aside");
-        }
+      if (const auto aside = DataFile::setAside(*url_)) {
         health_.keptAside(*aside);
       }
       setAsideFirst_ = false;

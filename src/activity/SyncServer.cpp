@@ -229,11 +229,7 @@ void SyncServer::writeDevices() {
   }
   try {
     if (setDevicesAsideFirst_) {
-      std::error_code error;
-      if (std::filesystem::exists(options_.storeURL, error) &&
-          !DataFile::moveAside(options_.storeURL)) {
-        return;  // never write over pairings we could not read
-      }
+      DataFile::setAside(options_.storeURL);  // never write over pairings we could not read
       setDevicesAsideFirst_ = false;
     }
     DataFile::writeAtomically(options_.storeURL, *bytes, 0600);

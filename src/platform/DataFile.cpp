@@ -215,4 +215,16 @@ std::optional<std::filesystem::path> DataFile::moveAside(const std::filesystem::
   return aside;
 }
 
+std::optional<std::filesystem::path> DataFile::setAside(const std::filesystem::path& path) {
+  if (auto aside = moveAside(path)) {
+    return aside;
+  }
+  const int cause = errno != 0 ? errno : EIO;
+  std::error_code error;
+  if (std::filesystem::exists(path, error) || error) {
+    throw std::system_error(cause, std::generic_category(), "cannot move aside " + path.string());
+  }
+  return std::nullopt;
+}
+
 }  // namespace oskavel

@@ -34,6 +34,11 @@ struct DataFile {
   // or none when there was no file or it could not be moved.
   static std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path);
 
+  // Before a file that could not be read is written over: moves it aside when it is
+  // there. Returns where it went (none when there was no file). Throws
+  // std::system_error when it is there and cannot be moved, so nothing replaces it.
+  static std::optional<std::filesystem::path> setAside(const std::filesystem::path& path);
+
   // Creates the folder and any missing folders above it with mode 0700 (an existing
   // folder keeps its mode). Throws std::system_error on failure.
   static void createDirectories(const std::filesystem::path& folder);

@@ -78,21 +78,15 @@ void UsageLog::save() {
   // A copy under the lock and the encoding outside it: a count from the output
   // thread waits for the copy only, not for the much slower JSON encoding.
   std::string bytes = UsageFile::encode(stored());
-  if (unreadableFile_) {
-    // Keep the history that could not be read: move it aside before anything is
-    // written over it. When that fails and the file is still there, write nothing.
-    std::error_code error;
-    const auto aside = DataFile::moveAside(*url_);
-    if (!aside && std::filesystem::exists(*url_, error)) {
-      health_.failed(std::runtime_error("cannot move the unreadable log aside"));
-      return;
-    }
-    if (aside) {
-      health_.keptAside(*aside);
-    }
-    unreadableFile_ = false;
-  }
   try {
+    if (unreadableFile_) {
+      // Keep the history that could not be read: move it aside before anything is
+      // written over it. When that fails and the file is still there, write nothing.
+      if (const auto aside = DataFile::setAside(*url_)) {
+        health_.keptAside(*aside);
+      }
+      unreadableFile_ = false;
+    }
     DataFile::writeAtomically(*url_, bytes);
     health_.succeeded();
   } catch (const std::system_error& error) {

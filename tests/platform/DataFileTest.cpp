@@ -122,6 +122,17 @@ TEST(DataFile, MoveAsideKeepsBytesAndModeUnderNewName) {
   EXPECT_EQ(DataFile::moveAside(path), std::nullopt);
 }
 
+TEST(DataFile, SetAsideMovesAFileThatIsThereAndLetsAMissingOneBe) {
+  TempDir dir;
+  const auto path = dir.path() / "sessions.json";
+  EXPECT_EQ(DataFile::setAside(path), std::nullopt);
+  DataFile::writeAtomically(path, "{not json", 0600);
+  const auto aside = DataFile::setAside(path);
+  ASSERT_TRUE(aside.has_value());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(DataFile::read(*aside), std::optional<std::string>("{not json"));
+}
+
 // Only regular files are data files: anything else put in a file's place is refused at
 // once, never read without end and never waited on.
 TEST(DataFile, ReadRefusesWhatIsNotARegularFileOfSaneSize) {

@@ -32,10 +32,8 @@ std::optional<nlohmann::json> readJSON(const std::filesystem::path& path, bool& 
 }
 
 void setAsideIfDamaged(const std::filesystem::path& path, bool damaged) {
-  std::error_code error;
-  if (damaged && !DataFile::moveAside(path) && std::filesystem::exists(path, error)) {
-    throw std::system_error(std::make_error_code(std::errc::io_error),
-                            "cannot move aside " + path.string());
+  if (damaged) {
+    DataFile::setAside(path);
   }
 }
 
