@@ -11,6 +11,7 @@
 #include "platform/fake/MemoryDefaults.h"
 #include "support/chair/ChairEmulator.h"
 #include "support/chair/ChairUdp.h"
+#include "support/common/ReservedPort.h"
 #include "support/common/TempDir.h"
 #include "support/engine/RecordingSink.h"
 #include "support/qt/SpinUntil.h"
@@ -83,7 +84,8 @@ double seconds() {
 
 TEST_F(ChairShellControllerTest, AChairHeardOverWifiIsConnectedOnWifi) {
   OskavelControllerOptions o = options(false);
-  o.udpPort = freeUdpPort();
+  ReservedPort udpPort(ReservedPort::Protocol::udp);
+  o.udpPort = udpPort.port();
   ChairShellController shell(engine, defaults, dir.path(), o);
   ChairEmulator chair(ControllerRig::chairOf("plain"));
   ChairUdp udp(o.udpPort);
