@@ -14,9 +14,9 @@
 #include "activity/window/ActivityWindow.h"
 #include "activity/window/Glyph.h"
 #include "activity/window/PhonesSection.h"
-#include "platform/fake/RecordingAdvertiser.h"
 #include "support/activity/SyncTestClient.h"
 #include "support/common/TempDir.h"
+#include "support/platform/RecordingAdvertiser.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel::test {

@@ -111,7 +111,7 @@ NewsShown showNews(const QString& news, const QString& file) {
       if (auto* notes = box.findChild<QTextBrowser*>()) {
         shown.scrollRange = notes->verticalScrollBar()->maximum();
       }
-      box.grab().toImage().save(file);
+      box.grab().toImage().save(QStringLiteral(OSKAVEL_PNG_DIR "/") + file);
       box.accept();
     });
   };
