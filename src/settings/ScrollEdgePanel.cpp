@@ -11,13 +11,13 @@
 #include <QVBoxLayout>
 #include <chrono>
 
-#include "activity/window/SegmentedControl.h"
+#include "ui/SegmentedControl.h"
 
 #include "settings/EdgeMeter.h"
 #include "settings/EdgePad.h"
 #include "settings/ScrollTexts.h"
-#include "settings/SettingsLook.h"
 #include "settings/SettingsPage.h"
+#include "ui/SettingsLook.h"
 
 namespace oskavel {
 

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "activity/window/SegmentedControl.h"
 #include "settings/EdgeMeter.h"
 #include "settings/EdgePad.h"
 #include "settings/SettingsLooks.h"
@@ -20,6 +19,7 @@
 #include "settings/ViewFlip.h"
 #include "settings/WidgetEvents.h"
 #include "support/qt/SpinUntil.h"
+#include "ui/SegmentedControl.h"
 
 namespace oskavel::test {
 namespace {
