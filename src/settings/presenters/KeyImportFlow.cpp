@@ -9,10 +9,10 @@
 #include <QStringDecoder>
 #include <memory>
 
-#include "app/SettingsChair.h"
+#include "chair/controller/SettingsChair.h"
 #include "chair/keys/KeyStore.h"
 #include "settings/ChairsTabTexts.h"
-#include "settings/SettingsLook.h"
+#include "ui/SettingsLook.h"
 
 namespace oskavel {
 

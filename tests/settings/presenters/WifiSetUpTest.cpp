@@ -17,20 +17,18 @@
 #include "chair/controller/ControllerRig.h"
 #include "chair/wifi/MacNetwork.h"
 #include "chair/wifi/SavedNetworks.h"
-#include "platform/fake/FixedWifiInfo.h"
-#include "platform/fake/MemoryKeychain.h"
 #include "platform/linux/QtKeychainBackend.h"
 #include "settings/WifiTab.h"
 #include "settings/presenters/SettingsPresenter.h"
-#include "support/common/Installed.h"
-#include "support/dbus/PrivateBus.h"
+#include "support/platform/FixedWifiInfo.h"
+#include "support/platform/MemoryKeychain.h"
 #include "support/qt/SpinUntil.h"
-#include "support/secretservice/SecretServiceDaemon.h"
+#include "support/secretservice/SecretServiceSession.h"
 
 namespace oskavel::test {
 namespace {
 
-using Status = MenuSnapshot::Status;
+using Kind = ChairStatus::Kind;
 // A set-up's 20 s pause takes two seconds; a chair still counts as streaming 100 ms
 // after the test last moved it.
 constexpr double speed = 10;
@@ -50,15 +48,10 @@ class WifiSetUpFromTheTab : public ::testing::TestWithParam<Store> {
  protected:
   void SetUp() override {
     if (GetParam() == Store::secretService) {
-      if (!SecretServiceDaemon::claimProcessBus()) {
-        GTEST_SKIP() << "needs a process of its own (run through ctest)";
+      secrets.start();
+      if (!secrets.ready()) {
+        return;
       }
-      bus = std::make_unique<PrivateBus>(PrivateBus::Activation::none);
-      OSKAVEL_SKIP_UNLESS_INSTALLED(bus->running(), "dbus-daemon could not be started");
-      SecretServiceDaemon::useAsSessionBus(*bus);
-      daemon = std::make_unique<SecretServiceDaemon>(*bus);
-      OSKAVEL_SKIP_UNLESS_INSTALLED(daemon->running(),
-                                    "gnome-keyring-daemon could not be started on a private bus");
       keychain = std::make_unique<QtKeychainBackend>();
     } else {
       keychain = std::make_unique<MemoryKeychain>();
@@ -73,7 +66,7 @@ class WifiSetUpFromTheTab : public ::testing::TestWithParam<Store> {
     environment.makeController = [this](Engine& engine) {
       auto made = std::make_shared<ChairShellController>(engine, rig.defaults,
                                                          rig.dir.path() / "data", rig.options());
-      chair = made.get();
+      chair = &made->controller();
       return made;
     };
     environment.runAlert = [](const Alert&) { return Alert::firstButton; };
@@ -125,14 +118,13 @@ class WifiSetUpFromTheTab : public ::testing::TestWithParam<Store> {
     ASSERT_TRUE(chair->wifiSetupState().isBusy()) << tab->resultLabel().text().toStdString();
   }
 
-  std::unique_ptr<PrivateBus> bus;
-  std::unique_ptr<SecretServiceDaemon> daemon;
+  SecretServiceSession secrets;
   std::unique_ptr<Keychain> keychain;
   std::unique_ptr<SavedNetworks> saved;
   FixedWifiInfo wifiInfo;
   MacNetwork network{wifiInfo, [] { return MacNetwork::Interface{"wlan0", "127.0.0.1"}; }};
   ControllerRig rig{joiningChair(), ControllerRig::Cable::serial, speed};
-  ChairShellController* chair = nullptr;
+  OskavelController* chair = nullptr;
   std::unique_ptr<AppDelegate> app;
   WifiTab* tab = nullptr;
 };
@@ -175,7 +167,7 @@ TEST_P(WifiSetUpFromTheTab, TheChairJoinsTheNetworkAndThenStreamsOverUdp) {
   EXPECT_FALSE(copied.contains(QStringLiteral("hunter22"))) << "the password never leaves masked";
 
   ASSERT_TRUE(rig.moveToWifi());
-  ASSERT_TRUE(until([&] { return chair->isOnWifi() && chair->status() == Status::running; }));
+  ASSERT_TRUE(until([&] { return chair->isOnWifi() && chair->status().kind == Kind::running; }));
   ASSERT_TRUE(until(
       [&] { return tab->statusLabel().text() == QStringLiteral("\u25CF Connected over Wi-Fi"); }));
   EXPECT_EQ(tab->detailLabel().text(),
@@ -189,12 +181,12 @@ TEST_P(WifiSetUpFromTheTab, ATurnOffAwayFromTheCableIsSentOnceItIsBack) {
   ASSERT_TRUE(until([&] { return rig.defaults.stringValue("wifiHost") == "127.0.0.1"; }))
       << chair->wifiTranscript();
   ASSERT_TRUE(rig.moveToWifi());
-  ASSERT_TRUE(until([&] { return chair->isOnWifi() && chair->status() == Status::running; }));
+  ASSERT_TRUE(until([&] { return chair->isOnWifi() && chair->status().kind == Kind::running; }));
 
   tab->offButton().click();
   EXPECT_TRUE(rig.defaults.boolValue("wifiOffPending"));
   EXPECT_FALSE(rig.defaults.has("wifiHost"));
-  ASSERT_TRUE(until([&] { return chair->status() == Status::searching; }))
+  ASSERT_TRUE(until([&] { return chair->status().kind == Kind::searching; }))
       << "the Wi-Fi link is dropped at once";
   ASSERT_TRUE(until([&] {
     return tab->statusLabel().text() == QStringLiteral("Off \u00B7 using the USB cable");
