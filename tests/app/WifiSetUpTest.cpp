@@ -13,7 +13,7 @@
 #include <QPushButton>
 
 #include "app/AppDelegate.h"
-#include "app/ChairShellController.h"
+#include "app/ControllerAppChair.h"
 #include "app/SettingsShell.h"
 #include "chair/controller/ControllerRig.h"
 #include "chair/wifi/MacNetwork.h"
@@ -71,8 +71,8 @@ class WifiSetUpFromTheTab : public ::testing::TestWithParam<Store> {
     AppEnvironment environment;
     environment.defaults = &rig.defaults;
     environment.makeController = [this](Engine& engine) {
-      auto made = std::make_shared<ChairShellController>(engine, rig.defaults,
-                                                         rig.dir.path() / "data", rig.options());
+      auto made = std::make_shared<ControllerAppChair>(engine, rig.defaults,
+                                                       rig.dir.path() / "data", rig.options());
       chair = made.get();
       return made;
     };
@@ -132,7 +132,7 @@ class WifiSetUpFromTheTab : public ::testing::TestWithParam<Store> {
   FixedWifiInfo wifiInfo;
   MacNetwork network{wifiInfo, [] { return MacNetwork::Interface{"wlan0", "127.0.0.1"}; }};
   ControllerRig rig{joiningChair(), ControllerRig::Cable::serial, speed};
-  ChairShellController* chair = nullptr;
+  ControllerAppChair* chair = nullptr;
   std::unique_ptr<AppDelegate> app;
   WifiTab* tab = nullptr;
 };

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/AppChair.h"
 #include "app/SettingsChair.h"
-#include "app/ShellController.h"
 
 namespace oskavel {
 
@@ -14,17 +14,16 @@ class KeyStore;
 class OskavelController;
 struct OskavelControllerOptions;
 
-// The device controller and its key store, as the application shell and the Settings
+// The device controller and its key store, as the application delegate and the Settings
 // window see them.
-class ChairShellController final : public ShellController, public SettingsChair {
+class ControllerAppChair final : public AppChair, public SettingsChair {
  public:
   // The key store is made on `dataDirectory` and handed to the controller.
-  ChairShellController(Engine& engine, Defaults& defaults,
-                       const std::filesystem::path& dataDirectory);
-  ChairShellController(Engine& engine, Defaults& defaults,
-                       const std::filesystem::path& dataDirectory,
-                       const OskavelControllerOptions& options);
-  ~ChairShellController() override;
+  ControllerAppChair(Engine& engine, Defaults& defaults,
+                     const std::filesystem::path& dataDirectory);
+  ControllerAppChair(Engine& engine, Defaults& defaults, const std::filesystem::path& dataDirectory,
+                     const OskavelControllerOptions& options);
+  ~ControllerAppChair() override;
 
   void start() override;
   void stop() override;

@@ -1,4 +1,4 @@
-#include "app/ChairShellController.h"
+#include "app/ControllerAppChair.h"
 
 #include "chair/controller/OskavelController.h"
 #include "chair/keys/KeyStore.h"
@@ -38,37 +38,37 @@ OskavelControllerOptions withClock(OskavelControllerOptions options) {
 
 }  // namespace
 
-ChairShellController::ChairShellController(Engine& engine, Defaults& defaults,
-                                           const std::filesystem::path& dataDirectory)
-    : ChairShellController(engine, defaults, dataDirectory, OskavelControllerOptions{}) {}
+ControllerAppChair::ControllerAppChair(Engine& engine, Defaults& defaults,
+                                       const std::filesystem::path& dataDirectory)
+    : ControllerAppChair(engine, defaults, dataDirectory, OskavelControllerOptions{}) {}
 
-ChairShellController::ChairShellController(Engine& engine, Defaults& defaults,
-                                           const std::filesystem::path& dataDirectory,
-                                           const OskavelControllerOptions& options)
+ControllerAppChair::ControllerAppChair(Engine& engine, Defaults& defaults,
+                                       const std::filesystem::path& dataDirectory,
+                                       const OskavelControllerOptions& options)
     : clock_(withClock(options).clock),
       wifiPort_(options.udpPort),
       keyStore_(std::make_unique<KeyStore>(dataDirectory)),
       controller_(
           std::make_unique<OskavelController>(engine, *keyStore_, defaults, withClock(options))) {}
 
-ChairShellController::~ChairShellController() {
+ControllerAppChair::~ControllerAppChair() {
   // The controller joins its threads before the key store it reads goes.
   controller_.reset();
 }
 
-void ChairShellController::start() {
+void ControllerAppChair::start() {
   controller_->start();
 }
 
-void ChairShellController::stop() {
+void ControllerAppChair::stop() {
   controller_->stop();
 }
 
-void ChairShellController::withEngine(const std::function<void(Engine&)>& body) {
+void ControllerAppChair::withEngine(const std::function<void(Engine&)>& body) {
   controller_->withEngine(body);
 }
 
-ChairSnapshot ChairShellController::snapshot() {
+ChairSnapshot ControllerAppChair::snapshot() {
   ChairSnapshot s;
   const auto status = controller_->status();
   s.status = statusKind(status.kind);
@@ -83,105 +83,105 @@ ChairSnapshot ChairShellController::snapshot() {
   return s;
 }
 
-void ChairShellController::retryKeyFetch() {
+void ControllerAppChair::retryKeyFetch() {
   controller_->retryKeyFetch();
 }
 
-void ChairShellController::setOnChange(std::function<void()> onChange) {
+void ControllerAppChair::setOnChange(std::function<void()> onChange) {
   controller_->onChange = std::move(onChange);
 }
 
-void ChairShellController::setStrideLength(double meters) {
+void ControllerAppChair::setStrideLength(double meters) {
   controller_->setStrideLength(meters);
 }
 
-void ChairShellController::setTravelScale(double scale) {
+void ControllerAppChair::setTravelScale(double scale) {
   controller_->setTravelScale(scale);
 }
 
-void ChairShellController::setOnCalibrated(std::function<void(double, double)> onCalibrated) {
+void ControllerAppChair::setOnCalibrated(std::function<void(double, double)> onCalibrated) {
   controller_->onCalibrated = std::move(onCalibrated);
 }
 
-UsageFigures ChairShellController::takeUsage() {
+UsageFigures ControllerAppChair::takeUsage() {
   const auto usage = controller_->takeUsage();
   return {usage.live, usage.moving, usage.game, usage.steps, usage.meters, usage.serial};
 }
 
-std::string ChairShellController::stepEstimatorID() {
+std::string ControllerAppChair::stepEstimatorID() {
   return controller_->stepEstimator().id();
 }
 
-MenuSnapshot::Status ChairShellController::status() {
+MenuSnapshot::Status ControllerAppChair::status() {
   return statusKind(controller_->status().kind);
 }
 
-std::vector<SavedChair> ChairShellController::savedChairs() {
+std::vector<SavedChair> ControllerAppChair::savedChairs() {
   return controller_->savedChairs();
 }
 
-std::string ChairShellController::label(const std::optional<std::string>& serial) {
+std::string ControllerAppChair::label(const std::optional<std::string>& serial) {
   return controller_->label(serial);
 }
 
-std::optional<std::string> ChairShellController::firmwareVersion() {
+std::optional<std::string> ControllerAppChair::firmwareVersion() {
   return controller_->firmwareVersion();
 }
 
-void ChairShellController::refreshFirmwareVersion() {
+void ControllerAppChair::refreshFirmwareVersion() {
   controller_->refreshFirmwareVersion();
 }
 
-void ChairShellController::renameChair(const std::string& serial,
-                                       const std::optional<std::string>& name) {
+void ControllerAppChair::renameChair(const std::string& serial,
+                                     const std::optional<std::string>& name) {
   controller_->renameChair(serial, name);
 }
 
-void ChairShellController::forgetChair(const std::string& serial) {
+void ControllerAppChair::forgetChair(const std::string& serial) {
   controller_->forgetChair(serial);
 }
 
-KeyImportResult ChairShellController::importKeys(const KeyStore::Parsed& parsed, bool listed) {
+KeyImportResult ControllerAppChair::importKeys(const KeyStore::Parsed& parsed, bool listed) {
   return controller_->importKeys(parsed, listed);
 }
 
-WifiSetupState ChairShellController::wifiSetupState() {
+WifiSetupState ControllerAppChair::wifiSetupState() {
   return controller_->wifiSetupState();
 }
 
-bool ChairShellController::isOnWifi() {
+bool ControllerAppChair::isOnWifi() {
   return controller_->isOnWifi();
 }
 
-bool ChairShellController::canSetUpWifi() {
+bool ControllerAppChair::canSetUpWifi() {
   return controller_->canSetUpWifi();
 }
 
-std::optional<WifiChairStatus> ChairShellController::wifiChairStatus() {
+std::optional<WifiChairStatus> ControllerAppChair::wifiChairStatus() {
   return controller_->wifiChairStatus();
 }
 
-std::optional<std::pair<std::string, double>> ChairShellController::wifiLastSeen() {
+std::optional<std::pair<std::string, double>> ControllerAppChair::wifiLastSeen() {
   return controller_->wifiLastSeen();
 }
 
-std::optional<std::string> ChairShellController::wifiSenderAddress() {
+std::optional<std::string> ControllerAppChair::wifiSenderAddress() {
   return controller_->wifiSenderAddress();
 }
 
-std::string ChairShellController::wifiTranscript() {
+std::string ControllerAppChair::wifiTranscript() {
   return controller_->wifiTranscript();
 }
 
-void ChairShellController::setUpWifi(const WifiPlan& plan) {
+void ControllerAppChair::setUpWifi(const WifiPlan& plan) {
   controller_->setUpWifi(plan);
 }
 
-void ChairShellController::checkWifi() {
+void ControllerAppChair::checkWifi() {
   controller_->checkWifi();
 }
 
-void ChairShellController::turnOffWifi() {
+void ControllerAppChair::turnOffWifi() {
   controller_->turnOffWifi();
 }
 
