@@ -7,9 +7,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/ChairsTabShell.h"
-#include "app/SettingsAppFixture.h"
 #include "settings/ChairsTab.h"
+#include "settings/presenters/ChairsTabPresenter.h"
+#include "settings/presenters/SettingsAppFixture.h"
 
 namespace oskavel::test {
 namespace {
@@ -32,7 +32,7 @@ class ChairsTabTest : public ::testing::Test, public SettingsAppFixture {
 TEST_F(ChairsTabTest, TheListIsRebuiltOnlyWhenWhatItShowsChanged) {
   launch();
   app->openSettings(QStringLiteral("Oskavels"));
-  SettingsShell& settings = *app->settingsWindow();
+  SettingsPresenter& settings = *app->settingsWindow();
   ChairsTab& tab = settings.chairsTab();
   EXPECT_EQ(settings.panel().selectedTab(), QStringLiteral("Oskavels"));
   EXPECT_EQ(tab.rowTexts(), QStringList{QStringLiteral("None yet. Plug in Oskavel to add it.")});

@@ -1,4 +1,4 @@
-#include "app/WifiBookkeeping.h"
+#include "settings/presenters/WifiBookkeeping.h"
 
 #include "app/SettingsChair.h"
 #include "chair/wifi/SavedNetworks.h"

@@ -11,11 +11,11 @@
 #include <QStringEncoder>
 #include <fstream>
 
-#include "app/ChairsTabShell.h"
 #include "app/ControllerAppChair.h"
-#include "app/KeyImportFlow.h"
 #include "chair/controller/ControllerRig.h"
 #include "settings/ChairsTab.h"
+#include "settings/presenters/ChairsTabPresenter.h"
+#include "settings/presenters/KeyImportFlow.h"
 
 namespace oskavel::test {
 namespace {
@@ -186,7 +186,7 @@ TEST_F(KeyImportTest, RenameAndForgetGoThroughTheKeyStore) {
 
   QString typed;
   std::vector<std::pair<std::string, std::string>> alerts;
-  ChairsTabShell::Hooks hooks;
+  ChairsTabPresenter::Hooks hooks;
   hooks.chair = appChair.get();
   hooks.runAlert = [&](const Alert& alert) {
     if (auto* field = qobject_cast<QLineEdit*>(alert.accessory)) {
@@ -195,7 +195,7 @@ TEST_F(KeyImportTest, RenameAndForgetGoThroughTheKeyStore) {
     alerts.emplace_back(alert.messageText.toStdString(), alert.informativeText.toStdString());
     return Alert::firstButton;
   };
-  ChairsTabShell chairs(hooks);
+  ChairsTabPresenter chairs(hooks);
   std::unique_ptr<ChairsTab> owned(chairs.tab());
   chairs.refresh();
 

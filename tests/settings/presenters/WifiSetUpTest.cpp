@@ -14,7 +14,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/ControllerAppChair.h"
-#include "app/SettingsShell.h"
 #include "chair/controller/ControllerRig.h"
 #include "chair/wifi/MacNetwork.h"
 #include "chair/wifi/SavedNetworks.h"
@@ -22,6 +21,7 @@
 #include "platform/fake/MemoryKeychain.h"
 #include "platform/linux/QtKeychainBackend.h"
 #include "settings/WifiTab.h"
+#include "settings/presenters/SettingsPresenter.h"
 #include "support/common/Installed.h"
 #include "support/dbus/PrivateBus.h"
 #include "support/qt/SpinUntil.h"

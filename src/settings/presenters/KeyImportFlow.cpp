@@ -1,4 +1,4 @@
-#include "app/KeyImportFlow.h"
+#include "settings/presenters/KeyImportFlow.h"
 
 #include <QClipboard>
 #include <QFile>
