@@ -1,7 +1,7 @@
 // The chair's keys and Wi-Fi from the application's side: the key-import dialog,
 // and the status timer's Wi-Fi steps.
 #include "app/AppDelegate.h"
-#include "app/SettingsChair.h"
+#include "chair/controller/SettingsChair.h"
 #include "chair/wifi/MacNetwork.h"
 #include "platform/Defaults.h"
 #include "settings/WifiTabTexts.h"

@@ -2,7 +2,6 @@
 
 #include "chair/controller/OskavelController.h"
 #include "chair/keys/KeyStore.h"
-#include "chair/link/PeriodicDeadline.h"
 #include "engine/core/Engine.h"
 
 namespace oskavel {
@@ -28,14 +27,6 @@ MenuSnapshot::Status statusKind(OskavelController::Status::Kind kind) {
   return MenuSnapshot::Status::searching;
 }
 
-// The controller's own default clock, kept here as well.
-OskavelControllerOptions withClock(OskavelControllerOptions options) {
-  if (!options.clock) {
-    options.clock = monotonicSeconds;
-  }
-  return options;
-}
-
 }  // namespace
 
 ControllerAppChair::ControllerAppChair(Engine& engine, Defaults& defaults,
@@ -45,11 +36,8 @@ ControllerAppChair::ControllerAppChair(Engine& engine, Defaults& defaults,
 ControllerAppChair::ControllerAppChair(Engine& engine, Defaults& defaults,
                                        const std::filesystem::path& dataDirectory,
                                        const OskavelControllerOptions& options)
-    : clock_(withClock(options).clock),
-      wifiPort_(options.udpPort),
-      keyStore_(std::make_unique<KeyStore>(dataDirectory)),
-      controller_(
-          std::make_unique<OskavelController>(engine, *keyStore_, defaults, withClock(options))) {}
+    : keyStore_(std::make_unique<KeyStore>(dataDirectory)),
+      controller_(std::make_unique<OskavelController>(engine, *keyStore_, defaults, options)) {}
 
 ControllerAppChair::~ControllerAppChair() {
   // The controller joins its threads before the key store it reads goes.
@@ -112,77 +100,8 @@ std::string ControllerAppChair::stepEstimatorID() {
   return controller_->stepEstimator().id();
 }
 
-MenuSnapshot::Status ControllerAppChair::status() {
-  return statusKind(controller_->status().kind);
-}
-
-std::vector<SavedChair> ControllerAppChair::savedChairs() {
-  return controller_->savedChairs();
-}
-
-std::string ControllerAppChair::label(const std::optional<std::string>& serial) {
-  return controller_->label(serial);
-}
-
-std::optional<std::string> ControllerAppChair::firmwareVersion() {
-  return controller_->firmwareVersion();
-}
-
-void ControllerAppChair::refreshFirmwareVersion() {
-  controller_->refreshFirmwareVersion();
-}
-
-void ControllerAppChair::renameChair(const std::string& serial,
-                                     const std::optional<std::string>& name) {
-  controller_->renameChair(serial, name);
-}
-
-void ControllerAppChair::forgetChair(const std::string& serial) {
-  controller_->forgetChair(serial);
-}
-
-KeyImportResult ControllerAppChair::importKeys(const KeyStore::Parsed& parsed, bool listed) {
-  return controller_->importKeys(parsed, listed);
-}
-
-WifiSetupState ControllerAppChair::wifiSetupState() {
-  return controller_->wifiSetupState();
-}
-
-bool ControllerAppChair::isOnWifi() {
-  return controller_->isOnWifi();
-}
-
-bool ControllerAppChair::canSetUpWifi() {
-  return controller_->canSetUpWifi();
-}
-
-std::optional<WifiChairStatus> ControllerAppChair::wifiChairStatus() {
-  return controller_->wifiChairStatus();
-}
-
-std::optional<std::pair<std::string, double>> ControllerAppChair::wifiLastSeen() {
-  return controller_->wifiLastSeen();
-}
-
-std::optional<std::string> ControllerAppChair::wifiSenderAddress() {
-  return controller_->wifiSenderAddress();
-}
-
-std::string ControllerAppChair::wifiTranscript() {
-  return controller_->wifiTranscript();
-}
-
-void ControllerAppChair::setUpWifi(const WifiPlan& plan) {
-  controller_->setUpWifi(plan);
-}
-
-void ControllerAppChair::checkWifi() {
-  controller_->checkWifi();
-}
-
-void ControllerAppChair::turnOffWifi() {
-  controller_->turnOffWifi();
+SettingsChair& ControllerAppChair::settingsChair() {
+  return *controller_;
 }
 
 }  // namespace oskavel

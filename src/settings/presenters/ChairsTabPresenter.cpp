@@ -4,7 +4,7 @@
 #include <exception>
 #include <memory>
 
-#include "app/SettingsChair.h"
+#include "chair/controller/SettingsChair.h"
 #include "settings/ChairsTab.h"
 
 namespace oskavel {
@@ -43,10 +43,10 @@ void ChairsTabPresenter::refresh() {
   if (tab_->showChairs(chair.savedChairs())) {
     call(hooks_.refit);
   }
-  const MenuSnapshot::Status status = chair.status();
-  const bool running = status == MenuSnapshot::Status::running;
+  const ChairStatus::Kind status = chair.status().kind;
+  const bool running = status == ChairStatus::Kind::running;
   const bool needsKeys =
-      status == MenuSnapshot::Status::needsKeys || status == MenuSnapshot::Status::wrongKeys;
+      status == ChairStatus::Kind::needsKeys || status == ChairStatus::Kind::wrongKeys;
   std::optional<ChairsTabTexts::SeenCheck> check;
   if (running && hooks_.lastCheck) {
     check = hooks_.lastCheck();

@@ -9,7 +9,7 @@
 #include <QStringDecoder>
 #include <memory>
 
-#include "app/SettingsChair.h"
+#include "chair/controller/SettingsChair.h"
 #include "chair/keys/KeyStore.h"
 #include "settings/ChairsTabTexts.h"
 #include "settings/SettingsLook.h"

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/SettingsChair.h"
+#include "chair/controller/SettingsChair.h"
 #include "chair/wifi/MacNetwork.h"
 #include "chair/wifi/SavedNetworks.h"
 #include "chair/wifi/WifiText.h"
@@ -82,7 +82,7 @@ void WifiTabPresenter::refresh() {
   const Defaults& defaults = *hooks_.defaults;
   WifiTabTexts::Facts facts;
   facts.state = chair.wifiSetupState();
-  facts.running = chair.status() == MenuSnapshot::Status::running;
+  facts.running = chair.status().kind == ChairStatus::Kind::running;
   facts.host = stored(defaults, "wifiHost");
   facts.ssid = stored(defaults, "wifiSSID");
   facts.chair = chair.wifiChairStatus();

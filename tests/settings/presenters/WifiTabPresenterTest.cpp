@@ -22,7 +22,7 @@ class WifiTabTest : public ::testing::Test, public SettingsAppFixture {
  protected:
   WifiTab& open() {
     launch();
-    chair().chairStatus = MenuSnapshot::Status::running;
+    chair().chairStatus = ChairStatus::Kind::running;
     chair().canSetUp = true;
     app->openSettings(QStringLiteral("Wi-Fi"));
     return app->settingsWindow()->wifiTab();
@@ -123,7 +123,7 @@ TEST_F(WifiTabTest, TurningOffWithoutTheCableWaitsForIt) {
   WifiTab& tab = open();
   defaults->set("wifiHost", std::string("192.168.1.5"));
   chair().canSetUp = false;
-  chair().chairStatus = MenuSnapshot::Status::searching;
+  chair().chairStatus = ChairStatus::Kind::searching;
   app->refreshSettings();
   tab.offButton().click();
   EXPECT_FALSE(stored().has("wifiHost"));
