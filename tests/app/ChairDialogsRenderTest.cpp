@@ -12,11 +12,11 @@
 #include <QTimer>
 
 #include "app/AppFakes.h"
-#include "app/ChairsTabShell.h"
-#include "app/KeyImportFlow.h"
 #include "app/update/Updater.h"
 #include "settings/ChairsTab.h"
 #include "settings/SettingsLooks.h"
+#include "settings/presenters/ChairsTabPresenter.h"
+#include "settings/presenters/KeyImportFlow.h"
 
 namespace oskavel::test {
 namespace {
@@ -82,10 +82,10 @@ TEST_P(ChairDialogsRender, TheImportDialogStartsWithTheKeysOnTheClipboard) {
 
 TEST_P(ChairDialogsRender, RenameAndForgetAskFirst) {
   chair.chairs = {{"0A1B2C3D-4E5F6071-8293A4B5", "Office", "Office", true, "2.4.1"}};
-  ChairsTabShell::Hooks hooks;
+  ChairsTabPresenter::Hooks hooks;
   hooks.chair = &chair;
   hooks.runAlert = [](const Alert& alert) { return Updater::runInFront(alert); };
-  ChairsTabShell chairs(hooks);
+  ChairsTabPresenter chairs(hooks);
   std::unique_ptr<ChairsTab> owned(chairs.tab());
 
   drawNextAlert(QStringLiteral("rename"), [](QMessageBox& box) {

@@ -7,7 +7,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppFakes.h"
-#include "app/SettingsShell.h"
 #include "app/update/UpdateCheck.h"
 #include "chair/wifi/MacNetwork.h"
 #include "chair/wifi/SavedNetworks.h"
@@ -15,6 +14,7 @@
 #include "platform/fake/MemoryKeychain.h"
 #include "platform/fake/RecordingNotifier.h"
 #include "platform/linux/QSettingsDefaults.h"
+#include "settings/presenters/SettingsPresenter.h"
 #include "support/common/TempDir.h"
 #include "usage/Usage.h"
 
@@ -66,7 +66,7 @@ struct SettingsAppFixture {
   }
 
   // The Settings window the menu's "Settings…" opens.
-  SettingsShell& openFromMenu() {
+  SettingsPresenter& openFromMenu() {
     app->perform(MenuAction::showSettings);
     return *app->settingsWindow();
   }

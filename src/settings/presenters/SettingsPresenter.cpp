@@ -1,12 +1,12 @@
-#include "app/SettingsShell.h"
+#include "settings/presenters/SettingsPresenter.h"
 
-#include "app/ChairsTabShell.h"
-#include "app/WifiTabShell.h"
 #include "platform/Defaults.h"
 #include "settings/ChairsTab.h"
 #include "settings/EnginePreferences.h"
 #include "settings/WifiTab.h"
 #include "settings/ZoomTab.h"
+#include "settings/presenters/ChairsTabPresenter.h"
+#include "settings/presenters/WifiTabPresenter.h"
 #include "usage/Usage.h"
 
 namespace oskavel {
@@ -26,7 +26,7 @@ bool storedReverse(const Defaults& defaults) {
 
 }  // namespace
 
-SettingsShell::SettingsShell(Hooks hooks)
+SettingsPresenter::SettingsPresenter(Hooks hooks)
     : hooks_(std::move(hooks)),
       defaults_(*hooks_.defaults),
       panel_(std::make_unique<ScrollEdgePanel>(
@@ -37,9 +37,9 @@ SettingsShell::SettingsShell(Hooks hooks)
   addTabs();
 }
 
-SettingsShell::~SettingsShell() = default;
+SettingsPresenter::~SettingsPresenter() = default;
 
-void SettingsShell::wirePanel() {
+void SettingsPresenter::wirePanel() {
   ScrollEdgePanel& p = *panel_;
   p.onReverseChange = [this](bool on) {
     defaults_.set("reverseScroll", on);
@@ -71,7 +71,7 @@ void SettingsShell::wirePanel() {
   };
 }
 
-void SettingsShell::writeEdges(const EdgeValues& values) {
+void SettingsPresenter::writeEdges(const EdgeValues& values) {
   // All ten on every change, then the engine once.
   for (size_t i = 0; i < EdgeValues::count; ++i) {
     defaults_.set(EnginePreferences::edgeKeys[i], values[i]);
@@ -79,7 +79,7 @@ void SettingsShell::writeEdges(const EdgeValues& values) {
   hooks_.applyPreferences();
 }
 
-void SettingsShell::addTabs() {
+void SettingsPresenter::addTabs() {
   auto zoom = std::make_unique<ZoomTab>();
   zoom_ = zoom.get();
   zoom_->onPick = [this](int tag) { zoomRadio(tag); };
@@ -120,12 +120,12 @@ void SettingsShell::addTabs() {
                  });
 }
 
-void SettingsShell::addChairTabs() {
+void SettingsPresenter::addChairTabs() {
   if (!hooks_.chair) {
     return;
   }
   auto refresh = [this] { this->refresh(); };
-  ChairsTabShell::Hooks chairs;
+  ChairsTabPresenter::Hooks chairs;
   chairs.chair = hooks_.chair;
   chairs.runAlert = hooks_.runAlert;
   chairs.importKeys = hooks_.importKeys;
@@ -135,11 +135,11 @@ void SettingsShell::addChairTabs() {
   chairs.lastCheck = hooks_.lastCheck;
   const QString chairsTitle = QString::fromUtf8(ChairsTabTexts::title);
   chairs.refit = [this, chairsTitle] { panel_->resizeTab(chairsTitle); };
-  chairs_ = std::make_unique<ChairsTabShell>(std::move(chairs));
+  chairs_ = std::make_unique<ChairsTabPresenter>(std::move(chairs));
   panel_->addTab(chairsTitle, QStringLiteral("chair"), chairs_->tab(),
                  [this] { chairs_->refresh(); });
 
-  WifiTabShell::Hooks wifi;
+  WifiTabPresenter::Hooks wifi;
   wifi.chair = hooks_.chair;
   wifi.defaults = &defaults_;
   wifi.savedNetworks = hooks_.savedNetworks;
@@ -148,26 +148,26 @@ void SettingsShell::addChairTabs() {
   wifi.refreshSettings = refresh;
   const QString wifiTitle = QString::fromUtf8(WifiTabTexts::title);
   wifi.refit = [this, wifiTitle] { panel_->resizeTab(wifiTitle); };
-  wifi_ = std::make_unique<WifiTabShell>(std::move(wifi));
+  wifi_ = std::make_unique<WifiTabPresenter>(std::move(wifi));
   panel_->addTab(wifiTitle, QStringLiteral("network-wireless"), wifi_->tab(),
                  [this] { wifi_->refresh(); });
 }
 
-ChairsTab& SettingsShell::chairsTab() {
+ChairsTab& SettingsPresenter::chairsTab() {
   return *chairs_->tab();
 }
 
-WifiTab& SettingsShell::wifiTab() {
+WifiTab& SettingsPresenter::wifiTab() {
   return *wifi_->tab();
 }
 
-void SettingsShell::fillWifiNetworks() {
+void SettingsPresenter::fillWifiNetworks() {
   if (wifi_) {
     wifi_->fillWifiNetworks();
   }
 }
 
-void SettingsShell::open(const std::optional<QString>& tab) {
+void SettingsPresenter::open(const std::optional<QString>& tab) {
   refresh();
   if (tab) {
     panel_->selectTab(*tab);
@@ -175,11 +175,11 @@ void SettingsShell::open(const std::optional<QString>& tab) {
   panel_->showWindow();
 }
 
-void SettingsShell::refresh() {
+void SettingsPresenter::refresh() {
   panel_->refreshTabs();
 }
 
-void SettingsShell::showPreferences() {
+void SettingsPresenter::showPreferences() {
   panel_->setSideSki(defaults_.boolValue("sideSki"));
   panel_->setSkiReversed(defaults_.boolValue("skiReversed"));
   const bool wasd = EnginePreferences::mode(defaults_) == Mode::wasd;
@@ -192,11 +192,11 @@ void SettingsShell::showPreferences() {
   }
 }
 
-bool SettingsShell::visible() const {
+bool SettingsPresenter::visible() const {
   return panel_->isVisible();
 }
 
-void SettingsShell::zoomRadio(int tag) {
+void SettingsPresenter::zoomRadio(int tag) {
   if (tag != 0) {
     defaults_.set("zoomWithScroll", tag != 1);
     hooks_.applyPreferences();
@@ -206,7 +206,7 @@ void SettingsShell::zoomRadio(int tag) {
   refresh();
 }
 
-void SettingsShell::generalToggle(GeneralTab::Switch which, bool on) {
+void SettingsPresenter::generalToggle(GeneralTab::Switch which, bool on) {
   switch (which) {
     case GeneralTab::showInDock:
       if (hooks_.setShowInDock) {

@@ -14,7 +14,7 @@
 namespace oskavel {
 
 class ChairsTab;
-class ChairsTabShell;
+class ChairsTabPresenter;
 class Defaults;
 class MacNetwork;
 class SavedNetworks;
@@ -22,7 +22,7 @@ class SettingsChair;
 class Usage;
 class WifiBookkeeping;
 class WifiTab;
-class WifiTabShell;
+class WifiTabPresenter;
 class ZoomTab;
 
 // The Settings window as the application builds it: the panel with its Scroll tab
@@ -31,7 +31,7 @@ class ZoomTab;
 // applyPreferences), and the refresh pass that shows the stored state in every tab.
 // Made on the first "Settings…" and kept; closing the window only hides it. Main
 // thread.
-class SettingsShell {
+class SettingsPresenter {
  public:
   struct Hooks {
     Defaults* defaults = nullptr;
@@ -66,8 +66,8 @@ class SettingsShell {
     std::function<std::optional<ChairsTabTexts::SeenCheck>()> lastCheck;
   };
 
-  explicit SettingsShell(Hooks hooks);
-  ~SettingsShell();
+  explicit SettingsPresenter(Hooks hooks);
+  ~SettingsPresenter();
 
   // Refreshes every tab, selects `tab` when one has that title, and shows the window
   // in front.
@@ -91,8 +91,8 @@ class SettingsShell {
   GeneralTab& generalTab() { return *general_; }
   ChairsTab& chairsTab();
   WifiTab& wifiTab();
-  ChairsTabShell& chairs() { return *chairs_; }
-  WifiTabShell& wifi() { return *wifi_; }
+  ChairsTabPresenter& chairs() { return *chairs_; }
+  WifiTabPresenter& wifi() { return *wifi_; }
 
  private:
   void wirePanel();
@@ -106,8 +106,8 @@ class SettingsShell {
   ZoomTab* zoom_ = nullptr;
   GeneralTab* general_ = nullptr;
   // After the panel, so they go before it: its pages call into them.
-  std::unique_ptr<ChairsTabShell> chairs_;
-  std::unique_ptr<WifiTabShell> wifi_;
+  std::unique_ptr<ChairsTabPresenter> chairs_;
+  std::unique_ptr<WifiTabPresenter> wifi_;
 };
 
 }  // namespace oskavel

@@ -7,9 +7,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/ChairsTabShell.h"
-#include "app/SettingsAppFixture.h"
 #include "settings/ChairsTab.h"
+#include "settings/presenters/ChairsTabPresenter.h"
+#include "settings/presenters/SettingsAppFixture.h"
 
 namespace oskavel::test {
 namespace {
@@ -23,7 +23,7 @@ class ChairsTabTest : public ::testing::Test, public SettingsAppFixture {
     launch();
     chair().chairs = {{office, "Office", "Office", true, "2.4.1"},
                       {spare, std::nullopt, "Oskavel 2", false, std::nullopt}};
-    chair().chairStatus = MenuSnapshot::Status::running;
+    chair().chairStatus = ChairStatus::Kind::running;
     app->openSettings(QStringLiteral("Oskavels"));
     return app->settingsWindow()->chairsTab();
   }
@@ -32,7 +32,7 @@ class ChairsTabTest : public ::testing::Test, public SettingsAppFixture {
 TEST_F(ChairsTabTest, TheListIsRebuiltOnlyWhenWhatItShowsChanged) {
   launch();
   app->openSettings(QStringLiteral("Oskavels"));
-  SettingsShell& settings = *app->settingsWindow();
+  SettingsPresenter& settings = *app->settingsWindow();
   ChairsTab& tab = settings.chairsTab();
   EXPECT_EQ(settings.panel().selectedTab(), QStringLiteral("Oskavels"));
   EXPECT_EQ(tab.rowTexts(), QStringList{QStringLiteral("None yet. Plug in Oskavel to add it.")});
@@ -48,7 +48,7 @@ TEST_F(ChairsTabTest, TheListIsRebuiltOnlyWhenWhatItShowsChanged) {
 
   chair().chairs[0].connected = true;
   chair().chairs[0].firmware = "2.4.1";
-  chair().chairStatus = MenuSnapshot::Status::running;
+  chair().chairStatus = ChairStatus::Kind::running;
   app->timerFired();
   EXPECT_EQ(tab.rebuilds(), rebuilt + 1);
   EXPECT_EQ(tab.rowTexts(), QStringList{QStringLiteral("\u2713  Office   2.4.1")});
@@ -117,7 +117,7 @@ TEST_F(ChairsTabTest, TheStoresErrorsBecomeTheAlertsText) {
 TEST_F(ChairsTabTest, TheKeyButtonsFollowTheStatus) {
   ChairsTab& tab = open();
   EXPECT_FALSE(tab.getKeysButton().isVisibleTo(&tab));
-  chair().chairStatus = MenuSnapshot::Status::wrongKeys;
+  chair().chairStatus = ChairStatus::Kind::wrongKeys;
   app->timerFired();
   EXPECT_TRUE(tab.getKeysButton().isVisibleTo(&tab));
   EXPECT_EQ(tab.firmwareLabel().text(), QStringLiteral("Not connected"));

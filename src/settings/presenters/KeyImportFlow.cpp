@@ -1,4 +1,4 @@
-#include "app/KeyImportFlow.h"
+#include "settings/presenters/KeyImportFlow.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/SettingsChair.h"
+#include "chair/controller/SettingsChair.h"
 #include "chair/keys/KeyStore.h"
 #include "settings/ChairsTabTexts.h"
 #include "settings/SettingsLook.h"

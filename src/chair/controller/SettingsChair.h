@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/StatusMenu.h"
+#include "chair/controller/ChairStatus.h"
 #include "chair/controller/KeyImportResult.h"
 #include "chair/controller/SavedChair.h"
 #include "chair/keys/KeyStore.h"
@@ -18,12 +18,12 @@ namespace oskavel {
 
 // The device controller as the Settings window's "Oskavels" and "Wi-Fi" tabs, the
 // key import and the status timer's Wi-Fi steps use it. Each call is one locked
-// step of the controller. The application gives the real controller; tests a fake.
+// step of the controller. OskavelController is the real one; tests give a fake.
 class SettingsChair {
  public:
   virtual ~SettingsChair() = default;
 
-  virtual MenuSnapshot::Status status() = 0;
+  virtual ChairStatus status() = 0;
 
   // Saved chairs and keys.
   virtual std::vector<SavedChair> savedChairs() = 0;
@@ -48,9 +48,9 @@ class SettingsChair {
   virtual void checkWifi() = 0;
   virtual void turnOffWifi() = 0;
   // The UDP port the controller listens on, where a set-up tells the chair to send.
-  virtual uint16_t wifiPort() = 0;
+  virtual uint16_t wifiPort() const = 0;
   // Seconds on the controller's clock, which the chair's reports and datagrams carry.
-  virtual double now() = 0;
+  virtual double now() const = 0;
 };
 
 }  // namespace oskavel

@@ -14,7 +14,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/ChairShellController.h"
-#include "app/SettingsShell.h"
 #include "chair/controller/ControllerRig.h"
 #include "chair/wifi/MacNetwork.h"
 #include "chair/wifi/SavedNetworks.h"
@@ -22,6 +21,7 @@
 #include "platform/fake/MemoryKeychain.h"
 #include "platform/linux/QtKeychainBackend.h"
 #include "settings/WifiTab.h"
+#include "settings/presenters/SettingsPresenter.h"
 #include "support/common/Installed.h"
 #include "support/dbus/PrivateBus.h"
 #include "support/qt/SpinUntil.h"
@@ -30,7 +30,7 @@
 namespace oskavel::test {
 namespace {
 
-using Status = MenuSnapshot::Status;
+using Kind = ChairStatus::Kind;
 // A set-up's 20 s pause takes two seconds; a chair still counts as streaming 100 ms
 // after the test last moved it.
 constexpr double speed = 10;
@@ -73,7 +73,7 @@ class WifiSetUpFromTheTab : public ::testing::TestWithParam<Store> {
     environment.makeController = [this](Engine& engine) {
       auto made = std::make_shared<ChairShellController>(engine, rig.defaults,
                                                          rig.dir.path() / "data", rig.options());
-      chair = made.get();
+      chair = &made->controller();
       return made;
     };
     environment.runAlert = [](const Alert&) { return Alert::firstButton; };
@@ -132,7 +132,7 @@ class WifiSetUpFromTheTab : public ::testing::TestWithParam<Store> {
   FixedWifiInfo wifiInfo;
   MacNetwork network{wifiInfo, [] { return MacNetwork::Interface{"wlan0", "127.0.0.1"}; }};
   ControllerRig rig{joiningChair(), ControllerRig::Cable::serial, speed};
-  ChairShellController* chair = nullptr;
+  OskavelController* chair = nullptr;
   std::unique_ptr<AppDelegate> app;
   WifiTab* tab = nullptr;
 };
@@ -175,7 +175,7 @@ TEST_P(WifiSetUpFromTheTab, TheChairJoinsTheNetworkAndThenStreamsOverUdp) {
   EXPECT_FALSE(copied.contains(QStringLiteral("hunter22"))) << "the password never leaves masked";
 
   ASSERT_TRUE(rig.moveToWifi());
-  ASSERT_TRUE(until([&] { return chair->isOnWifi() && chair->status() == Status::running; }));
+  ASSERT_TRUE(until([&] { return chair->isOnWifi() && chair->status().kind == Kind::running; }));
   ASSERT_TRUE(until(
       [&] { return tab->statusLabel().text() == QStringLiteral("\u25CF Connected over Wi-Fi"); }));
   EXPECT_EQ(tab->detailLabel().text(),
@@ -189,12 +189,12 @@ TEST_P(WifiSetUpFromTheTab, ATurnOffAwayFromTheCableIsSentOnceItIsBack) {
   ASSERT_TRUE(until([&] { return rig.defaults.stringValue("wifiHost") == "127.0.0.1"; }))
       << chair->wifiTranscript();
   ASSERT_TRUE(rig.moveToWifi());
-  ASSERT_TRUE(until([&] { return chair->isOnWifi() && chair->status() == Status::running; }));
+  ASSERT_TRUE(until([&] { return chair->isOnWifi() && chair->status().kind == Kind::running; }));
 
   tab->offButton().click();
   EXPECT_TRUE(rig.defaults.boolValue("wifiOffPending"));
   EXPECT_FALSE(rig.defaults.has("wifiHost"));
-  ASSERT_TRUE(until([&] { return chair->status() == Status::searching; }))
+  ASSERT_TRUE(until([&] { return chair->status().kind == Kind::searching; }))
       << "the Wi-Fi link is dropped at once";
   ASSERT_TRUE(until([&] {
     return tab->statusLabel().text() == QStringLiteral("Off \u00B7 using the USB cable");

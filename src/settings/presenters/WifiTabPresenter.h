@@ -18,7 +18,7 @@ class WifiTab;
 // check and the turn-off sent to the controller, the saved networks offered, "Copy
 // Details", and the refresh that turns the controller's state, this computer's
 // network and the preferences into the tab's lines. Main thread.
-class WifiTabShell {
+class WifiTabPresenter {
  public:
   struct Hooks {
     SettingsChair* chair = nullptr;
@@ -32,11 +32,11 @@ class WifiTabShell {
     std::function<void()> refit;  // the window takes the tab's new size
   };
 
-  explicit WifiTabShell(Hooks hooks);
+  explicit WifiTabPresenter(Hooks hooks);
   // Takes back its callback from this computer's network, which outlives it.
-  ~WifiTabShell();
-  WifiTabShell(const WifiTabShell&) = delete;
-  WifiTabShell& operator=(const WifiTabShell&) = delete;
+  ~WifiTabPresenter();
+  WifiTabPresenter(const WifiTabPresenter&) = delete;
+  WifiTabPresenter& operator=(const WifiTabPresenter&) = delete;
 
   // The tab; the window owns it once it is added.
   WifiTab* tab() const { return tab_; }

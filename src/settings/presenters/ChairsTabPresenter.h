@@ -17,7 +17,7 @@ class SettingsChair;
 // controller, rename and forget through modal alerts (the store's errors as their
 // informative text), the connected chair's firmware and last automatic recenter,
 // and the buttons that get a chair's keys. Main thread.
-class ChairsTabShell {
+class ChairsTabPresenter {
  public:
   struct Hooks {
     SettingsChair* chair = nullptr;
@@ -31,7 +31,7 @@ class ChairsTabShell {
     std::function<void()> refit;  // the window takes the tab's new size
   };
 
-  explicit ChairsTabShell(Hooks hooks);
+  explicit ChairsTabPresenter(Hooks hooks);
 
   // The tab; the window owns it once it is added.
   ChairsTab* tab() const { return tab_; }

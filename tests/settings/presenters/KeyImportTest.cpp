@@ -11,16 +11,15 @@
 #include <QStringEncoder>
 #include <fstream>
 
-#include "app/ChairShellController.h"
-#include "app/ChairsTabShell.h"
-#include "app/KeyImportFlow.h"
 #include "chair/controller/ControllerRig.h"
 #include "settings/ChairsTab.h"
+#include "settings/presenters/ChairsTabPresenter.h"
+#include "settings/presenters/KeyImportFlow.h"
 
 namespace oskavel::test {
 namespace {
 
-using Status = MenuSnapshot::Status;
+using Kind = ChairStatus::Kind;
 
 const std::string otherSerial = "FFFFFFFF-4E5F6071-8293A4B5";
 
@@ -32,15 +31,16 @@ class KeyImportTest : public ::testing::Test {
  protected:
   // A strong chair on the cable whose keys this computer does not have yet.
   void SetUp() override {
-    shell = std::make_unique<ChairShellController>(rig.engine, rig.defaults, data, rig.options());
-    shell->start();
-    ASSERT_TRUE(rig.waitUntil([&] { return shell->status() == Status::needsKeys; }));
+    controller =
+        std::make_unique<OskavelController>(rig.engine, keyStore, rig.defaults, rig.options());
+    controller->start();
+    ASSERT_TRUE(rig.waitUntil([&] { return controller->status().kind == Kind::needsKeys; }));
   }
 
   // Runs the import dialog: `fill` gets its text field and answers it.
   void runImport(const std::function<int(QPlainTextEdit&)>& fill) {
     KeyImportFlow::Hooks hooks;
-    hooks.chair = shell.get();
+    hooks.chair = controller.get();
     hooks.keyServerHost = "keys.example.org";
     hooks.chooseFile = [this] { return chosen; };
     hooks.runAlert = [this, fill](const Alert& alert) {
@@ -73,13 +73,14 @@ class KeyImportTest : public ::testing::Test {
     return KeyStore(data).keys(serial).has_value();  // read back from the files
   }
   std::string verifiedText() {
-    return "\u2705 Keys for " + shell->label(ControllerRig::chairSerial()) +
+    return "\u2705 Keys for " + controller->label(ControllerRig::chairSerial()) +
            " saved and verified. You're all set.";
   }
 
   ControllerRig rig;
   std::filesystem::path data = rig.dir.path() / "data";
-  std::unique_ptr<ChairShellController> shell;
+  KeyStore keyStore{data};
+  std::unique_ptr<OskavelController> controller;
   std::optional<QString> chosen;
   QString prefill;
   std::vector<std::pair<std::string, std::string>> told;
@@ -92,9 +93,9 @@ TEST_F(KeyImportTest, PastedKeysOfTheConnectedChairAreVerifiedAndItRunsAtOnce) {
   EXPECT_EQ(told[0], std::make_pair(std::string("Import Keys"), verifiedText()));
   EXPECT_EQ(done, 1);
   EXPECT_TRUE(saved(ControllerRig::chairSerial()));
-  ASSERT_TRUE(rig.waitUntil([&] { return shell->status() == Status::running; }));
-  ASSERT_EQ(shell->savedChairs().size(), 1u);
-  EXPECT_TRUE(shell->savedChairs()[0].connected);
+  ASSERT_TRUE(rig.waitUntil([&] { return controller->status().kind == Kind::running; }));
+  ASSERT_EQ(controller->savedChairs().size(), 1u);
+  EXPECT_TRUE(controller->savedChairs()[0].connected);
 }
 
 TEST_F(KeyImportTest, KeysThatDoNotFitTheChairAreNotSaved) {
@@ -105,7 +106,7 @@ TEST_F(KeyImportTest, KeysThatDoNotFitTheChairAreNotSaved) {
             "\u274C These keys don't match the connected Oskavel. Nothing was saved. Check that "
             "you copied the keys listed under this Oskavel's serial number.");
   EXPECT_FALSE(saved(ControllerRig::chairSerial()));
-  EXPECT_EQ(shell->status(), Status::needsKeys);
+  EXPECT_EQ(controller->status().kind, Kind::needsKeys);
 }
 
 TEST_F(KeyImportTest, TextWithoutKeysSaysSoAndCancelEndsQuietly) {
@@ -196,20 +197,22 @@ TEST_F(KeyImportTest, AFileOfSeveralChairsSavesEachThatFits) {
                 "\n\nCould not save the keys: The keys must be hex strings of at least 32 "
                 "characters.");
   EXPECT_TRUE(saved(otherSerial));
-  ASSERT_EQ(shell->savedChairs().size(), 1u) << "the other chair is listed once it is plugged in";
-  EXPECT_EQ(shell->savedChairs()[0].serial, ControllerRig::chairSerial());
+  ASSERT_EQ(controller->savedChairs().size(), 1u)
+      << "the other chair is listed once it is plugged in";
+  EXPECT_EQ(controller->savedChairs()[0].serial, ControllerRig::chairSerial());
 }
 
 TEST_F(KeyImportTest, RenameAndForgetGoThroughTheKeyStore) {
   paste(pastedKeys(ControllerRig::chairKeys(), ControllerRig::chairSerial()));
   paste(pastedKeys({"00112233445566778899aabbccddeeff", "ffeeddccbbaa99887766554433221100"},
                    otherSerial));
-  ASSERT_EQ(shell->savedChairs().size(), 2u) << "one pair imported by itself is listed at once";
+  ASSERT_EQ(controller->savedChairs().size(), 2u)
+      << "one pair imported by itself is listed at once";
 
   QString typed;
   std::vector<std::pair<std::string, std::string>> alerts;
-  ChairsTabShell::Hooks hooks;
-  hooks.chair = shell.get();
+  ChairsTabPresenter::Hooks hooks;
+  hooks.chair = controller.get();
   hooks.runAlert = [&](const Alert& alert) {
     if (auto* field = qobject_cast<QLineEdit*>(alert.accessory)) {
       field->setText(typed);
@@ -217,7 +220,7 @@ TEST_F(KeyImportTest, RenameAndForgetGoThroughTheKeyStore) {
     alerts.emplace_back(alert.messageText.toStdString(), alert.informativeText.toStdString());
     return Alert::firstButton;
   };
-  ChairsTabShell chairs(hooks);
+  ChairsTabPresenter chairs(hooks);
   std::unique_ptr<ChairsTab> owned(chairs.tab());
   chairs.refresh();
 
@@ -234,12 +237,12 @@ TEST_F(KeyImportTest, RenameAndForgetGoThroughTheKeyStore) {
   EXPECT_TRUE(KeyStore::isDefaultName(KeyStore(data).name(otherSerial).value_or("")))
       << "an empty name gives a default one";
 
-  const std::string label = shell->label(ControllerRig::chairSerial());
+  const std::string label = controller->label(ControllerRig::chairSerial());
   chairs.forgetChair(ControllerRig::chairSerial());
   EXPECT_EQ(alerts.back().first, "Forget \u201C" + label + "\u201D?");
   EXPECT_FALSE(saved(ControllerRig::chairSerial()));
-  EXPECT_EQ(shell->savedChairs().size(), 1u);
-  ASSERT_TRUE(rig.waitUntil([&] { return shell->status() == Status::needsKeys; }))
+  EXPECT_EQ(controller->savedChairs().size(), 1u);
+  ASSERT_TRUE(rig.waitUntil([&] { return controller->status().kind == Kind::needsKeys; }))
       << "the connected chair's keys are gone";
 }
 

@@ -1,6 +1,6 @@
-#include "app/WifiBookkeeping.h"
+#include "settings/presenters/WifiBookkeeping.h"
 
-#include "app/SettingsChair.h"
+#include "chair/controller/SettingsChair.h"
 #include "chair/wifi/SavedNetworks.h"
 #include "platform/Defaults.h"
 

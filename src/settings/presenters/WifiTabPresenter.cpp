@@ -1,17 +1,17 @@
-#include "app/WifiTabShell.h"
+#include "settings/presenters/WifiTabPresenter.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTimer>
 #include <algorithm>
 
-#include "app/SettingsChair.h"
-#include "app/WifiBookkeeping.h"
+#include "chair/controller/SettingsChair.h"
 #include "chair/wifi/MacNetwork.h"
 #include "chair/wifi/SavedNetworks.h"
 #include "chair/wifi/WifiText.h"
 #include "platform/Defaults.h"
 #include "settings/WifiTab.h"
+#include "settings/presenters/WifiBookkeeping.h"
 
 namespace oskavel {
 
@@ -35,7 +35,7 @@ void call(const std::function<void()>& action) {
 
 }  // namespace
 
-WifiTabShell::WifiTabShell(Hooks hooks) : hooks_(std::move(hooks)), tab_(new WifiTab) {
+WifiTabPresenter::WifiTabPresenter(Hooks hooks) : hooks_(std::move(hooks)), tab_(new WifiTab) {
   tab_->onSetUp = [this] { startWifiSetup(); };
   tab_->onCheck = [this] { checkWifi(); };
   tab_->onTurnOff = [this] { turnOffWifi(); };
@@ -67,22 +67,22 @@ WifiTabShell::WifiTabShell(Hooks hooks) : hooks_(std::move(hooks)), tab_(new Wif
   fillSavedPassword();
 }
 
-WifiTabShell::~WifiTabShell() {
+WifiTabPresenter::~WifiTabPresenter() {
   if (hooks_.network) {
     hooks_.network->onChange = nullptr;
   }
 }
 
-MacNetwork::Link WifiTabShell::link() const {
+MacNetwork::Link WifiTabPresenter::link() const {
   return hooks_.network ? hooks_.network->link() : MacNetwork::Link::none();
 }
 
-void WifiTabShell::refresh() {
+void WifiTabPresenter::refresh() {
   SettingsChair& chair = *hooks_.chair;
   const Defaults& defaults = *hooks_.defaults;
   WifiTabTexts::Facts facts;
   facts.state = chair.wifiSetupState();
-  facts.running = chair.status() == MenuSnapshot::Status::running;
+  facts.running = chair.status().kind == ChairStatus::Kind::running;
   facts.host = stored(defaults, "wifiHost");
   facts.ssid = stored(defaults, "wifiSSID");
   facts.chair = chair.wifiChairStatus();
@@ -105,7 +105,7 @@ void WifiTabShell::refresh() {
   call(hooks_.refit);
 }
 
-void WifiTabShell::startWifiSetup() {
+void WifiTabPresenter::startWifiSetup() {
   SettingsChair& chair = *hooks_.chair;
   const std::string name = tab_->name().trimmed().toStdString();
   const std::string password = tab_->password().toStdString();
@@ -131,7 +131,7 @@ void WifiTabShell::startWifiSetup() {
   call(hooks_.refreshSettings);
 }
 
-void WifiTabShell::checkWifi() {
+void WifiTabPresenter::checkWifi() {
   if (hooks_.chair->canSetUpWifi()) {
     clearResult();
     hooks_.chair->checkWifi();
@@ -139,7 +139,7 @@ void WifiTabShell::checkWifi() {
   call(hooks_.refreshSettings);
 }
 
-void WifiTabShell::turnOffWifi() {
+void WifiTabPresenter::turnOffWifi() {
   Defaults& defaults = *hooks_.defaults;
   defaults.remove("wifiHost");
   defaults.set("wifiOff", true);
@@ -153,7 +153,7 @@ void WifiTabShell::turnOffWifi() {
   call(hooks_.refreshSettings);
 }
 
-void WifiTabShell::copyWifiDetails() {
+void WifiTabPresenter::copyWifiDetails() {
   if (QClipboard* clipboard = QGuiApplication::clipboard()) {
     clipboard->clear();
     // The controller masks the set-up's password in every line it keeps.
@@ -164,13 +164,13 @@ void WifiTabShell::copyWifiDetails() {
                      [tab = tab_] { tab->setCopyTitle(QStringLiteral("Copy Details")); });
 }
 
-void WifiTabShell::showMacNetworkName() {
+void WifiTabPresenter::showMacNetworkName() {
   if (hooks_.network) {
     hooks_.network->askForName();
   }
 }
 
-void WifiTabShell::fillWifiNetworks() {
+void WifiTabPresenter::fillWifiNetworks() {
   std::vector<std::string> names;
   if (hooks_.savedNetworks) {
     names = hooks_.savedNetworks->names();
@@ -182,7 +182,7 @@ void WifiTabShell::fillWifiNetworks() {
   tab_->setNetworks(names);
 }
 
-void WifiTabShell::fillSavedPassword() {
+void WifiTabPresenter::fillSavedPassword() {
   const std::string name = tab_->name().trimmed().toStdString();
   std::optional<std::string> password;
   if (!name.empty() && hooks_.savedNetworks) {
@@ -191,7 +191,7 @@ void WifiTabShell::fillSavedPassword() {
   tab_->setPassword(QString::fromStdString(password.value_or("")));
 }
 
-void WifiTabShell::clearResult() {
+void WifiTabPresenter::clearResult() {
   tab_->setResult({"", Tone::secondary, false});
 }
 

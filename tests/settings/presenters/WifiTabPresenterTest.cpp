@@ -10,9 +10,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/SettingsAppFixture.h"
-#include "app/WifiTabShell.h"
 #include "settings/WifiTab.h"
+#include "settings/presenters/SettingsAppFixture.h"
+#include "settings/presenters/WifiTabPresenter.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel::test {
@@ -22,7 +22,7 @@ class WifiTabTest : public ::testing::Test, public SettingsAppFixture {
  protected:
   WifiTab& open() {
     launch();
-    chair().chairStatus = MenuSnapshot::Status::running;
+    chair().chairStatus = ChairStatus::Kind::running;
     chair().canSetUp = true;
     app->openSettings(QStringLiteral("Wi-Fi"));
     return app->settingsWindow()->wifiTab();
@@ -123,7 +123,7 @@ TEST_F(WifiTabTest, TurningOffWithoutTheCableWaitsForIt) {
   WifiTab& tab = open();
   defaults->set("wifiHost", std::string("192.168.1.5"));
   chair().canSetUp = false;
-  chair().chairStatus = MenuSnapshot::Status::searching;
+  chair().chairStatus = ChairStatus::Kind::searching;
   app->refreshSettings();
   tab.offButton().click();
   EXPECT_FALSE(stored().has("wifiHost"));
@@ -180,7 +180,7 @@ TEST_F(WifiTabTest, CopyDetailsCopiesTheTranscriptForAMoment) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(chair().transcript));
   EXPECT_EQ(tab.copyButton().text(), QStringLiteral("Copied"));
   ASSERT_TRUE(spinUntil([&] { return tab.copyButton().text() == QStringLiteral("Copy Details"); },
-                        WifiTabShell::copiedMilliseconds + 3000));
+                        WifiTabPresenter::copiedMilliseconds + 3000));
 }
 
 TEST_F(WifiTabTest, TheMenuWarnsWhenThisComputersAddressChanged) {
@@ -194,7 +194,7 @@ TEST_F(WifiTabTest, TheMenuWarnsWhenThisComputersAddressChanged) {
   ASSERT_NE(warning, items.end());
   ASSERT_TRUE(warning->enabled());
   app->perform(warning->action);
-  SettingsShell& settings = *app->settingsWindow();
+  SettingsPresenter& settings = *app->settingsWindow();
   EXPECT_EQ(settings.panel().selectedTab(), QStringLiteral("Wi-Fi"));
   EXPECT_EQ(settings.wifiTab().statusLabel().text(), QStringLiteral("\u26A0\uFE0F Set up again"));
   EXPECT_EQ(settings.wifiTab().detailLabel().text(),

@@ -1,10 +1,10 @@
-#include "app/ChairsTabShell.h"
+#include "settings/presenters/ChairsTabPresenter.h"
 
 #include <QLineEdit>
 #include <exception>
 #include <memory>
 
-#include "app/SettingsChair.h"
+#include "chair/controller/SettingsChair.h"
 #include "settings/ChairsTab.h"
 
 namespace oskavel {
@@ -23,7 +23,8 @@ void call(const std::function<void()>& action) {
 
 }  // namespace
 
-ChairsTabShell::ChairsTabShell(Hooks hooks) : hooks_(std::move(hooks)), tab_(new ChairsTab) {
+ChairsTabPresenter::ChairsTabPresenter(Hooks hooks)
+    : hooks_(std::move(hooks)), tab_(new ChairsTab) {
   tab_->onRename = [this](const std::string& serial) { renameChair(serial); };
   tab_->onForget = [this](const std::string& serial) { forgetChair(serial); };
   tab_->onImport = [this] { call(hooks_.importKeys); };
@@ -37,15 +38,15 @@ ChairsTabShell::ChairsTabShell(Hooks hooks) : hooks_(std::move(hooks)), tab_(new
   };
 }
 
-void ChairsTabShell::refresh() {
+void ChairsTabPresenter::refresh() {
   SettingsChair& chair = *hooks_.chair;
   if (tab_->showChairs(chair.savedChairs())) {
     call(hooks_.refit);
   }
-  const MenuSnapshot::Status status = chair.status();
-  const bool running = status == MenuSnapshot::Status::running;
+  const ChairStatus::Kind status = chair.status().kind;
+  const bool running = status == ChairStatus::Kind::running;
   const bool needsKeys =
-      status == MenuSnapshot::Status::needsKeys || status == MenuSnapshot::Status::wrongKeys;
+      status == ChairStatus::Kind::needsKeys || status == ChairStatus::Kind::wrongKeys;
   std::optional<ChairsTabTexts::SeenCheck> check;
   if (running && hooks_.lastCheck) {
     check = hooks_.lastCheck();
@@ -55,7 +56,7 @@ void ChairsTabShell::refresh() {
       needsKeys, ChairsTabTexts::autoRecenterLine(running, check));
 }
 
-std::optional<SavedChair> ChairsTabShell::find(const std::string& serial) {
+std::optional<SavedChair> ChairsTabPresenter::find(const std::string& serial) {
   for (SavedChair& chair : hooks_.chair->savedChairs()) {
     if (chair.serial == serial) {
       return chair;
@@ -64,7 +65,7 @@ std::optional<SavedChair> ChairsTabShell::find(const std::string& serial) {
   return std::nullopt;
 }
 
-void ChairsTabShell::renameChair(const std::string& serial) {
+void ChairsTabPresenter::renameChair(const std::string& serial) {
   const auto chair = find(serial);
   if (!chair) {
     return;
@@ -90,7 +91,7 @@ void ChairsTabShell::renameChair(const std::string& serial) {
   refreshAfterChange();
 }
 
-void ChairsTabShell::forgetChair(const std::string& serial) {
+void ChairsTabPresenter::forgetChair(const std::string& serial) {
   const auto chair = find(serial);
   if (!chair) {
     return;
@@ -110,7 +111,7 @@ void ChairsTabShell::forgetChair(const std::string& serial) {
   refreshAfterChange();
 }
 
-void ChairsTabShell::tellFailure(const char* message, const std::exception& error) {
+void ChairsTabPresenter::tellFailure(const char* message, const std::exception& error) {
   Alert failed;
   failed.style = Alert::Style::warning;
   failed.messageText = QString::fromUtf8(message);
@@ -118,7 +119,7 @@ void ChairsTabShell::tellFailure(const char* message, const std::exception& erro
   hooks_.runAlert(failed);
 }
 
-void ChairsTabShell::refreshAfterChange() {
+void ChairsTabPresenter::refreshAfterChange() {
   call(hooks_.refreshIcon);
   call(hooks_.refreshSettings);
 }

@@ -10,7 +10,6 @@
 #include <QRadioButton>
 
 #include "activity/window/SegmentedControl.h"
-#include "app/SettingsAppFixture.h"
 #include "app/StatusMenuQt.h"
 #include "platform/NetworkThread.h"
 #include "settings/EdgeMeter.h"
@@ -18,6 +17,7 @@
 #include "settings/EnginePreferences.h"
 #include "settings/WidgetEvents.h"
 #include "settings/ZoomTab.h"
+#include "settings/presenters/SettingsAppFixture.h"
 #include "support/https/LocalHttpsServer.h"
 #include "support/qt/SpinUntil.h"
 
@@ -53,7 +53,7 @@ TEST_F(SettingsWindowTest, TheMenuOpensOneWindowAndAnUnknownTabStillShowsIt) {
   EXPECT_TRUE(settings->enabled());
   EXPECT_EQ(settings->shortcut, "Ctrl+,");
 
-  SettingsShell& first = openFromMenu();
+  SettingsPresenter& first = openFromMenu();
   EXPECT_TRUE(first.visible());
   EXPECT_TRUE(first.panel().livePreviewRunning());
   first.panel().close();
@@ -131,7 +131,7 @@ TEST_F(SettingsWindowTest, ScrollControlsWriteTheirKeysAndReachTheEngine) {
 
 TEST_F(SettingsWindowTest, WasdModeShowsTheStopsAndTheirDragsAreStored) {
   launch();
-  SettingsShell& settings = openFromMenu();
+  SettingsPresenter& settings = openFromMenu();
   ScrollEdgePanel& panel = settings.panel();
   EXPECT_FALSE(panel.wasd());
   EXPECT_FALSE(panel.stopGap());
@@ -156,7 +156,7 @@ TEST_F(SettingsWindowTest, WasdModeShowsTheStopsAndTheirDragsAreStored) {
 TEST_F(SettingsWindowTest, ZoomRadiosWriteTheirKeysAndShowTheStoredChoice) {
   defaults->set("zoomWithScroll", true);
   launch();
-  SettingsShell& settings = openFromMenu();
+  SettingsPresenter& settings = openFromMenu();
   ZoomTab& zoom = settings.zoomTab();
   EXPECT_TRUE(zoom.radio(0).isChecked()) << "no zoomDisabled: off, whatever zoomWithScroll holds";
 
@@ -182,7 +182,7 @@ TEST_F(SettingsWindowTest, ZoomRadiosWriteTheirKeysAndShowTheStoredChoice) {
 TEST_F(SettingsWindowTest, GeneralSwitchesGoThroughTheirOwners) {
   notifier->status = Notifier::Authorization::denied;
   launch();
-  SettingsShell& settings = openFromMenu();
+  SettingsPresenter& settings = openFromMenu();
   GeneralTab& general = settings.generalTab();
   EXPECT_FALSE(general.toggle(GeneralTab::showInDock).isChecked());
   EXPECT_TRUE(general.toggle(GeneralTab::reminders).isChecked());
@@ -236,7 +236,7 @@ TEST_F(SettingsWindowTest, TheUpdateButtonShowsWithAFeedAndAsksIt) {
 
 TEST_F(SettingsWindowTest, TheStatusTimerRefreshesTheVisibleWindow) {
   launch();
-  SettingsShell& settings = openFromMenu();
+  SettingsPresenter& settings = openFromMenu();
   defaults->set("zoomDisabled", false);
   defaults->set("showInDock", true);
   app->timerFired();
