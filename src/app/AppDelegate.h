@@ -12,7 +12,6 @@
 #include <tuple>
 #include <vector>
 
-#include "app/Alert.h"
 #include "app/HotKey.h"
 #include "app/ShellActivity.h"
 #include "app/ShellController.h"
@@ -21,6 +20,7 @@
 #include "app/StatusMenu.h"
 #include "app/TrayIconState.h"
 #include "engine/core/Engine.h"
+#include "ui/Alert.h"
 
 #include <QMenu>
 class QTimer;

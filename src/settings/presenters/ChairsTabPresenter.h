@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "app/Alert.h"
 #include "settings/ChairsTabTexts.h"
+#include "ui/Alert.h"
 
 namespace oskavel {
 

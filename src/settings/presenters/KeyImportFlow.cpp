@@ -13,7 +13,7 @@
 #include "chair/controller/SettingsChair.h"
 #include "chair/keys/KeyStore.h"
 #include "settings/ChairsTabTexts.h"
-#include "settings/SettingsLook.h"
+#include "ui/SettingsLook.h"
 
 namespace oskavel {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Alert.h"
+#include "ui/Alert.h"
 
 namespace oskavel {
 

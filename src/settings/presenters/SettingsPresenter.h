@@ -5,11 +5,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/Alert.h"
 #include "engine/core/Engine.h"
 #include "settings/ChairsTabTexts.h"
 #include "settings/GeneralTab.h"
 #include "settings/ScrollEdgePanel.h"
+#include "ui/Alert.h"
 
 namespace oskavel {
 

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "activity/window/SegmentedControl.h"
 #include "app/StatusMenuQt.h"
 #include "platform/NetworkThread.h"
 #include "settings/EdgeMeter.h"
@@ -20,6 +19,7 @@
 #include "settings/presenters/SettingsAppFixture.h"
 #include "support/https/LocalHttpsServer.h"
 #include "support/qt/SpinUntil.h"
+#include "ui/SegmentedControl.h"
 
 namespace oskavel::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "settings/SettingsLook.h"
+#include "ui/SettingsLook.h"
 
 #include <QPalette>
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "activity/window/ActivityStyle.h"
+#include "ui/ActivityStyle.h"
 
 namespace oskavel {
 

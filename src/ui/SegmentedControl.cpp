@@ -1,10 +1,10 @@
-#include "activity/window/SegmentedControl.h"
+#include "ui/SegmentedControl.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <algorithm>
 
-#include "activity/window/ActivityStyle.h"
+#include "ui/ActivityStyle.h"
 
 namespace oskavel {
 

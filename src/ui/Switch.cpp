@@ -1,9 +1,9 @@
-#include "account/views/Switch.h"
+#include "ui/Switch.h"
 
 #include <QPainter>
 #include <algorithm>
 
-#include "activity/window/ActivityStyle.h"
+#include "ui/ActivityStyle.h"
 
 namespace oskavel {
 

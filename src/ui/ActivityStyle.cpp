@@ -1,4 +1,4 @@
-#include "activity/window/ActivityStyle.h"
+#include "ui/ActivityStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "account/views/LinkButton.h"
+#include "ui/LinkButton.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -1,4 +1,4 @@
-#include "account/views/BusyIndicator.h"
+#include "ui/BusyIndicator.h"
 
 #include <QPainter>
 #include <QTimer>

@@ -1,4 +1,5 @@
-// The release notes' accessory view of the update alerts.
+#include "ui/WhatsNewView.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
@@ -6,9 +7,8 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <memory>
-
-#include "app/update/Updater.h"
 
 namespace oskavel {
 
@@ -23,7 +23,7 @@ constexpr double paragraphSpacing = 3;
 
 }  // namespace
 
-QWidget* Updater::whatsNewView(const QString& text) {
+QWidget* whatsNewView(const QString& text) {
   auto* container = new QWidget;
   container->setAccessibleName(QStringLiteral("What's new in this version"));
 

@@ -1,4 +1,4 @@
-#include "activity/window/ActivityLabel.h"
+#include "ui/ActivityLabel.h"
 
 #include <QApplication>
 #include <QEvent>
