@@ -4,9 +4,11 @@
 // backends come from LinuxBackends and nowhere else.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -308,7 +310,21 @@ void tidyDataFolders(const Services& services) {
   DataFile::tidyFolder(Paths::logDirectory());
 }
 
+// For the test of a hand-over during start-up: OSKAVEL_TEST_SLOW_START_MS runs the event
+// loop that long (at most a minute) once the single-instance socket listens, as a slow
+// secret store or a prompt can before the application is ready for requests.
+void slowStartForTests() {
+  const int milliseconds =
+      std::min(qEnvironmentVariableIntValue("OSKAVEL_TEST_SLOW_START_MS"), 60000);
+  if (milliseconds > 0) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+}
+
 int runApplication(SingleInstance& instance, bool demo, bool atLogin) {
+  slowStartForTests();
   Services services;
   tidyDataFolders(services);
   startNetwork(services);
@@ -325,10 +341,11 @@ int runApplication(SingleInstance& instance, bool demo, bool atLogin) {
 
   AppDelegate delegate(delegateEnvironment(services, demo));
   services.delegate = &delegate;
-  instance.onRequest = [&delegate](const QStringList& request) { delegate.handleRequest(request); };
   SignalPipe signalPipe([](int) { QCoreApplication::quit(); });
 
   delegate.applicationDidFinishLaunching();
+  // Only a started delegate takes requests; those handed over earlier waited.
+  instance.serve([&delegate](const QStringList& request) { delegate.handleRequest(request); });
   if (std::getenv("OSKAVEL_STARTUP_TRACE")) {
     // For the start-up measurement: the status item holds its first icon once the
     // event loop runs.
