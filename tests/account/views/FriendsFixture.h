@@ -130,6 +130,14 @@ struct FriendsFixture : ActivityFixture {
     return spinUntil([this] { return !account().busy(); }) && (processPendingEvents(), true);
   }
 
+  // Waits for the reload of the friends that an action ends with, every part of it
+  // answered and shown; `before` is account().friendsReloadStarted() from before the action.
+  // (Accepting or removing a friend never makes the client busy, so idle() cannot.)
+  bool reloadedSince(int before) {
+    return spinUntil([&] { return account().friendsReloadDone() > before; }) &&
+           (processPendingEvents(), true);
+  }
+
   // The window as it opens, its whole content, and the section alone.
   void render(const QString& name) {
     settle();
