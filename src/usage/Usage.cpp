@@ -13,7 +13,6 @@
 #include "platform/DataFile.h"
 #include "platform/Defaults.h"
 #include "platform/Notifier.h"
-#include "platform/SharedInstance.h"
 
 namespace oskavel {
 
@@ -36,8 +35,6 @@ int localHour(Usage::Date date) {
   localtime_r(&time, &local);
   return local.tm_hour;
 }
-
-SharedInstance<Usage> sharedUsage("Usage");
 
 }  // namespace
 
@@ -66,14 +63,6 @@ Usage::Usage(std::shared_ptr<UsageLog> log, Defaults& defaults, std::filesystem:
 }
 
 Usage::~Usage() = default;
-
-void Usage::installShared(std::unique_ptr<Usage> usage) {
-  sharedUsage.install(std::move(usage));
-}
-
-Usage& Usage::shared() {
-  return sharedUsage.get();
-}
 
 bool Usage::switchOn(const Defaults& defaults, const std::string& key) {
   // A present value that is not a bool reads as on.
