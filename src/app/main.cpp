@@ -14,6 +14,7 @@
 
 #include "account/AccountConfig.h"
 #include "account/OskavelAccount.h"
+#include "account/views/FriendsSection.h"
 #include "activity/Activity.h"
 #include "activity/SessionLog.h"
 #include "activity/SimulatorReceiver.h"
@@ -232,8 +233,13 @@ std::unique_ptr<MenuWindow> makeActivityWindow(Services& services) {
   sources.usage = Usage::shared().log().get();
   ActivityWindow::Options options;
   options.refreshAccount = [] { OskavelAccount::shared().refresh(false); };
-  options.account = &OskavelAccount::shared();
-  options.friends.links = services.schemeRegistry.get();
+  options.friends = [&services](std::function<void()> contentChanged) -> QWidget* {
+    FriendsSection::Options friends;
+    friends.links = services.schemeRegistry.get();
+    auto* section = new FriendsSection(OskavelAccount::shared(), friends);
+    QObject::connect(section, &FriendsSection::contentChanged, section, std::move(contentChanged));
+    return section;
+  };
   return std::make_unique<ActivityMenuWindow>(
       sources, services.chair ? &services.chair->controller() : nullptr, std::move(options));
 }
