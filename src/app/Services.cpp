@@ -3,15 +3,18 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <cstdlib>
 
 #include "account/AccountConfig.h"
 #include "account/OskavelAccount.h"
+#include "account/views/FriendsSection.h"
 #include "activity/Activity.h"
 #include "activity/SessionLog.h"
 #include "activity/SimulatorReceiver.h"
 #include "activity/SyncServer.h"
 #include "app/ActivityMenuWindow.h"
 #include "app/AppAlerts.h"
+#include "app/AppArguments.h"
 #include "app/AppDelegate.h"
 #include "app/ControllerAppChair.h"
 #include "app/HubAppActivity.h"
@@ -169,6 +172,10 @@ void Services::makeChair(bool demo) {
   OskavelControllerOptions options;
   options.keyServer = keyServer_.get();
   options.demo = demo;
+  options.gameBridgePort = AppArguments::portFromEnvironment(
+      std::getenv(AppArguments::gameBridgePortVariable), options.gameBridgePort);
+  options.udpPort = AppArguments::portFromEnvironment(
+      std::getenv(AppArguments::chairUdpPortVariable), options.udpPort);
   chair_ = std::make_shared<ControllerAppChair>(engine_, *defaults_, dataDirectory_, options);
   ServiceWiring::stepEstimation(*activityLink_, chair_);
 }
@@ -279,8 +286,13 @@ std::unique_ptr<MenuWindow> Services::makeActivityWindow() {
   sources.usage = usage_->log().get();
   ActivityWindow::Options options;
   options.refreshAccount = [this] { account_->refresh(false); };
-  options.account = account_.get();
-  options.friends.links = schemeRegistry_.get();
+  options.friends = [this](std::function<void()> contentChanged) -> QWidget* {
+    FriendsSection::Options friends;
+    friends.links = schemeRegistry_.get();
+    auto* section = new FriendsSection(*account_, friends);
+    QObject::connect(section, &FriendsSection::contentChanged, section, std::move(contentChanged));
+    return section;
+  };
   return std::make_unique<ActivityMenuWindow>(sources, &chair_->controller(), std::move(options));
 }
 
