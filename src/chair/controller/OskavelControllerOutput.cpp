@@ -107,6 +107,9 @@ OskavelController::OutputPass OskavelController::outputPass(OutputState& state, 
     }
   }
   state.previousTicked = ticked;
+  if (onSchedule) {
+    engine_.endOutputPeriod();
+  }
   OutputPass pass;
   // With nothing held (released just above) and nobody to feed, only a frame or a
   // game can give the loop work again; the demo feeds it all the time anyway.
