@@ -6,12 +6,12 @@
 
 #include "app/AppDelegate.h"
 #include "app/OskavelMark.h"
-#include "app/SettingsShell.h"
 #include "app/StatusMenuQt.h"
 #include "app/update/UpdateCheck.h"
 #include "platform/Defaults.h"
 #include "platform/SaveHealth.h"
 #include "settings/EnginePreferences.h"
+#include "settings/presenters/SettingsPresenter.h"
 #include "usage/Usage.h"
 
 namespace oskavel {

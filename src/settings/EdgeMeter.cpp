@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "settings/SettingsLook.h"
 #include "settings/ViewFlip.h"
+#include "ui/SettingsLook.h"
 
 namespace oskavel {
 

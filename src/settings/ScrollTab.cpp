@@ -6,14 +6,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "activity/window/SegmentedControl.h"
+#include "ui/SegmentedControl.h"
 
 #include "settings/EdgeMeter.h"
 #include "settings/EdgePad.h"
 #include "settings/ScrollEdgePanel.h"
 #include "settings/ScrollTexts.h"
-#include "settings/SettingsLook.h"
 #include "settings/SettingsPage.h"
+#include "ui/SettingsLook.h"
 
 namespace oskavel {
 

@@ -9,9 +9,9 @@
 #include <QWindow>
 #include <memory>
 
-#include "app/SettingsAppFixture.h"
 #include "settings/EdgePad.h"
 #include "settings/ViewFlip.h"
+#include "settings/presenters/SettingsAppFixture.h"
 #include "support/qt/SpinUntil.h"
 #include "support/xvfb/XvfbWidgetsMain.h"
 

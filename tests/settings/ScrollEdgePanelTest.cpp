@@ -15,13 +15,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "activity/window/SegmentedControl.h"
 #include "settings/EdgeMeter.h"
 #include "settings/EdgePad.h"
 #include "settings/SettingsLooks.h"
 #include "settings/ViewFlip.h"
 #include "settings/WidgetEvents.h"
 #include "support/qt/SpinUntil.h"
+#include "ui/SegmentedControl.h"
 
 namespace oskavel::test {
 namespace {

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "activity/format/Fmt.h"
-#include "activity/window/ActivityLabel.h"
 #include "activity/window/ActivityModel.h"
 #include "chair/protocol/StepEstimator.h"
+#include "ui/ActivityLabel.h"
 
 namespace oskavel {
 

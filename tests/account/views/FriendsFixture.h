@@ -16,7 +16,6 @@
 #include "account/views/FriendRanking.h"
 #include "account/views/FriendRequests.h"
 #include "account/views/FriendsSection.h"
-#include "account/views/LinkButton.h"
 #include "account/views/SignedOutView.h"
 #include "activity/window/ActivityFixture.h"
 #include "activity/window/ActivityView.h"
@@ -29,6 +28,7 @@
 #include "platform/fake/ScriptedWebAuthSession.h"
 #include "support/accountserver/AccountServer.h"
 #include "support/qt/SpinUntil.h"
+#include "ui/LinkButton.h"
 
 namespace oskavel::test {
 

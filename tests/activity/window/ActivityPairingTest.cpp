@@ -9,7 +9,6 @@
 
 #include "activity/SyncServer.h"
 #include "activity/window/ActivityFixture.h"
-#include "activity/window/ActivityLabel.h"
 #include "activity/window/ActivityView.h"
 #include "activity/window/ActivityWindow.h"
 #include "activity/window/Glyph.h"
@@ -18,6 +17,7 @@
 #include "support/activity/SyncTestClient.h"
 #include "support/common/TempDir.h"
 #include "support/qt/SpinUntil.h"
+#include "ui/ActivityLabel.h"
 
 namespace oskavel::test {
 namespace {
