@@ -134,7 +134,6 @@ class AppDelegate : public QObject {
   void menuNeedsUpdate(QMenu& menu);
   void menuWillOpen(QMenu& menu);
   void menuDidClose(QMenu& menu);
-  std::vector<MenuItem> dockMenu();
   void perform(MenuAction action, const std::string& represented = {});
 
   // Actions.

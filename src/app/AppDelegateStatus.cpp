@@ -72,10 +72,6 @@ void AppDelegate::menuDidClose(QMenu& menu) {
   }
 }
 
-std::vector<MenuItem> AppDelegate::dockMenu() {
-  return StatusMenu::dockItems(StatusMenu::build(menuSnapshot()));
-}
-
 void AppDelegate::perform(MenuAction action, const std::string& represented) {
   switch (action) {
     case MenuAction::recenter:

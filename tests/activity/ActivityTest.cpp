@@ -7,8 +7,8 @@
 
 #include "activity/SessionLog.h"
 #include "platform/DataFile.h"
-#include "platform/fake/MemoryDefaults.h"
 #include "support/common/TempDir.h"
+#include "support/platform/MemoryDefaults.h"
 
 namespace oskavel {
 namespace {

@@ -17,6 +17,7 @@
 #include "activity/SessionJournal.h"
 #include "activity/SessionLog.h"
 #include "platform/DataFile.h"
+#include "support/common/ReadFile.h"
 #include "support/common/TempDir.h"
 #include "support/common/ThreadState.h"
 
@@ -28,10 +29,6 @@ constexpr double noon = 1741176005;
 
 void recordAt(SessionLog& log, double at, const char* serial = "A") {
   log.record(10, 5, 0, 1, 0.7, std::string(serial), "leg-travel/3", Date{at});
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  return DataFile::read(path).value_or("");
 }
 
 // A history of three sessions, the last one still open, saved whole.

@@ -11,7 +11,7 @@
 #include <set>
 
 #include "activity/SessionJournal.h"
-#include "platform/DataFile.h"
+#include "support/common/ReadFile.h"
 #include "support/common/TempDir.h"
 
 namespace oskavel {
@@ -28,10 +28,6 @@ bool recordAt(SessionLog& log, double at, double connected = 10,
 
 ChairSession storedSession(double start, double end, std::string id = "x") {
   return ChairSession{std::move(id), "AB1", Date{start}, Date{end}, {}, "e", 0};
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  return DataFile::read(path).value_or("");
 }
 
 TEST(SessionLogTest, FeedsWithoutConnectedTimeOrWithFiguresJSONCannotHoldChangeNothing) {

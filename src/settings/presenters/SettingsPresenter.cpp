@@ -3,6 +3,7 @@
 #include "platform/Defaults.h"
 #include "settings/ChairsTab.h"
 #include "settings/EnginePreferences.h"
+#include "settings/SettingsWindow.h"
 #include "settings/WifiTab.h"
 #include "settings/ZoomTab.h"
 #include "settings/presenters/ChairsTabPresenter.h"
@@ -29,9 +30,10 @@ bool storedReverse(const Defaults& defaults) {
 SettingsPresenter::SettingsPresenter(Hooks hooks)
     : hooks_(std::move(hooks)),
       defaults_(*hooks_.defaults),
-      panel_(std::make_unique<ScrollEdgePanel>(
+      window_(std::make_unique<SettingsWindow>(std::make_unique<ScrollEdgePanel>(
           EnginePreferences::edges(defaults_), EnginePreferences::defaultEdges,
-          storedSpeed(defaults_), storedReverse(defaults_), hooks_.clock)) {
+          storedSpeed(defaults_), storedReverse(defaults_), hooks_.clock))),
+      panel_(&window_->scrollPanel()) {
   wirePanel();
   showPreferences();
   addTabs();
@@ -83,7 +85,7 @@ void SettingsPresenter::addTabs() {
   auto zoom = std::make_unique<ZoomTab>();
   zoom_ = zoom.get();
   zoom_->onPick = [this](int tag) { zoomRadio(tag); };
-  panel_->addTab(
+  window_->addTab(
       QString::fromUtf8(ZoomTab::title), QStringLiteral("zoom-in"), zoom.release(), [this] {
         // Off while "zoomDisabled" is missing or set; else keys or scroll.
         const bool off = !defaults_.has("zoomDisabled") || defaults_.boolValue("zoomDisabled");
@@ -108,16 +110,16 @@ void SettingsPresenter::addTabs() {
   if (hooks_.checkForUpdates) {
     general_->setCheckForUpdates(hooks_.checkForUpdates);
   }
-  panel_->addTab(QString::fromUtf8(GeneralTab::title), QStringLiteral("preferences-system"),
-                 general.release(), [this] {
-                   GeneralTab::State state;
-                   state.showInDock = defaults_.boolValue("showInDock");
-                   Usage* usage = hooks_.usage;
-                   state.reminders = usage && usage->remindersOn();
-                   state.shareUsage = usage && usage->sharing();
-                   state.remindersBlocked = usage && usage->remindersBlocked();
-                   general_->show(state);
-                 });
+  window_->addTab(QString::fromUtf8(GeneralTab::title), QStringLiteral("preferences-system"),
+                  general.release(), [this] {
+                    GeneralTab::State state;
+                    state.showInDock = defaults_.boolValue("showInDock");
+                    Usage* usage = hooks_.usage;
+                    state.reminders = usage && usage->remindersOn();
+                    state.shareUsage = usage && usage->sharing();
+                    state.remindersBlocked = usage && usage->remindersBlocked();
+                    general_->show(state);
+                  });
 }
 
 void SettingsPresenter::addChairTabs() {
@@ -134,10 +136,10 @@ void SettingsPresenter::addChairTabs() {
   chairs.refreshSettings = refresh;
   chairs.lastCheck = hooks_.lastCheck;
   const QString chairsTitle = QString::fromUtf8(ChairsTabTexts::title);
-  chairs.refit = [this, chairsTitle] { panel_->resizeTab(chairsTitle); };
+  chairs.refit = [this, chairsTitle] { window_->resizeTab(chairsTitle); };
   chairs_ = std::make_unique<ChairsTabPresenter>(std::move(chairs));
-  panel_->addTab(chairsTitle, QStringLiteral("chair"), chairs_->tab(),
-                 [this] { chairs_->refresh(); });
+  window_->addTab(chairsTitle, QStringLiteral("chair"), chairs_->tab(),
+                  [this] { chairs_->refresh(); });
 
   WifiTabPresenter::Hooks wifi;
   wifi.chair = hooks_.chair;
@@ -147,10 +149,10 @@ void SettingsPresenter::addChairTabs() {
   wifi.bookkeeping = hooks_.wifiBookkeeping;
   wifi.refreshSettings = refresh;
   const QString wifiTitle = QString::fromUtf8(WifiTabTexts::title);
-  wifi.refit = [this, wifiTitle] { panel_->resizeTab(wifiTitle); };
+  wifi.refit = [this, wifiTitle] { window_->resizeTab(wifiTitle); };
   wifi_ = std::make_unique<WifiTabPresenter>(std::move(wifi));
-  panel_->addTab(wifiTitle, QStringLiteral("network-wireless"), wifi_->tab(),
-                 [this] { wifi_->refresh(); });
+  window_->addTab(wifiTitle, QStringLiteral("network-wireless"), wifi_->tab(),
+                  [this] { wifi_->refresh(); });
 }
 
 ChairsTab& SettingsPresenter::chairsTab() {
@@ -170,13 +172,13 @@ void SettingsPresenter::fillWifiNetworks() {
 void SettingsPresenter::open(const std::optional<QString>& tab) {
   refresh();
   if (tab) {
-    panel_->selectTab(*tab);
+    window_->selectTab(*tab);
   }
-  panel_->showWindow();
+  window_->showWindow();
 }
 
 void SettingsPresenter::refresh() {
-  panel_->refreshTabs();
+  window_->refreshTabs();
 }
 
 void SettingsPresenter::showPreferences() {
@@ -193,7 +195,7 @@ void SettingsPresenter::showPreferences() {
 }
 
 bool SettingsPresenter::visible() const {
-  return panel_->isVisible();
+  return window_->isVisible();
 }
 
 void SettingsPresenter::zoomRadio(int tag) {

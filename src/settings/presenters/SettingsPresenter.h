@@ -19,13 +19,14 @@ class Defaults;
 class MacNetwork;
 class SavedNetworks;
 class SettingsChair;
+class SettingsWindow;
 class Usage;
 class WifiBookkeeping;
 class WifiTab;
 class WifiTabPresenter;
 class ZoomTab;
 
-// The Settings window as the application builds it: the panel with its Scroll tab
+// The Settings window as the application builds it: the window with its Scroll tab
 // made from the stored preferences, the Zoom, Oskavels, Wi-Fi and General tabs, every
 // control's callback into the preferences (followed by the application's
 // applyPreferences), and the refresh pass that shows the stored state in every tab.
@@ -86,7 +87,8 @@ class SettingsPresenter {
   void zoomRadio(int tag);
   void generalToggle(GeneralTab::Switch which, bool on);
 
-  ScrollEdgePanel& panel() { return *panel_; }
+  SettingsWindow& window() { return *window_; }
+  ScrollEdgePanel& panel() { return *panel_; }  // the Scroll tab
   ZoomTab& zoomTab() { return *zoom_; }
   GeneralTab& generalTab() { return *general_; }
   ChairsTab& chairsTab();
@@ -102,10 +104,11 @@ class SettingsPresenter {
 
   Hooks hooks_;
   Defaults& defaults_;
-  std::unique_ptr<ScrollEdgePanel> panel_;
+  std::unique_ptr<SettingsWindow> window_;
+  ScrollEdgePanel* panel_ = nullptr;  // its Scroll tab
   ZoomTab* zoom_ = nullptr;
   GeneralTab* general_ = nullptr;
-  // After the panel, so they go before it: its pages call into them.
+  // After the window, so they go before it: its pages call into them.
   std::unique_ptr<ChairsTabPresenter> chairs_;
   std::unique_ptr<WifiTabPresenter> wifi_;
 };

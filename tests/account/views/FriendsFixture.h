@@ -23,10 +23,10 @@
 #include "activity/window/GoalBar.h"
 #include "activity/window/RenderTools.h"
 #include "activity/window/TodayRow.h"
-#include "platform/fake/FixedSchemeRegistry.h"
-#include "platform/fake/MemoryKeychain.h"
-#include "platform/fake/ScriptedWebAuthSession.h"
 #include "support/accountserver/AccountServer.h"
+#include "support/platform/FixedSchemeRegistry.h"
+#include "support/platform/MemoryKeychain.h"
+#include "support/platform/ScriptedWebAuthSession.h"
 #include "support/qt/SpinUntil.h"
 #include "ui/LinkButton.h"
 

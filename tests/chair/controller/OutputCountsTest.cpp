@@ -19,8 +19,8 @@
 #include "chair/keys/KeyStore.h"
 #include "engine/core/Engine.h"
 #include "engine/desktop/MacSink.h"
-#include "platform/fake/MemoryDefaults.h"
-#include "platform/fake/RecordingPoster.h"
+#include "support/platform/MemoryDefaults.h"
+#include "support/platform/RecordingPoster.h"
 #include "support/common/TempDir.h"
 
 namespace oskavel {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "settings/ChairsTab.h"
+#include "settings/SettingsWindow.h"
 #include "settings/presenters/ChairsTabPresenter.h"
 #include "settings/presenters/SettingsAppFixture.h"
 
@@ -34,7 +35,7 @@ TEST_F(ChairsTabTest, TheListIsRebuiltOnlyWhenWhatItShowsChanged) {
   app->openSettings(QStringLiteral("Oskavels"));
   SettingsPresenter& settings = *app->settingsWindow();
   ChairsTab& tab = settings.chairsTab();
-  EXPECT_EQ(settings.panel().selectedTab(), QStringLiteral("Oskavels"));
+  EXPECT_EQ(settings.window().selectedTab(), QStringLiteral("Oskavels"));
   EXPECT_EQ(tab.rowTexts(), QStringList{QStringLiteral("None yet. Plug in Oskavel to add it.")});
   EXPECT_EQ(tab.firmwareLabel().text(), QStringLiteral("Not connected"));
 

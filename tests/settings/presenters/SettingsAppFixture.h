@@ -10,12 +10,12 @@
 #include "app/update/UpdateCheck.h"
 #include "chair/wifi/MacNetwork.h"
 #include "chair/wifi/SavedNetworks.h"
-#include "platform/fake/FixedWifiInfo.h"
-#include "platform/fake/MemoryKeychain.h"
-#include "platform/fake/RecordingNotifier.h"
 #include "platform/linux/QSettingsDefaults.h"
 #include "settings/presenters/SettingsPresenter.h"
 #include "support/common/TempDir.h"
+#include "support/platform/FixedWifiInfo.h"
+#include "support/platform/MemoryKeychain.h"
+#include "support/platform/RecordingNotifier.h"
 #include "usage/Usage.h"
 
 namespace oskavel::test {

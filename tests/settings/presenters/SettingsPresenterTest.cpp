@@ -14,6 +14,7 @@
 #include "settings/EdgeMeter.h"
 #include "settings/EdgePad.h"
 #include "settings/EnginePreferences.h"
+#include "settings/SettingsWindow.h"
 #include "settings/WidgetEvents.h"
 #include "settings/ZoomTab.h"
 #include "settings/presenters/SettingsAppFixture.h"
@@ -56,21 +57,21 @@ TEST_F(SettingsWindowTest, TheMenuOpensOneWindowAndAnUnknownTabStillShowsIt) {
   SettingsPresenter& first = openFromMenu();
   EXPECT_TRUE(first.visible());
   EXPECT_TRUE(first.panel().livePreviewRunning());
-  first.panel().close();
+  first.window().close();
   app->perform(MenuAction::showWifiSettings);
   EXPECT_EQ(app->settingsWindow(), &first) << "one window, kept";
   EXPECT_TRUE(first.visible());
-  EXPECT_EQ(first.panel().selectedTab(), QStringLiteral("Wi-Fi"));
-  first.panel().close();
+  EXPECT_EQ(first.window().selectedTab(), QStringLiteral("Wi-Fi"));
+  first.window().close();
   app->openSettings(QStringLiteral("No such tab"));
   EXPECT_TRUE(first.visible());
-  EXPECT_EQ(first.panel().selectedTab(), QStringLiteral("Wi-Fi"))
+  EXPECT_EQ(first.window().selectedTab(), QStringLiteral("Wi-Fi"))
       << "an unknown tab changes nothing";
   EXPECT_EQ(
-      first.panel().tabTitles(),
+      first.window().tabTitles(),
       (QStringList{QStringLiteral("Scroll"), QStringLiteral("Zoom"), QStringLiteral("Oskavels"),
                    QStringLiteral("Wi-Fi"), QStringLiteral("General")}));
-  EXPECT_EQ(first.panel().windowTitle(), QStringLiteral("Oskavel Settings"));
+  EXPECT_EQ(first.window().windowTitle(), QStringLiteral("Oskavel Settings"));
 }
 
 TEST_F(SettingsWindowTest, ScrollControlsWriteTheirKeysAndReachTheEngine) {
@@ -243,7 +244,7 @@ TEST_F(SettingsWindowTest, TheStatusTimerRefreshesTheVisibleWindow) {
   EXPECT_TRUE(settings.zoomTab().radio(1).isChecked());
   EXPECT_TRUE(settings.generalTab().toggle(GeneralTab::showInDock).isChecked());
 
-  settings.panel().close();
+  settings.window().close();
   defaults->set("showInDock", false);
   app->timerFired();
   EXPECT_TRUE(settings.generalTab().toggle(GeneralTab::showInDock).isChecked())

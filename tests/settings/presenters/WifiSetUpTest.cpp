@@ -17,15 +17,13 @@
 #include "chair/controller/ControllerRig.h"
 #include "chair/wifi/MacNetwork.h"
 #include "chair/wifi/SavedNetworks.h"
-#include "platform/fake/FixedWifiInfo.h"
-#include "platform/fake/MemoryKeychain.h"
 #include "platform/linux/QtKeychainBackend.h"
 #include "settings/WifiTab.h"
 #include "settings/presenters/SettingsPresenter.h"
-#include "support/common/Installed.h"
-#include "support/dbus/PrivateBus.h"
+#include "support/platform/FixedWifiInfo.h"
+#include "support/platform/MemoryKeychain.h"
 #include "support/qt/SpinUntil.h"
-#include "support/secretservice/SecretServiceDaemon.h"
+#include "support/secretservice/SecretServiceSession.h"
 
 namespace oskavel::test {
 namespace {
@@ -50,15 +48,10 @@ class WifiSetUpFromTheTab : public ::testing::TestWithParam<Store> {
  protected:
   void SetUp() override {
     if (GetParam() == Store::secretService) {
-      if (!SecretServiceDaemon::claimProcessBus()) {
-        GTEST_SKIP() << "needs a process of its own (run through ctest)";
+      secrets.start();
+      if (!secrets.ready()) {
+        return;
       }
-      bus = std::make_unique<PrivateBus>(PrivateBus::Activation::none);
-      OSKAVEL_SKIP_UNLESS_INSTALLED(bus->running(), "dbus-daemon could not be started");
-      SecretServiceDaemon::useAsSessionBus(*bus);
-      daemon = std::make_unique<SecretServiceDaemon>(*bus);
-      OSKAVEL_SKIP_UNLESS_INSTALLED(daemon->running(),
-                                    "gnome-keyring-daemon could not be started on a private bus");
       keychain = std::make_unique<QtKeychainBackend>();
     } else {
       keychain = std::make_unique<MemoryKeychain>();
@@ -125,8 +118,7 @@ class WifiSetUpFromTheTab : public ::testing::TestWithParam<Store> {
     ASSERT_TRUE(chair->wifiSetupState().isBusy()) << tab->resultLabel().text().toStdString();
   }
 
-  std::unique_ptr<PrivateBus> bus;
-  std::unique_ptr<SecretServiceDaemon> daemon;
+  SecretServiceSession secrets;
   std::unique_ptr<Keychain> keychain;
   std::unique_ptr<SavedNetworks> saved;
   FixedWifiInfo wifiInfo;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "settings/SettingsWindow.h"
 #include "settings/WifiTab.h"
 #include "settings/presenters/SettingsAppFixture.h"
 #include "settings/presenters/WifiTabPresenter.h"
@@ -32,7 +33,7 @@ class WifiTabTest : public ::testing::Test, public SettingsAppFixture {
 
 TEST_F(WifiTabTest, ANeverSetUpChairOnTheCableCanBeSetUp) {
   WifiTab& tab = open();
-  EXPECT_EQ(app->settingsWindow()->panel().selectedTab(), QStringLiteral("Wi-Fi"));
+  EXPECT_EQ(app->settingsWindow()->window().selectedTab(), QStringLiteral("Wi-Fi"));
   EXPECT_EQ(tab.macLabel().text(),
             QStringLiteral("This computer: \u201CHome\u201D \u00B7 192.168.1.5"));
   EXPECT_EQ(tab.statusLabel().text(), QStringLiteral("Not set up"));
@@ -195,7 +196,7 @@ TEST_F(WifiTabTest, TheMenuWarnsWhenThisComputersAddressChanged) {
   ASSERT_TRUE(warning->enabled());
   app->perform(warning->action);
   SettingsPresenter& settings = *app->settingsWindow();
-  EXPECT_EQ(settings.panel().selectedTab(), QStringLiteral("Wi-Fi"));
+  EXPECT_EQ(settings.window().selectedTab(), QStringLiteral("Wi-Fi"));
   EXPECT_EQ(settings.wifiTab().statusLabel().text(), QStringLiteral("\u26A0\uFE0F Set up again"));
   EXPECT_EQ(settings.wifiTab().detailLabel().text(),
             QStringLiteral("This computer's address changed (192.168.1.5 \u2192 192.168.1.9)."));

@@ -35,7 +35,6 @@ class RecordingAdvertiser : public ServiceAdvertiser {
 
   void withdraw() override {
     std::lock_guard lock(mutex_);
-    withdrawals_ += 1;
     handler_ = nullptr;
   }
 
@@ -55,17 +54,12 @@ class RecordingAdvertiser : public ServiceAdvertiser {
     std::lock_guard lock(mutex_);
     return calls_;
   }
-  int withdrawals() const {
-    std::lock_guard lock(mutex_);
-    return withdrawals_;
-  }
 
  private:
   const bool establish_;
   mutable std::mutex mutex_;
   std::vector<Advertisement> calls_;
   Handler handler_;
-  int withdrawals_ = 0;
 };
 
 }  // namespace oskavel

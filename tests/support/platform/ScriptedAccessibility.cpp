@@ -1,4 +1,4 @@
-#include "platform/fake/ScriptedAccessibility.h"
+#include "support/platform/ScriptedAccessibility.h"
 
 namespace oskavel {
 

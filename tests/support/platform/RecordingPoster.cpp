@@ -1,4 +1,4 @@
-#include "platform/fake/RecordingPoster.h"
+#include "support/platform/RecordingPoster.h"
 
 namespace oskavel {
 
