@@ -3,6 +3,7 @@
 #include "activity/SessionLogEncoder.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -153,13 +154,18 @@ void SessionLog::load() {
   for (auto& session : stored.sessions) {
     sessions.push_back(std::make_shared<ChairSession>(std::move(session)));
   }
-  std::lock_guard lock(lock_);
-  sessions_ = std::move(sessions);
-  seq_ = stored.seq;
-  // What the journal added goes into the whole file with the next save.
-  wholeDue_ = replayed;
-  loaded_ = true;
-  loadedChanged_.notify_all();
+  {
+    std::lock_guard lock(lock_);
+    sessions_ = std::move(sessions);
+    seq_ = stored.seq;
+    // What the journal added goes into the whole file with the next save.
+    wholeDue_ = replayed;
+    loaded_ = true;
+    loadedChanged_.notify_all();
+  }
+  // Reading a long history freed megabytes of parser memory: hand it back to the
+  // system, or the process keeps it resident for good.
+  ::malloc_trim(0);
 }
 
 std::unique_lock<std::mutex> SessionLog::loadedLock() const {
