@@ -33,7 +33,8 @@ SessionLog::Stored realisticLog() {
 }
 
 bool benchFolderMade = false;
-size_t journalBytes = 0;  // what the last minute's save of BM_SaveDuringASession wrote
+// What the minute's save of BM_SaveDuringASession wrote, by the open session's minutes.
+std::map<int64_t, size_t> journalBytes;
 
 std::filesystem::path benchFolder() {
   static const std::filesystem::path folder = [] {
@@ -258,14 +259,15 @@ void BM_SaveDuringASession(benchmark::State& state) {
   }
   const auto written = std::filesystem::file_size(SessionJournal::beside(path));
   state.counters["written_KB"] = static_cast<double>(written) / 1e3;
-  journalBytes = written;
+  journalBytes[state.range(0)] = written;
 }
 BENCHMARK(BM_SaveDuringASession)->Arg(180)->Arg(480)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Its floor: the same number of bytes written into a file and flushed, as
 // `dd conv=fsync` does.
 void BM_DdAndFsyncOfTheJournal(benchmark::State& state) {
-  const std::string bytes(journalBytes > 0 ? journalBytes : 30000, 'x');
+  const auto known = journalBytes.find(state.range(0));
+  const std::string bytes(known != journalBytes.end() ? known->second : 30000, 'x');
   const auto path = benchFolder() / "dd.out";
   for (auto _ : state) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -276,7 +278,11 @@ void BM_DdAndFsyncOfTheJournal(benchmark::State& state) {
     ::close(fd);
   }
 }
-BENCHMARK(BM_DdAndFsyncOfTheJournal)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DdAndFsyncOfTheJournal)
+    ->Arg(180)
+    ->Arg(480)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // One ten-second feed into a full log.
 void BM_RecordTick(benchmark::State& state) {
@@ -332,14 +338,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const double floor = find("BM_DdAndFsyncOfTheJournal");
     for (const char* minutes : {"180", "480"}) {
       const double save = find(std::string("BM_SaveDuringASession/") + minutes);
+      const double floor = find(std::string("BM_DdAndFsyncOfTheJournal/") + minutes);
       if (save > 0 && floor > 0) {
         std::printf(
             "minute's save with a %s-minute session open: %.2f ms, %.2fx dd+fsync of its "
             "bytes (%.2f ms); the whole log's save: %.1f ms\n",
-            minutes, save * 1e3, save / floor, floor * 1e3, find("BM_SaveLog") * 1e3);
+            minutes, save * 1e3, save / floor, floor * 1e3, find("BM_SaveLog/") * 1e3);
       }
     }
   }
