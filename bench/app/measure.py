@@ -13,6 +13,7 @@ measured the same way in the same run, each idle run beside the other's.
 import argparse
 import os
 import signal
+import statistics
 import subprocess
 import tempfile
 import threading
@@ -121,6 +122,12 @@ def start_and_wait_for_icon(command, env):
     threading.Thread(target=watch, daemon=True).start()
     announced.wait(30)
     return process, seen.get("at")
+
+
+def summary(values, digits=1):
+    """The median of several runs and their range."""
+    return (f"{statistics.median(values):.{digits}f} "
+            f"[{min(values):.{digits}f}-{max(values):.{digits}f}]")
 
 
 def run(binary, demo, seconds, settle):

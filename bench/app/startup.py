@@ -19,7 +19,7 @@ import statistics
 import subprocess
 import time
 
-from measure import fresh_home, start_and_wait_for_icon
+from measure import fresh_home, start_and_wait_for_icon, summary
 
 
 def status_kib(pid, field):
@@ -47,10 +47,6 @@ def one_run(command, settle, history=None, days=400):
     return {"icon": None if shown is None else shown * 1000, "rss": rss, "peak": peak,
             "compact": compact / 1024 / 1024}
 
-
-def summary(values, digits=1):
-    return (f"{statistics.median(values):.{digits}f} "
-            f"[{min(values):.{digits}f}-{max(values):.{digits}f}]")
 
 
 def main():

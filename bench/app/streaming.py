@@ -14,11 +14,11 @@ application's CPU to the generator's (the goal: at or below 1).
 import argparse
 import os
 import signal
-import statistics
 import subprocess
 import time
 
-from measure import cpu_seconds, fresh_home, per_thread, start_and_wait_for_icon, switches
+from measure import (cpu_seconds, fresh_home, per_thread, start_and_wait_for_icon, summary,
+                     switches)
 
 MODES = {"scroll": "", "mouse": "mode=Mouse\n"}
 
@@ -53,10 +53,6 @@ def one_run(binary, generator, mode, rate, seconds, settle):
     }
 
 
-def summary(values, digits=3):
-    return (f"{statistics.median(values):.{digits}f} "
-            f"[{min(values):.{digits}f}-{max(values):.{digits}f}]")
-
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -74,8 +70,8 @@ def main():
         for run in runs:
             print(f"  {mode}: app {run['app']:.3f} %  generator {run['generator']:.3f} %  "
                   f"wake-ups {run['wakeups']:.0f}/s  ({run['threads']})")
-        print(f"{mode} at {args.rate:g} frames/s: app CPU % {summary([r['app'] for r in runs])}, "
-              f"generator CPU % {summary([r['generator'] for r in runs])}, "
+        print(f"{mode} at {args.rate:g} frames/s: app CPU % {summary([r['app'] for r in runs], 3)}, "
+              f"generator CPU % {summary([r['generator'] for r in runs], 3)}, "
               f"ratio {summary([r['app'] / r['generator'] for r in runs], 2)}, "
               f"app wake-ups/s {summary([r['wakeups'] for r in runs], 0)}")
 
