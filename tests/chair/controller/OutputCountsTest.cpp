@@ -19,9 +19,9 @@
 #include "chair/keys/KeyStore.h"
 #include "engine/core/Engine.h"
 #include "engine/desktop/MacSink.h"
+#include "support/common/TempDir.h"
 #include "support/platform/MemoryDefaults.h"
 #include "support/platform/RecordingPoster.h"
-#include "support/common/TempDir.h"
 
 namespace oskavel {
 namespace {
