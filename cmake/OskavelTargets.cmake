@@ -29,6 +29,16 @@ function(oskavel_library name)
   target_link_libraries(${name} PUBLIC oskavel_options ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# oskavel_headers(name HEADERS ... [LIBS ...])
+# The header-only part of a folder: value types that a target without Qt, or one
+# lower down, needs without the folder's library.
+function(oskavel_headers name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS" ${ARGN})
+  add_library(${name} INTERFACE ${ARG_HEADERS})
+  target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} INTERFACE oskavel_options ${ARG_LIBS})
+endfunction()
+
 # oskavel_check_server_url(variable)
 # Stops the configure unless the cache variable holding a deployment's server URL is
 # empty, an https URL or http to a loopback address: what UrlPolicy accepts at run time.
@@ -44,8 +54,10 @@ endfunction()
 # oskavel_test(name LABEL unit|integration|ui SOURCES ... [LIBS ...] [ENV ...] [TIMEOUT s]
 #              [QT core|gui|widgets] [LOCK resource])
 # One GoogleTest program; every test in it is registered with ctest under the label.
-# Tests that share a LOCK never run at the same time (the whole application, which
-# listens on its fixed ports, is the "oskavel-app" resource).
+# Tests that share a LOCK never run at the same time within one ctest run; other runs
+# on the machine know nothing of it, so a test gets its own ports, folders, displays
+# and buses instead wherever it can (the whole application takes its ports from the
+# environment, see tests/app/FreshHome.h).
 #
 # QT gives the program the shared main of tests/support/qt/QtTestMain.cpp, which makes
 # the one application object of the kind named (QCoreApplication, QGuiApplication or

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "support/http/HttplibListener.h"
+
 namespace oskavel {
 
 LocalHttpsServer::LocalHttpsServer()
@@ -27,7 +29,7 @@ LocalHttpsServer::LocalHttpsServer()
   if (port_ <= 0) {
     throw std::runtime_error("the HTTPS server could not listen");
   }
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  thread_ = test::listenOnItsThread(*server_);
 }
 
 LocalHttpsServer::~LocalHttpsServer() {
