@@ -8,6 +8,7 @@
 #include "activity/SessionLog.h"
 #include "activity/SyncWire.h"
 #include "platform/Defaults.h"
+#include "settings/Preferences.h"
 
 namespace oskavel {
 
@@ -49,7 +50,7 @@ SimulatorReceiver::~SimulatorReceiver() {
 }
 
 bool SimulatorReceiver::enabled(const Defaults& defaults) {
-  return defaults.boolValue("SimulatorEnabled");
+  return Preferences::simulatorEnabled.read(defaults);
 }
 
 void SimulatorReceiver::start() {

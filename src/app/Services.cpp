@@ -47,6 +47,7 @@
 #include "platform/UrlSchemeRegistry.h"
 #include "platform/WebAuthSession.h"
 #include "platform/WifiInfo.h"
+#include "settings/Preferences.h"
 #include "ui/AlertRunner.h"
 #include "usage/NetworkFingerprint.h"
 #include "usage/Usage.h"
@@ -132,8 +133,7 @@ void Services::makeUsage(bool atLogin) {
 void Services::makeActivity() {
   Activity::ServerSetup setup;
   setup.defaults = defaults_.get();
-  setup.steps = {StepEstimators::defaultStride, StepEstimators::defaultScale,
-                 StepEstimators::calibrationCadence};
+  setup.steps = {StepEstimators::calibrationCadence};
   setup.directory = dataDirectory_;
   setup.advertiser = LinuxBackends::serviceAdvertiser();
   setup.installID = [this] { return macInfo_.installID(); };
@@ -204,7 +204,7 @@ void Services::makeUpdater() {
   install.publicKey = UpdateConfig::publicKey();
   install.runAlert = [](const Alert& alert) { return AlertRunner::runInFront(alert); };
   install.relaunch = [this](const std::filesystem::path& binary) {
-    defaults_->set("relaunchAfterUpdate", true);
+    Preferences::relaunchAfterUpdate.write(*defaults_, true);
     Relaunch::request(binary);
     QCoreApplication::quit();
   };
@@ -274,7 +274,7 @@ std::unique_ptr<StatusItem> Services::makeStatusItem() {
   if (trayHost_->available()) {
     return std::make_unique<TrayStatusItem>();
   }
-  return std::make_unique<WindowStatusItem>(defaults_->boolValue("showInDock"));
+  return std::make_unique<WindowStatusItem>(Preferences::showInDock.read(*defaults_));
 }
 
 // The Activity window over the activity hub, its phone server, the usage history and

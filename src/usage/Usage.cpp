@@ -13,6 +13,7 @@
 #include "platform/DataFile.h"
 #include "platform/Defaults.h"
 #include "platform/Notifier.h"
+#include "settings/Preferences.h"
 
 namespace oskavel {
 
@@ -64,15 +65,6 @@ Usage::Usage(std::shared_ptr<UsageLog> log, Defaults& defaults, std::filesystem:
 
 Usage::~Usage() = default;
 
-bool Usage::switchOn(const Defaults& defaults, const std::string& key) {
-  // A present value that is not a bool reads as on.
-  auto value = defaults.object(key);
-  if (value && std::holds_alternative<bool>(*value)) {
-    return std::get<bool>(*value);
-  }
-  return true;
-}
-
 double Usage::since(Date then, Date now) const {
   if (then == Date::min()) {
     return std::numeric_limits<double>::infinity();
@@ -113,8 +105,8 @@ void Usage::start(std::weak_ptr<UsageSource> controller) {
 }
 
 std::string Usage::launchEntry() {
-  if (defaults_.boolValue("relaunchAfterUpdate")) {
-    defaults_.remove("relaunchAfterUpdate");
+  if (Preferences::relaunchAfterUpdate.read(defaults_)) {
+    Preferences::relaunchAfterUpdate.remove(defaults_);
     return "update";
   }
   // The autostart entry says so; without it, a start soon after boot counts as one.
@@ -201,11 +193,11 @@ void Usage::stop() {
 }
 
 bool Usage::sharing() const {
-  return switchOn(defaults_, "shareUsage");
+  return Preferences::shareUsage.read(defaults_);
 }
 
 void Usage::setSharing(bool on) {
-  defaults_.set("shareUsage", on);
+  Preferences::shareUsage.write(defaults_, on);
   if (on) {
     lastSend_ = Date::min();
   } else {
