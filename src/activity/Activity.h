@@ -30,8 +30,6 @@ class Activity final : public SyncHub {
 
   // The step estimator's constants the hub works with (StepEstimators for the shared hub).
   struct StepConstants {
-    double defaultStride = 0;       // metres, when the user has set none
-    double defaultScale = 0;        // travel scale when none is calibrated
     double calibrationCadence = 0;  // steps a minute assumed for a calibration walk
   };
 
@@ -104,7 +102,8 @@ class Activity final : public SyncHub {
   SyncServer* syncServer_ = nullptr;
 
   Date lastSave_ = Date::distantPast();
-  int64_t lastSeq_ = 0;
+  // None until the first record takes the number the log was loaded with.
+  std::optional<int64_t> lastSeq_;
   // Written once by start(), before the sync server listens.
   std::string estimatorID_;
   std::optional<std::string> lastCalibration_;

@@ -39,13 +39,11 @@
 #include "chair/keys/KeyStore.h"
 #include "chair/keyserver/KeyServer.h"
 #include "chair/keyserver/MacInfo.h"
-#include "chair/link/UDPLink.h"
 #include "chair/protocol/StepEstimator.h"
 #include "chair/wifi/MacNetwork.h"
 #include "chair/wifi/SavedNetworks.h"
 #include "engine/desktop/MacSink.h"
 #include "engine/desktop/ScrollTarget.h"
-#include "engine/gamebridge/GameBridge.h"
 #include "platform/DataFile.h"
 #include "platform/Defaults.h"
 #include "platform/GlobalHotKey.h"
@@ -61,6 +59,7 @@
 #include "platform/WebAuthSession.h"
 #include "platform/WifiInfo.h"
 #include "platform/linux/XTestGuard.h"
+#include "settings/Preferences.h"
 #include "ui/AlertRunner.h"
 #include "usage/NetworkFingerprint.h"
 #include "usage/Usage.h"
@@ -126,8 +125,7 @@ void installUsage(Services& services, bool atLogin) {
 void installActivity(Services& services) {
   Activity::ServerSetup setup;
   setup.defaults = services.defaults.get();
-  setup.steps = {StepEstimators::defaultStride, StepEstimators::defaultScale,
-                 StepEstimators::calibrationCadence};
+  setup.steps = {StepEstimators::calibrationCadence};
   setup.directory = services.dataDirectory;
   setup.advertiser = LinuxBackends::serviceAdvertiser();
   setup.installID = [&macInfo = services.macInfo] { return macInfo.installID(); };
@@ -191,7 +189,7 @@ void makeUpdater(Services& services) {
   install.publicKey = UpdateConfig::publicKey();
   install.runAlert = [](const Alert& alert) { return AlertRunner::runInFront(alert); };
   install.relaunch = [&defaults = *services.defaults](const std::filesystem::path& binary) {
-    defaults.set("relaunchAfterUpdate", true);
+    Preferences::relaunchAfterUpdate.write(defaults, true);
     Relaunch::request(binary);
     QCoreApplication::quit();
   };
@@ -223,7 +221,7 @@ std::unique_ptr<StatusItem> makeStatusItem(Services& services) {
   if (services.trayHost->available()) {
     return std::make_unique<TrayStatusItem>();
   }
-  return std::make_unique<WindowStatusItem>(services.defaults->boolValue("showInDock"));
+  return std::make_unique<WindowStatusItem>(Preferences::showInDock.read(*services.defaults));
 }
 
 // The Activity window over the activity hub, its phone server, the usage history and
@@ -258,9 +256,9 @@ AppEnvironment delegateEnvironment(Services& services, bool demo) {
     options.keyServer = services.keyServer.get();
     options.demo = demo;
     options.gameBridgePort = AppArguments::portFromEnvironment(
-        std::getenv(AppArguments::gameBridgePortVariable), GameBridge::port);
+        std::getenv(AppArguments::gameBridgePortVariable), options.gameBridgePort);
     options.udpPort = AppArguments::portFromEnvironment(
-        std::getenv(AppArguments::chairUdpPortVariable), UDPLink::defaultPort);
+        std::getenv(AppArguments::chairUdpPortVariable), options.udpPort);
     auto chair = std::make_shared<ControllerAppChair>(engine, *services.defaults,
                                                       services.dataDirectory, options);
     services.chair = chair.get();
