@@ -121,7 +121,7 @@ struct FriendsFixture : ActivityFixture {
   // Lets layouts and the goal's animation finish.
   void settle() {
     QApplication::processEvents();
-    spinUntil([this] { return !window->view().todayRow()->goalBar()->isAnimating(); }, 2000);
+    spinUntil([this] { return !window->view().todayRow()->goalBar()->isAnimating(); });
     QApplication::processEvents();
   }
 
