@@ -30,24 +30,6 @@ namespace fs = std::filesystem;
 class IsolatedEnvironment {
  public:
   IsolatedEnvironment() {
-    std::string pattern = (fs::temp_directory_path() / "oskavel-home-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      return;  // the tests then run in the given environment
-    }
-    home_ = pattern;
-    const fs::path runtime = home_ / "run";
-    std::error_code ignored;
-    fs::create_directories(runtime, ignored);
-    fs::permissions(runtime, fs::perms::owner_all, ignored);
-
-    set("HOME", home_);
-    set("XDG_CONFIG_HOME", home_ / ".config");
-    set("XDG_DATA_HOME", home_ / ".local" / "share");
-    set("XDG_STATE_HOME", home_ / ".local" / "state");
-    set("XDG_CACHE_HOME", home_ / ".cache");
-    set("XDG_RUNTIME_DIR", runtime);
-    set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (runtime / "no-session-bus").string());
-    set("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (runtime / "no-system-bus").string());
     for (const char* name :
          {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP",
           "XDG_SESSION_TYPE", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
@@ -57,6 +39,25 @@ class IsolatedEnvironment {
     unsetLocaleCategories();
     set("LANG", "C.UTF-8");
     set("TZ", "UTC");
+    // Without a folder of its own (a full disk) no bus is reachable either.
+    set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/no-session-bus");
+    set("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/no-system-bus");
+
+    std::string pattern = (fs::temp_directory_path() / "oskavel-home-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      return;  // the tests that need a folder fail on their own TempDir then
+    }
+    home_ = pattern;
+    const fs::path runtime = home_ / "run";
+    std::error_code ignored;
+    fs::create_directories(runtime, ignored);
+    fs::permissions(runtime, fs::perms::owner_all, ignored);
+    set("HOME", home_);
+    set("XDG_CONFIG_HOME", home_ / ".config");
+    set("XDG_DATA_HOME", home_ / ".local" / "share");
+    set("XDG_STATE_HOME", home_ / ".local" / "state");
+    set("XDG_CACHE_HOME", home_ / ".cache");
+    set("XDG_RUNTIME_DIR", runtime);
     set("FONTCONFIG_FILE", fontConfiguration());
   }
 
