@@ -65,6 +65,47 @@ TEST_F(ActivityViewInputTest, TabFollowsReadingOrder) {
   EXPECT_EQ(QApplication::focusWidget(), metric.segments()[1]);
 }
 
+TEST_F(ActivityViewInputTest, StartCalibrationAndPairKeepTheUsersPlace) {
+  CalibrationSection& calibration = *view->calibration();
+  PhonesSection& phoneList = *view->phones();
+  const struct {
+    const char* what;
+    QAbstractButton* press;
+    bool byMouse;
+    QWidget* opened;  // takes the focus
+    QWidget* box;     // shows whole
+  } cases[] = {
+      {"calibration", calibration.startButton(), true, calibration.cancelButton(),
+       calibration.runningRow()},
+      {"pairing", phoneList.pairButton(), false, phoneList.codeBox()->code(), phoneList.codeBox()},
+  };
+  const auto showsWhole = [&](QWidget* part) {
+    QApplication::processEvents();
+    const QRect r(part->mapTo(view->viewport(), QPoint(0, 0)), part->size());
+    return r.top() >= 0 && r.bottom() < view->viewport()->height();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    view->ensureWidgetVisible(c.press);
+    QApplication::processEvents();
+    if (c.byMouse) {
+      QTest::mouseClick(c.press, Qt::LeftButton);
+    } else {
+      c.press->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(c.press, Qt::Key_Space);
+    }
+    EXPECT_FALSE(shown(c.press));
+    EXPECT_EQ(QApplication::focusWidget(), c.opened);
+    EXPECT_TRUE(showsWhole(c.box));
+    // Escape ends what was opened; the keyboard is back on the button, in view.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(shown(c.press));
+    EXPECT_EQ(QApplication::focusWidget(), c.press);
+    EXPECT_TRUE(showsWhole(c.press));
+  }
+  EXPECT_EQ(chair.calls, (std::vector<std::string>{"startCalibration", "cancelCalibration"}));
+}
+
 TEST_F(ActivityViewInputTest, EscapeClosesThePairingCodeThenTheWindow) {
   view->phones()->pairButton()->click();
   ASSERT_TRUE(window->model().code());
