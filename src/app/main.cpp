@@ -48,6 +48,7 @@
 #include "engine/gamebridge/GameBridge.h"
 #include "platform/DataFile.h"
 #include "platform/Defaults.h"
+#include "platform/DescriptorLimit.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/Keychain.h"
 #include "platform/LogCategories.h"
@@ -405,6 +406,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", GraphicalSession::missingMessage);
     return 1;
   }
+  // Peers on the network may hold many connections for a while; the saves still need
+  // descriptors of their own.
+  DescriptorLimit::raiseToHard();
   const int result = runWithDisplay(arguments, argc, argv);
   // After an update, once every object is gone (the logs saved, the single-instance
   // socket closed): the new copy in this process's place.
