@@ -181,7 +181,7 @@ bool OskavelController::handleBytes(const Bytes& bytes, ChairLink& link, bool wi
     // The mark stays in memory; the next write of the file keeps it.
   }
   if (frames) {
-    outputWake_.raise();  // the output loop passes at once with what the frames gave
+    wakeOutputForFrame();  // the output loop passes at once with what the frames gave
   }
   return changed;
 }
@@ -299,7 +299,7 @@ void OskavelController::demoLoop() {
         changed = true;
       }
     }
-    outputWake_.raise();
+    wakeOutputForFrame();
     reportCalibration();
     if (changed) {
       notifyChange();
