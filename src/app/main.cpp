@@ -2,8 +2,10 @@
 // wired by Services (the composition root), the event loop and an orderly shutdown on
 // quit or signal.
 #include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -23,13 +25,28 @@ using namespace oskavel;
 
 namespace {
 
+// For the test of a hand-over during start-up: OSKAVEL_TEST_SLOW_START_MS runs the event
+// loop that long (at most a minute) once the single-instance socket listens, as a slow
+// secret store or a prompt can before the application is ready for requests.
+void slowStartForTests() {
+  const int milliseconds =
+      std::min(qEnvironmentVariableIntValue("OSKAVEL_TEST_SLOW_START_MS"), 60000);
+  if (milliseconds > 0) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+}
+
 int runApplication(SingleInstance& instance, bool demo, bool atLogin) {
+  slowStartForTests();
   Services services({.demo = demo, .atLogin = atLogin});
   AppDelegate& delegate = services.delegate();
-  instance.onRequest = [&delegate](const QStringList& request) { delegate.handleRequest(request); };
   SignalPipe signalPipe([](int) { QCoreApplication::quit(); });
 
   delegate.applicationDidFinishLaunching();
+  // Only a started delegate takes requests; those handed over earlier waited.
+  instance.serve([&delegate](const QStringList& request) { delegate.handleRequest(request); });
   if (std::getenv("OSKAVEL_STARTUP_TRACE")) {
     // For the start-up measurement: the status item holds its first icon once the
     // event loop runs.

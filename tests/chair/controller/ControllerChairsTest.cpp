@@ -231,7 +231,13 @@ TEST(ControllerChairs, LabelsAndTheConnectedMark) {
   for (const auto& chair : rig.controller->savedChairs()) {
     EXPECT_FALSE(chair.connected) << chair.serial;  // no link yet
   }
-  ASSERT_TRUE(rig.waitUntil([&] { return rig.statusIs(StatusKind::running); }));
+  // A stored pair that fits decodes the frames at once, but on the cable the chair is
+  // known (and marked connected) only once it has answered who it is, a few round
+  // trips later: running, then running with its serial.
+  ASSERT_TRUE(rig.waitUntil([&] {
+    return rig.status() ==
+           OskavelController::Status::running(ControllerRig::chairSerial(), "strong");
+  }));
   auto chairs = rig.controller->savedChairs();
   ASSERT_EQ(chairs.size(), 2u);
   for (const auto& chair : chairs) {

@@ -26,10 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void spinFor(std::chrono::milliseconds span) {
-  spinUntil([] { return false; }, span);
-}
-
 // A game: a real WebSocket client on the test thread.
 class Game {
  public:
@@ -131,14 +127,16 @@ TEST_F(GameBridgeTest, BadMessagesChangeNothingAndGetNoAnswer) {
     game.say(text);
   }
   game.sayBinary(QByteArray("\xff\xfe\x00garbage", 10));
-  spinFor(100ms);
-  EXPECT_EQ(bridge_->clientCount(), 1);
-  EXPECT_EQ(bridge_->playingCount(), 1);
-  EXPECT_EQ(recenters_, 0);
-  EXPECT_TRUE(game.messages.empty());
-  // Still open and listening to commands, a binary one included.
+  // Still open and listening to commands, a binary one included. A game's messages are
+  // handled in order: once this one has taken effect, every bad one before it has been
+  // handled too, and an answer to any of them would come before the next frame.
   game.sayBinary(QByteArray(R"({"cmd":"pause"})"));
-  EXPECT_TRUE(waitCounts(1, 0));
+  ASSERT_TRUE(waitCounts(1, 0));
+  bridge_->broadcast("after");
+  ASSERT_TRUE(spinUntil([&] { return !game.messages.empty(); }));
+  EXPECT_EQ(game.messages, std::vector<std::string>{"after"}) << "no answer to a bad message";
+  EXPECT_EQ(recenters_, 0);
+  EXPECT_EQ(reported(), (std::vector<int>{1, 1})) << "connected, then paused: nothing between";
   EXPECT_FALSE(game.closed);
 }
 
@@ -149,7 +147,11 @@ TEST_F(GameBridgeTest, EachRecenterOfEachGameCallsBackOnce) {
   first.say(R"({"cmd":"recenter"})");
   second.say(R"({"cmd":"recenter"})");
   ASSERT_TRUE(spinUntil([&] { return recenters_ == 2; }));
-  spinFor(50ms);
+  // Handled in order: once both pauses have taken effect, a second callback for either
+  // recenter would have come.
+  first.say(R"({"cmd":"pause"})");
+  second.say(R"({"cmd":"pause"})");
+  ASSERT_TRUE(waitCounts(2, 0));
   EXPECT_EQ(recenters_, 2);
 }
 
@@ -174,8 +176,8 @@ TEST_F(GameBridgeTest, NothingIsSentWhileNoGameIsConnected) {
   ASSERT_TRUE(game.waitConnected());
   ASSERT_TRUE(waitCounts(1, 1));
   bridge_->broadcast("late");
+  // Frames arrive in order: an early one would have come first.
   ASSERT_TRUE(spinUntil([&] { return !game.messages.empty(); }));
-  spinFor(30ms);
   EXPECT_EQ(game.messages, std::vector<std::string>{"late"});
 }
 
