@@ -17,6 +17,7 @@
 #include "app/SignalPipe.h"
 #include "app/SingleInstance.h"
 #include "app/update/Relaunch.h"
+#include "platform/DescriptorLimit.h"
 #include "platform/LogCategories.h"
 #include "platform/linux/XTestGuard.h"
 
@@ -119,6 +120,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", GraphicalSession::missingMessage);
     return 1;
   }
+  // Peers on the network may hold many connections for a while; the saves still need
+  // descriptors of their own.
+  DescriptorLimit::raiseToHard();
   const int result = runWithDisplay(arguments, argc, argv);
   // After an update, once every object is gone (the logs saved, the single-instance
   // socket closed): the new copy in this process's place.

@@ -1,6 +1,8 @@
 #include "activity/window/ActivityView.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 #include "activity/window/ActivityAccessible.h"
@@ -68,6 +70,8 @@ ActivityView::ActivityView(ActivityModel& model, QWidget* parent)
   setWidget(content_);
 
   connect(&model_, &ActivityModel::changed, this, &ActivityView::refresh);
+  connect(calibration_, &CalibrationSection::revealRequested, this, &ActivityView::revealLater);
+  connect(phones_, &PhonesSection::revealRequested, this, &ActivityView::revealLater);
   refresh();
 }
 
@@ -78,6 +82,40 @@ void ActivityView::refresh() {
   sessions_->refresh(model_);
   phones_->refresh(model_);
   orderTabs();
+  if (QWidget* part = pendingReveal_.data()) {
+    pendingReveal_.clear();
+    reveal(part);
+  }
+}
+
+void ActivityView::revealLater(QWidget* part) {
+  pendingReveal_ = part;  // once every section shows its new state
+}
+
+void ActivityView::reveal(QWidget* part) {
+  // The part may have just come: let the layouts place it and the content take its
+  // new height before scrolling to it.
+  content_->layout()->activate();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  ensureWidgetVisible(part, 0, sectionSpacing);
+}
+
+bool ActivityView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Resize) {
+    fitColumn();
+  }
+  return QScrollArea::viewportEvent(event);
+}
+
+void ActivityView::fitColumn() {
+  // Past its largest width the column stays as it is, centred, as a page is.
+  const int spare = std::max(0, viewport()->width() - maximumContentWidth - 2 * padding);
+  const int left = padding + spare / 2;
+  const int right = padding + spare - spare / 2;
+  QLayout* column = content_->layout();
+  if (column->contentsMargins() != QMargins(left, padding, right, padding)) {
+    column->setContentsMargins(left, padding, right, padding);
+  }
 }
 
 void ActivityView::placeFriends(QWidget* section) {
