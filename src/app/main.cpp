@@ -296,8 +296,9 @@ AppEnvironment delegateEnvironment(Services& services, bool demo) {
     }
     return path;
   };
-  environment.keyServerHost =
-      QUrl(QString::fromStdString(KeyServer::builtInURL())).host().toStdString();
+  environment.keyServerHost = [&keyServer = *services.keyServer] {
+    return QUrl(QString::fromStdString(keyServer.baseURL())).host().toStdString();
+  };
   return environment;
 }
 

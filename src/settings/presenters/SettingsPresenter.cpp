@@ -97,11 +97,6 @@ void SettingsPresenter::addTabs() {
   auto general = std::make_unique<GeneralTab>(hooks_.version, hooks_.releaseNotes);
   general_ = general.get();
   general_->onToggle = [this](GeneralTab::Switch which, bool on) { generalToggle(which, on); };
-  general_->onAllowNotifications = [this] {
-    if (hooks_.openReminderSettings) {
-      hooks_.openReminderSettings();
-    }
-  };
   general_->onHelp = [this] {
     if (hooks_.showHelp) {
       hooks_.showHelp();
@@ -135,6 +130,7 @@ void SettingsPresenter::addChairTabs() {
   chairs.refreshIcon = hooks_.refreshIcon;
   chairs.refreshSettings = refresh;
   chairs.lastCheck = hooks_.lastCheck;
+  chairs.keyServerSetUp = hooks_.keyServerSetUp;
   const QString chairsTitle = QString::fromUtf8(ChairsTabTexts::title);
   chairs.refit = [this, chairsTitle] { window_->resizeTab(chairsTitle); };
   chairs_ = std::make_unique<ChairsTabPresenter>(std::move(chairs));
