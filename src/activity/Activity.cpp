@@ -6,24 +6,19 @@
 
 #include "activity/SessionLog.h"
 #include "platform/Defaults.h"
+#include "settings/Preferences.h"
 
 namespace oskavel {
 
-namespace {
-
-const char* const strideKey = "strideLength";
-const char* const kneeTravelKey = "kneeTravelPerStep";
-
-}  // namespace
-
 void Activity::start(const std::string& estimator) {
   estimatorID_ = estimator;
-  lastSeq_ = log_.seq();  // loading the file is not a change to announce
+  // The log may still be reading its file: the number it loaded is taken with the
+  // first record, which waits for it anyway (loading is not a change to announce).
   sync_->start();
 }
 
 void Activity::stop() {
-  log_.save();
+  log_.saveWhole();
   log_.flush();
   sync_->stop();
 }
@@ -37,6 +32,9 @@ void Activity::record(double connected, double active, double game, int64_t step
   if (nowActive != isActive_) {
     isActive_ = nowActive;
     sync_->announceState(nowActive);
+    if (!nowActive) {
+      log_.saveWhole();  // the chair stopped being used: the whole file holds the session
+    }
   }
 }
 
@@ -48,6 +46,9 @@ void Activity::recordSimulated(double connected, double active, int64_t steps, d
 void Activity::recordAndAnnounce(double connected, double active, double game, int64_t steps,
                                  double meters, const std::optional<std::string>& serial,
                                  const std::string& estimator, Date now) {
+  if (!lastSeq_) {
+    lastSeq_ = log_.seq();  // as loaded
+  }
   log_.record(connected, active, game, steps, meters, serial, estimator, now);
   if (const int64_t seq = log_.seq(); seq != lastSeq_) {
     lastSeq_ = seq;
@@ -62,7 +63,7 @@ void Activity::recordAndAnnounce(double connected, double active, double game, i
 void Activity::insertSimulated(ChairSession session) {
   log_.insert(std::move(session));
   lastSeq_ = log_.seq();
-  sync_->announce(lastSeq_);
+  sync_->announce(*lastSeq_);
   log_.save();
 }
 
@@ -76,8 +77,9 @@ void Activity::applyCalibration(double rawMeters, double seconds) {
         "Hardly any movement was measured. Try again, moving your legs as if walking.";
     return;
   }
-  perStep = std::clamp(perStep, 0.002, 1.0);
-  defaults_.set(kneeTravelKey, perStep);
+  const PrefRange& accepted = Preferences::kneeTravelPerStep.range;
+  perStep = std::clamp(perStep, accepted.min, accepted.max);
+  Preferences::kneeTravelPerStep.write(defaults_, perStep);
   char text[96];
   std::snprintf(text, sizeof text, "Calibrated: %.1f cm of knee travel counts as one step.",
                 perStep * 100);
@@ -88,13 +90,13 @@ void Activity::applyCalibration(double rawMeters, double seconds) {
 }
 
 void Activity::setStride(double meters) {
-  if (std::isnan(meters) || meters < 0.2 || meters > 2) {
+  if (!Preferences::strideLength.range.contains(meters)) {
     return;
   }
   if (std::fabs(meters - stride()) <= 0.001) {
     return;
   }
-  defaults_.set(strideKey, meters);
+  Preferences::strideLength.write(defaults_, meters);
   const double scale = travelScale();
   mainQueue_([this, scale] {
     if (onTravelScale) {
@@ -109,17 +111,15 @@ void Activity::setStride(double meters) {
 }
 
 double Activity::stride() const {
-  const double value = defaults_.doubleValue(strideKey);
-  return value > 0 ? value : steps_.defaultStride;
+  return Preferences::strideLength.read(defaults_);
 }
 
 double Activity::kneeTravelPerStep() const {
-  const double value = defaults_.doubleValue(kneeTravelKey);
-  return value > 0 ? value : steps_.defaultStride / steps_.defaultScale;
+  return Preferences::kneeTravelPerStep.read(defaults_);
 }
 
 bool Activity::isCalibrated() const {
-  return defaults_.doubleValue(kneeTravelKey) > 0;
+  return Preferences::kneeTravelPerStep.stored(defaults_).has_value();
 }
 
 }  // namespace oskavel

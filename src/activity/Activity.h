@@ -28,10 +28,8 @@ class Activity final : public SyncHub {
  public:
   static constexpr double saveInterval = 60;  // seconds between saves after records
 
-  // The step estimator's constants the hub works with (StepEstimators for the shared hub).
+  // The step estimator's constants the hub works with (StepEstimators for the application's hub).
   struct StepConstants {
-    double defaultStride = 0;       // metres, when the user has set none
-    double defaultScale = 0;        // travel scale when none is calibrated
     double calibrationCadence = 0;  // steps a minute assumed for a calibration walk
   };
 
@@ -52,10 +50,6 @@ class Activity final : public SyncHub {
   static std::unique_ptr<Activity> withSyncServer(ServerSetup setup);
   ~Activity() override;
 
-  // The process's hub, installed by the application at start-up; it lives as long
-  // as the process.
-  static void installShared(std::unique_ptr<Activity> hub);
-  static Activity& shared();
   // The phone server of a hub made withSyncServer (none for hubs built by hand).
   SyncServer* syncServer() const { return syncServer_; }
 
@@ -104,7 +98,8 @@ class Activity final : public SyncHub {
   SyncServer* syncServer_ = nullptr;
 
   Date lastSave_ = Date::distantPast();
-  int64_t lastSeq_ = 0;
+  // None until the first record takes the number the log was loaded with.
+  std::optional<int64_t> lastSeq_;
   // Written once by start(), before the sync server listens.
   std::string estimatorID_;
   std::optional<std::string> lastCalibration_;

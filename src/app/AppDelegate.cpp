@@ -4,16 +4,20 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QTimer>
+#include <stdexcept>
 
 #include "app/AppAlerts.h"
 #include "app/AppArguments.h"
+#include "app/AppServices.h"
 #include "app/StatusMenuQt.h"
 #include "app/update/UpdateCheck.h"
+#include "engine/core/Engine.h"
 #include "platform/Defaults.h"
 #include "platform/LogCategories.h"
 #include "platform/MotionPreference.h"
 #include "platform/TrayHost.h"
 #include "settings/EnginePreferences.h"
+#include "settings/Preferences.h"
 #include "settings/presenters/SettingsPresenter.h"
 #include "settings/presenters/WifiBookkeeping.h"
 #include "usage/Usage.h"
@@ -22,20 +26,52 @@ namespace oskavel {
 
 const char* const AppDelegate::legacySuites[2] = {"studio.qemt.oskavel",
                                                   "studio.qemt.varnel-chair"};
-const char* const AppDelegate::legacyKeys[18] = {
-    "mode",          "reverseScroll",     "zoomDisabled", "zoomWithScroll", "speed",
-    "welcomed",      "updateManifestURL", "keyServerURL", "edgeForward",    "edgeBack",
-    "edgeRight",     "edgeLeft",          "edgeRamp",     "edgeRampBack",   "edgeRampSide",
-    "edgeTurnRight", "edgeTurnLeft",      "edgeRampTurn",
+const std::array<std::string_view, 18> AppDelegate::legacyKeys{
+    Preferences::mode.key,
+    Preferences::reverseScroll.key,
+    Preferences::zoomDisabled.key,
+    Preferences::zoomWithScroll.key,
+    Preferences::speed.key,
+    Preferences::welcomed.key,
+    Preferences::updateManifestURL.key,
+    Preferences::keyServerURL.key,
+    Preferences::edgeForward.key,
+    Preferences::edgeBack.key,
+    Preferences::edgeRight.key,
+    Preferences::edgeLeft.key,
+    Preferences::edgeRamp.key,
+    Preferences::edgeRampBack.key,
+    Preferences::edgeRampSide.key,
+    Preferences::edgeTurnRight.key,
+    Preferences::edgeTurnLeft.key,
+    Preferences::edgeRampTurn.key,
 };
 
 const char* const AppDelegate::authCallbackPrefix = "oskavel://auth-callback";
 
+namespace {
+
+Defaults& required(Defaults* defaults) {
+  if (!defaults) {
+    throw std::invalid_argument("AppDelegate needs the preferences");
+  }
+  return *defaults;
+}
+
+std::shared_ptr<AppChair> required(std::shared_ptr<AppChair> chair) {
+  if (!chair) {
+    throw std::invalid_argument("AppDelegate needs the device controller");
+  }
+  return chair;
+}
+
+}  // namespace
+
 AppDelegate::AppDelegate(AppEnvironment environment)
     : env_(std::move(environment)),
-      defaults_(*env_.defaults),
+      defaults_(required(env_.defaults)),
+      controller_(required(env_.chair)),
       sink_(env_.sink),
-      engine_(Settings{}),
       wifi_(std::make_unique<WifiBookkeeping>(defaults_, env_.savedNetworks)) {
   if (!env_.clock) {
     env_.clock = [] {
@@ -53,22 +89,12 @@ AppDelegate::~AppDelegate() {
   statusItem_.reset();
 }
 
+// The key store and the controller on the engine were made by the composition root,
+// which also wired the services to each other and to this delegate (the controller's
+// changes, reminder clicks, the phones' changes, the step scaling).
 void AppDelegate::applicationDidFinishLaunching() {
   copyLegacyPreferences();
-  engine_.sink = sink_;
-
-  controller_ = env_.makeController(engine_);
-  controller_->setOnChange([self = QPointer<AppDelegate>(this)] {
-    // From the controller's threads: only schedule the refresh, never wait for it.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self] {
-          if (self) {
-            self->timerFired();
-          }
-        },
-        Qt::QueuedConnection);
-  });
+  controller_->withEngine([this](Engine& engine) { engine.sink = sink_; });
 
   // Linux has no application menu bar: the windows carry their own shortcuts.
   menu_ = std::make_unique<QMenu>();
@@ -95,38 +121,13 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   applyPreferences();
   controller_->start();
-
   if (env_.usage) {
-    env_.usage->onReminderClicked = [self = QPointer<AppDelegate>(this)] {
-      if (self) {
-        self->reopen();
-      }
-    };
-    if (env_.activity) {
-      // Every heartbeat, also an idle one, reaches the activity hub.
-      env_.usage->recordActivity = [activity = env_.activity](const ActivityFigures& figures) {
-        activity->record(figures);
-      };
-    }
     env_.usage->start(controller_);
   }
-  if (env_.activity) {
-    // The phones' changes reach the Activity window, open or closed, once it exists.
-    env_.activity->setOnSyncChange([self = QPointer<AppDelegate>(this)] {
-      if (AppDelegate* delegate = self.data()) {
-        delegate->refreshActivity();
-      }
-    });
-  }
-  if (env_.startAccount) {
-    env_.startAccount();
-  }
-  if (env_.activity) {
-    wireStepEstimation(*env_.activity);
-    env_.activity->start(controller_->stepEstimatorID());
-  }
-  if (env_.startSimulator) {
-    env_.startSimulator();
+  if (env_.services) {
+    env_.services->startAccount();
+    env_.services->startActivity(controller_->stepEstimatorID());
+    env_.services->startSimulator();
   }
 
   timer_ = new QTimer(this);
@@ -142,12 +143,12 @@ void AppDelegate::applicationDidFinishLaunching() {
                                      }
                                    });
 
-  if (env_.startUpdateChecks) {
-    env_.startUpdateChecks();
+  if (env_.services) {
+    env_.services->startUpdateChecks();
   }
 
-  if (!defaults_.boolValue("welcomed")) {
-    defaults_.set("welcomed", true);
+  if (!Preferences::welcomed.read(defaults_)) {
+    Preferences::welcomed.write(defaults_, true);
     QTimer::singleShot(env_.welcomeDelay, this, [this] { showWelcome(); });
   } else if (!env_.accessibilityTrusted()) {
     // After start-up has returned, so the alert's modal loop runs on a started app.
@@ -160,42 +161,20 @@ void AppDelegate::applicationWillTerminate() {
     env_.usage->stop();
   }
   // After the last heartbeat has recorded into it.
-  if (env_.activity) {
-    env_.activity->stop();
+  if (env_.services) {
+    env_.services->stopActivity();
   }
-  if (controller_) {
-    // Stopped first: a stopped controller's output presses nothing again, so this
-    // release is the last word (released first, a pass in between pressed anew).
-    controller_->stop();
-    controller_->withEngine([](Engine& engine) { engine.releaseAll(); });
-  }
-}
-
-void AppDelegate::wireStepEstimation(ShellActivity& activity) {
-  controller_->setStrideLength(activity.stride());
-  controller_->setTravelScale(activity.travelScale());
-  // The hub keeps only a weak hold on the controller: it may be gone at shutdown.
-  std::weak_ptr<AppChair> weak = controller_;
-  activity.setOnTravelScale([weak](double scale) {
-    if (auto controller = weak.lock()) {
-      controller->setTravelScale(scale);
-    }
-  });
-  activity.setOnStride([weak](double meters) {
-    if (auto controller = weak.lock()) {
-      controller->setStrideLength(meters);
-    }
-  });
-  controller_->setOnCalibrated([&activity](double rawMeters, double seconds) {
-    activity.applyCalibration(rawMeters, seconds);
-  });
+  // Stopped first: a stopped controller's output presses nothing again, so this
+  // release is the last word (released first, a pass in between pressed anew).
+  controller_->stop();
+  controller_->withEngine([](Engine& engine) { engine.releaseAll(); });
 }
 
 void AppDelegate::copyLegacyPreferences() {
-  if (defaults_.boolValue("migratedLegacyPrefs")) {
+  if (Preferences::migratedLegacyPrefs.read(defaults_)) {
     return;
   }
-  defaults_.set("migratedLegacyPrefs", true);
+  Preferences::migratedLegacyPrefs.write(defaults_, true);
   if (!env_.openLegacySuite) {
     return;
   }
@@ -204,7 +183,9 @@ void AppDelegate::copyLegacyPreferences() {
     if (!suite) {
       continue;
     }
-    for (const char* key : legacyKeys) {
+    // Copied as stored, whatever the kind: the entries read them afterwards.
+    for (std::string_view legacyKey : legacyKeys) {
+      const std::string key(legacyKey);
       if (defaults_.object(key)) {
         continue;
       }
@@ -244,8 +225,8 @@ void AppDelegate::handleRequest(const QStringList& arguments) {
     if (argument.startsWith(QLatin1String(authCallbackPrefix))) {
       // Only the kind: the redirect carries a sign-in code.
       qCDebug(oskavelApp) << "a later launch handed over a sign-in redirect";
-      if (env_.handleAuthCallback) {
-        env_.handleAuthCallback(argument);
+      if (env_.services) {
+        env_.services->handleAuthCallback(argument);
       }
       return;
     }
@@ -260,23 +241,18 @@ void AppDelegate::handleRequest(const QStringList& arguments) {
 }
 
 bool AppDelegate::showInDock() const {
-  return defaults_.boolValue("showInDock");
+  return Preferences::showInDock.read(defaults_);
 }
 
 void AppDelegate::setShowInDock(bool show) {
-  defaults_.set("showInDock", show);
+  Preferences::showInDock.write(defaults_, show);
   if (statusItem_) {
     statusItem_->setShowInTaskbar(show);
   }
 }
 
 void AppDelegate::applyPreferences() {
-  auto apply = [this](Engine& engine) { EnginePreferences::apply(defaults_, engine); };
-  if (controller_) {
-    controller_->withEngine(apply);
-  } else {
-    apply(engine_);
-  }
+  controller_->withEngine([this](Engine& engine) { EnginePreferences::apply(defaults_, engine); });
   refreshSettingsPreferences();
   refreshIcon();
 }

@@ -9,9 +9,10 @@
 #include "app/OskavelMark.h"
 #include "app/StatusMenuQt.h"
 #include "app/update/UpdateCheck.h"
+#include "engine/core/Engine.h"
 #include "platform/Defaults.h"
 #include "platform/SaveHealth.h"
-#include "settings/EnginePreferences.h"
+#include "settings/Preferences.h"
 #include "settings/presenters/SettingsPresenter.h"
 #include "usage/Usage.h"
 
@@ -19,29 +20,26 @@ namespace oskavel {
 
 MenuSnapshot AppDelegate::menuSnapshot() {
   MenuSnapshot s;
-  if (controller_) {
-    const ChairSnapshot chair = controller_->snapshot();
-    s.status = chair.status;
-    s.label = chair.label;
-    s.isDemo = chair.isDemo;
-    s.onWifi = chair.onWifi;
-    s.gameClients = chair.gameClients;
-    s.gamesPlaying = chair.gamesPlaying;
-    s.demoActivity = chair.demoActivity;
-    s.wifiBusy = chair.wifiBusy;
-    s.keyFetchMessage = chair.keyFetchMessage;
-    s.canRetryKeyFetch = chair.canRetryKeyFetch;
-    controller_->withEngine([&](Engine& engine) { s.engineMuted = engine.isMuted(); });
-  }
+  const ChairSnapshot chair = controller_->snapshot();
+  s.status = chair.status;
+  s.label = chair.label;
+  s.isDemo = chair.isDemo;
+  s.onWifi = chair.onWifi;
+  s.gameClients = chair.gameClients;
+  s.gamesPlaying = chair.gamesPlaying;
+  s.demoActivity = chair.demoActivity;
+  s.wifiBusy = chair.wifiBusy;
+  s.keyFetchMessage = chair.keyFetchMessage;
+  s.canRetryKeyFetch = chair.canRetryKeyFetch;
+  controller_->withEngine([&](Engine& engine) { s.engineMuted = engine.isMuted(); });
   s.iconMuted = animator_.muted();
-  const auto host = defaults_.stringValue("wifiHost");
-  s.wifiHostStored = host && !host->empty();
+  s.wifiHostStored = Preferences::wifiHost.read(defaults_).has_value();
   s.wifiNeedsSetup = wifiAddressChanged().has_value();
   s.canImportKeys = true;
   s.keyServerSetUp = !keyServerHost().empty();
   s.canShowWifiSettings = true;
   s.accessibilityTrusted = env_.accessibilityTrusted();
-  s.mode = EnginePreferences::mode(defaults_);
+  s.mode = Preferences::mode.read(defaults_);
   s.canShowActivity = static_cast<bool>(env_.makeActivityWindow);
   s.canShowSettings = true;
   if (env_.updates) {
@@ -130,23 +128,20 @@ void AppDelegate::refreshActivity() {
 }
 
 void AppDelegate::recenter() {
-  if (controller_) {
-    controller_->withEngine([](Engine& engine) { engine.recenter(); });
-  }
+  controller_->withEngine([](Engine& engine) { engine.recenter(); });
 }
 
 void AppDelegate::setMode(const std::string& raw) {
-  if (!modeFromRawValue(raw)) {
+  const auto mode = modeFromRawValue(raw);
+  if (!mode) {
     return;
   }
-  defaults_.set("mode", raw);
+  Preferences::mode.write(defaults_, *mode);
   applyPreferences();
 }
 
 void AppDelegate::retryKeyFetch() {
-  if (controller_) {
-    controller_->retryKeyFetch();
-  }
+  controller_->retryKeyFetch();
   refreshIcon();
 }
 
@@ -182,10 +177,9 @@ void AppDelegate::refreshIcon() {
   if (!statusItem_) {
     return;
   }
-  const bool running =
-      controller_ && controller_->snapshot().status == MenuSnapshot::Status::running;
+  const bool running = controller_->snapshot().status == MenuSnapshot::Status::running;
   const TrayIconLook look =
-      TrayIconLook::of(running, animator_.muted(), EnginePreferences::mode(defaults_),
+      TrayIconLook::of(running, animator_.muted(), Preferences::mode.read(defaults_),
                        animator_.recenterPending(), reduceMotion());
   if (!lookShown_ || look.title != look_.title) {
     statusItem_->setTitle(QString::fromStdString(look.title));
@@ -213,7 +207,7 @@ void AppDelegate::refreshIcon() {
 }
 
 void AppDelegate::animTick() {
-  if (!statusItem_ || !controller_) {
+  if (!statusItem_) {
     return;
   }
   EngineReading r;

@@ -6,15 +6,14 @@
 #include <cmath>
 
 #include "activity/SessionLog.h"
+#include "platform/DataFile.h"
 #include "support/common/TempDir.h"
 #include "support/platform/MemoryDefaults.h"
 
 namespace oskavel {
 namespace {
 
-constexpr Activity::StepConstants kSteps{StepEstimators::defaultStride,
-                                         StepEstimators::defaultScale,
-                                         StepEstimators::calibrationCadence};
+constexpr Activity::StepConstants kSteps{StepEstimators::calibrationCadence};
 
 constexpr double t0 = 1741176005;
 
@@ -115,6 +114,35 @@ TEST_F(ActivityTest, StopWritesPendingChangesBeforeStoppingTheServer) {
   EXPECT_EQ(SessionLog(dir.path() / "sessions.json").seq(), 2);
 }
 
+// Between them the minute's saves go into the open session's journal; when the chair
+// stops being used, and at quit, the file itself holds the whole log.
+TEST_F(ActivityTest, TheFileAloneHoldsTheLogWhenTheChairStopsBeingUsedAndAtStop) {
+  for (bool quit : {false, true}) {
+    SCOPED_TRACE(quit ? "stop" : "chair no longer used");
+    TempDir folder;
+    const auto path = folder.path() / "sessions.json";
+    SessionLog fileLog(path);
+    RecordingSync announcer;
+    Activity activity(fileLog, announcer, defaults, kSteps, [](std::function<void()>) {});
+    activity.start("e");
+    activity.record(10, 0, 0, 0, 0, "A", "e", Date{t0});
+    fileLog.flush();
+    activity.record(10, 0, 0, 0, 0, "A", "e", Date{t0 + 60});
+    fileLog.flush();
+    EXPECT_EQ(SessionLog::decode(DataFile::read(path).value_or(""))->seq, 1)
+        << "the minute's save went into the journal";
+    if (quit) {
+      activity.stop();
+    } else {
+      activity.record(0, 0, 0, 0, 0, "A", "e", Date{t0 + 70});
+      fileLog.flush();
+    }
+    auto whole = SessionLog::decode(DataFile::read(path).value_or(""));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->seq, 2);
+  }
+}
+
 TEST_F(ActivityTest, StepScalingDefaultsWithoutPreferences) {
   EXPECT_DOUBLE_EQ(hub.stride(), 0.7);
   EXPECT_DOUBLE_EQ(hub.kneeTravelPerStep(), 0.175);
@@ -188,18 +216,12 @@ TEST_F(ActivityTest, StrideFromAPhoneIsStoredAndPassedOnThroughTheMainQueue) {
   runQueued();  // callbacks unset by the time the work runs do nothing
 }
 
-TEST(ActivitySharedTest, TheSharedHubIsTheInstalledOneAndNoneBefore) {
-  EXPECT_THROW(Activity::shared(), std::logic_error);
-  // What the hub refers to outlives it, as the application's parts do.
-  static SessionLog log(std::nullopt);
-  static RecordingSync sync;
-  static MemoryDefaults defaults;
-  auto made = std::make_unique<Activity>(log, sync, defaults, kSteps,
-                                         [](std::function<void()> work) { work(); });
-  Activity* installed = made.get();
-  Activity::installShared(std::move(made));
-  EXPECT_EQ(&Activity::shared(), installed);
-  EXPECT_EQ(Activity::shared().syncServer(), nullptr) << "a hand-built hub has no server";
+TEST(ActivityServerTest, AHandBuiltHubHasNoPhoneServer) {
+  SessionLog log(std::nullopt);
+  RecordingSync sync;
+  MemoryDefaults defaults;
+  Activity hub(log, sync, defaults, kSteps, [](std::function<void()> work) { work(); });
+  EXPECT_EQ(hub.syncServer(), nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/gamebridge/GameBridge.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
+#include "settings/Preferences.h"
 
 namespace oskavel {
 
@@ -27,6 +28,8 @@ OskavelController::OskavelController(Engine& engine, KeyStore& keyStore, Default
       wifi_({}, random_),
       stepClock_(clock_()),
       gameBridge_(std::make_unique<GameBridge>(options_.gameBridgePort)) {
+  // The store's files are written after the lock is released, never under it.
+  keyStore_.deferWrites();
   if (!options_.mainQueue) {
     // Without a Qt application the work runs at once.
     options_.mainQueue = qtMainQueue(WithoutApplication::runAtOnce);
@@ -132,7 +135,7 @@ uint16_t OskavelController::gameBridgePort() const {
 }
 
 bool OskavelController::wifiDisabled() const {
-  return defaults_.boolValue("wifiOff");
+  return Preferences::wifiOff.read(defaults_);
 }
 
 std::vector<std::string> OskavelController::serialCandidates() const {

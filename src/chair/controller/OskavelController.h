@@ -141,6 +141,10 @@ class OskavelController final : public SettingsChair {
   // Checks a pair against the connected chair where it can and saves it. Takes the
   // lock itself; never call it with the lock held.
   ImportResult importKeys(const KeyStore::Parsed& parsed, bool listed = true) override;
+  // The same for many pairs, one result each, in their order: the checks under one hold
+  // of the lock, the files written once afterwards, outside it.
+  std::vector<ImportResult> importKeys(const std::vector<KeyStore::Parsed>& pairs,
+                                       bool listed) override;
   // The user's "get the keys again": unless a fetch is under way, starts afresh.
   void retryKeyFetch();
   // The text of the last failure while the fetch stands failed.
@@ -254,6 +258,9 @@ class OskavelController final : public SettingsChair {
 
   // Output thread.
   void tickLoop();
+  // Reader thread, after frames were handled: wakes the output loop for a pass of
+  // their own unless one of its 120 Hz passes is about to come anyway.
+  void wakeOutputForFrame();
   // One pass at `time`, given the bridge's counts read before the lock is taken:
   // one of the 120 Hz passes (`onSchedule`) or one brought forward by a wake.
   OutputPass outputPass(OutputState& state, double time, int clients, int playing, bool onSchedule);
@@ -287,6 +294,8 @@ class OskavelController final : public SettingsChair {
   void askKeyServer(const KeyServerAsk& ask);
   void challengeArrived(const KeyServer::Result<KeyChallenge>& result, uint64_t generation);
   void keysArrived(const KeyServer::Result<KeyServerKeys>& result, uint64_t generation);
+  // One pair's checks and save in memory; the lock is held, the files wait.
+  ImportResult importUnderLock(const KeyStore::Parsed& parsed, bool listed);
 
   Engine& engine_;
   KeyStore& keyStore_;
@@ -332,6 +341,10 @@ class OskavelController final : public SettingsChair {
   // The output loop's: raised by a handled frame, a game client coming or going, and
   // stop; each raise ends one wait.
   WakeFlag outputWake_;
+  // When the output loop's next 120 Hz pass is due (CLOCK_MONOTONIC nanoseconds), or
+  // `parked` while it waits for a wake with no pass due.
+  static constexpr int64_t parked = std::numeric_limits<int64_t>::max();
+  std::atomic<int64_t> nextPassNs_{parked};
   // Reader thread only: the watch for new serial devices, and whether one was seen
   // since the search last went through the candidates.
   std::unique_ptr<SerialDeviceWatch> devices_;

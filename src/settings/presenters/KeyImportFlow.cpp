@@ -199,9 +199,7 @@ void KeyImportFlow::importText(const QString& text) {
     results.push_back(chair.importKeys(entries.front(), true));
     informative = ChairsTabTexts::describe(results.front(), label);
   } else {
-    for (const auto& entry : entries) {
-      results.push_back(chair.importKeys(entry, false));
-    }
+    results = chair.importKeys(entries, false);
     informative = ChairsTabTexts::summary(results, label);
   }
   tell(styleOf(results), QString::fromUtf8(ChairsTabTexts::resultMessage), qt(informative));
