@@ -101,7 +101,7 @@ void SettingsPresenter::addTabs() {
                     state.shareUsage = usage && usage->sharing();
                     state.remindersBlocked = usage && usage->remindersBlocked();
                     general_->show(state);
-                    // "Allow Notifications…" comes and goes.
+                    // The note that no notification service runs comes and goes.
                     window_->resizeTab(QString::fromUtf8(GeneralTab::title));
                   });
 }
