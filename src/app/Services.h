@@ -15,6 +15,7 @@ class Activity;
 class AppDelegate;
 class ControllerAppChair;
 class Defaults;
+class EventPoster;
 class HubAppActivity;
 class KeyServer;
 class Keychain;
@@ -41,6 +42,8 @@ class Services final : public AppServices {
   struct Options {
     bool demo = false;     // the built-in demo instead of a chair
     bool atLogin = false;  // started by the autostart entry ("--login")
+    // The event poster; none: this desktop's (uinput, else XTest, else none).
+    std::shared_ptr<EventPoster> poster;
   };
 
   explicit Services(Options options);
@@ -65,7 +68,7 @@ class Services final : public AppServices {
   void makeActivity();
   void makeAccount();
   void makeNetworkFacts();
-  void makeChair(bool demo);
+  void makeChair(bool demo, std::shared_ptr<EventPoster> poster);
   void makeSimulator();
   void makeUpdater();
   void makeDelegate();

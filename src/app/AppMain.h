@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+
+#include "app/Services.h"
+
+namespace oskavel {
+
+struct AppArguments;
+
+// The application's run, once the command line asks for one: the application object
+// and its identity, one instance per user, the services, the event loop and the
+// orderly shutdown however the run ends (Quit, a termination signal, the relaunch
+// after an update). Returns the exit status.
+struct AppMain {
+  // For a program that runs the application under test.
+  struct Hooks {
+    // Adjusts what the services are built with.
+    std::function<void(Services::Options&)> options;
+    // Once the delegate has started, before the event loop runs.
+    std::function<void(Services&)> started;
+  };
+  static int run(const AppArguments& arguments, int argc, char** argv, const Hooks& hooks = {});
+};
+
+}  // namespace oskavel
