@@ -49,6 +49,7 @@ class SettingsWindow::PageScroll final : public QScrollArea {
   explicit PageScroll(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
+    setFocusPolicy(Qt::NoFocus);  // Tab goes from the tabs straight into the page
   }
 
   void setLimit(const QSize& limit) {
