@@ -1,16 +1,24 @@
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 #include "activity/format/Fmt.h"
+#include "base/SaturatingCast.h"
 
 namespace oskavel {
 
 namespace {
 
+// Beyond 300,000 years either way no date means anything; the bound keeps the
+// calendar's arithmetic in range.
+constexpr double farthestSeconds = 1e13;
+
 QDateTime local(Date date) {
-  const double s = std::isfinite(date.secondsSince1970) ? date.secondsSince1970 : 0;
-  return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(s * 1000)));
+  const double s = std::isfinite(date.secondsSince1970)
+                       ? std::clamp(date.secondsSince1970, -farthestSeconds, farthestSeconds)
+                       : 0;
+  return QDateTime::fromMSecsSinceEpoch(saturatingCast<qint64>(std::floor(s * 1000)));
 }
 
 struct Unit {
@@ -60,7 +68,7 @@ QString Fmt::relative(Date date, Date now) {
       break;
     }
   }
-  const auto count = static_cast<int64_t>(std::floor(distance / unit->seconds));
+  const auto count = saturatingCast<int64_t>(std::floor(distance / unit->seconds));
   const QString amount = QString::number(count) + QLatin1Char(' ') +
                          QLatin1String(count == 1 ? unit->one : unit->many);
   return delta < 0 ? amount + QStringLiteral(" ago") : QStringLiteral("in ") + amount;

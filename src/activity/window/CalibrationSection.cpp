@@ -8,6 +8,7 @@
 #include "activity/format/Fmt.h"
 #include "activity/window/ActivityLabel.h"
 #include "activity/window/ActivityModel.h"
+#include "base/SaturatingCast.h"
 #include "chair/protocol/StepEstimator.h"
 
 namespace oskavel {
@@ -75,7 +76,7 @@ void CalibrationSection::refresh(const ActivityModel& model) {
   running_->setVisible(calibrating.has_value());
   idle_->setVisible(!calibrating);
   if (calibrating) {
-    const auto seconds = static_cast<int64_t>(std::ceil(calibrating->remaining));
+    const auto seconds = saturatingCast<int64_t>(std::ceil(calibrating->remaining));
     countdown_->showText(QStringLiteral("Keep walking\u2026 ") + QString::number(seconds) +
                          QStringLiteral(" s"));
     travel_->showText(Fmt::distance(calibrating->rawMeters) + QStringLiteral(" of knee travel"));

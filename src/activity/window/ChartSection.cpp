@@ -9,6 +9,7 @@
 #include "activity/window/ActivityModel.h"
 #include "activity/window/Bars.h"
 #include "activity/window/SegmentedControl.h"
+#include "base/SaturatingCast.h"
 
 namespace oskavel {
 
@@ -65,7 +66,7 @@ void ChartSection::refresh(const ActivityModel& model) {
   if (minutes) {
     label = [](double v) { return Fmt::minutes(v * 60); };
   } else {
-    label = [](double v) { return Fmt::integer(static_cast<int64_t>(std::trunc(v))); };
+    label = [](double v) { return Fmt::integer(saturatingCast<int64_t>(v)); };
   }
   bars_->setDays(
       model.shown(), [&model](const ChairDay& day) { return model.value(day); },

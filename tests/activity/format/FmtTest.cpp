@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <limits>
 
 namespace oskavel {
 namespace {
@@ -23,9 +24,19 @@ TEST(FmtTest, MinutesRoundHalvesAwayAndSplitHours) {
     double seconds;
     const char* text;
   } cases[] = {
-      {0, "<1 min"},       {29.9, "<1 min"},    {30, "1 min"},
-      {3569, "59 min"},    {3570, "1 h 0 min"}, {5430, "1 h 31 min"},
-      {7200, "2 h 0 min"}, {-10, "<1 min"},     {36000, "10 h 0 min"},
+      {0, "<1 min"},
+      {29.9, "<1 min"},
+      {30, "1 min"},
+      {3569, "59 min"},
+      {3570, "1 h 0 min"},
+      {5430, "1 h 31 min"},
+      {7200, "2 h 0 min"},
+      {-10, "<1 min"},
+      {36000, "10 h 0 min"},
+      // A figure from a damaged file is bounded, never cast out of range.
+      {1e300, "153722867280912930 h 7 min"},
+      {-1e300, "-9223372036854775808 min"},
+      {std::numeric_limits<double>::infinity(), "<1 min"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Fmt::minutes(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
@@ -97,16 +108,36 @@ TEST(FmtTest, DayWritesWeekdayDayAndMonth) {
             QString::fromUtf8("Mi. 5 M\u00e4rz"));
 }
 
+TEST(FmtTest, DatesBeyondAnyCalendarReadAsItsFarthestDay) {
+  const QLocale locale(u"en_GB"_s);
+  const Date farthest{1e13};
+  EXPECT_FALSE(Fmt::day(farthest, locale).isEmpty());
+  for (const double seconds : {1e300, 1.7e308}) {
+    EXPECT_EQ(Fmt::day(Date{seconds}, locale), Fmt::day(farthest, locale)) << seconds;
+    EXPECT_EQ(Fmt::time(Date{seconds}, locale), Fmt::time(farthest, locale)) << seconds;
+    EXPECT_EQ(Fmt::day(Date{-seconds}, locale), Fmt::day(Date{-1e13}, locale)) << seconds;
+  }
+}
+
 TEST(FmtTest, RelativeNamesTheLargestWholeUnit) {
   const Date now{1741186800};
   const struct {
     double delta;
     const char* text;
   } cases[] = {
-      {-30, "30 seconds ago"},        {-60, "1 minute ago"},           {-3599, "59 minutes ago"},
-      {-3600, "1 hour ago"},          {-2 * 86400.0, "2 days ago"},    {-8 * 86400.0, "1 week ago"},
-      {-40 * 86400.0, "1 month ago"}, {-800 * 86400.0, "2 years ago"}, {300, "in 5 minutes"},
-      {299, "in 4 minutes"},          {0.5, "in 0 seconds"},
+      {-30, "30 seconds ago"},
+      {-60, "1 minute ago"},
+      {-3599, "59 minutes ago"},
+      {-3600, "1 hour ago"},
+      {-2 * 86400.0, "2 days ago"},
+      {-8 * 86400.0, "1 week ago"},
+      {-40 * 86400.0, "1 month ago"},
+      {-800 * 86400.0, "2 years ago"},
+      {300, "in 5 minutes"},
+      {299, "in 4 minutes"},
+      {0.5, "in 0 seconds"},
+      {1e300, "in 9223372036854775807 years"},
+      {-1e300, "9223372036854775807 years ago"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Fmt::relative(now + c.delta, now), QString::fromUtf8(c.text)) << c.delta;
