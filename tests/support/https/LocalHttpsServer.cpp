@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 
 namespace oskavel {
@@ -27,7 +29,16 @@ LocalHttpsServer::LocalHttpsServer()
   if (port_ <= 0) {
     throw std::runtime_error("the HTTPS server could not listen");
   }
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  thread_ = std::thread([this, ended] {
+    server_->listen_after_bind();
+    *ended = true;
+  });
+  // httplib ignores a stop that comes before it listens (the join would then wait
+  // forever): wait for the loop, which starts at once.
+  while (!server_->is_running() && !*ended) {
+    std::this_thread::yield();
+  }
 }
 
 LocalHttpsServer::~LocalHttpsServer() {
