@@ -12,7 +12,7 @@
 #include "activity/window/ActivityModel.h"
 #include "activity/window/ActivityWindow.h"
 #include "chair/protocol/StepEstimator.h"
-#include "platform/fake/MemoryDefaults.h"
+#include "support/platform/MemoryDefaults.h"
 #include "usage/UsageLog.h"
 
 namespace oskavel {

@@ -26,10 +26,10 @@
 #include "chair/link/PeriodicDeadline.h"
 #include "chair/link/WakeFlag.h"
 #include "engine/core/Engine.h"
-#include "platform/fake/MemoryDefaults.h"
 #include "support/chair/ChairEmulator.h"
 #include "support/chair/ChairPty.h"
 #include "support/common/TempDir.h"
+#include "support/platform/MemoryDefaults.h"
 
 namespace oskavel {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "engine/desktop/MacSink.h"
 #include "engine/desktop/ScrollTarget.h"
-#include "platform/fake/ScriptedAccessibility.h"
 #include "platform/linux/UinputPoster.h"
 #include "platform/linux/XTestPoster.h"
+#include "support/platform/ScriptedAccessibility.h"
 #include "support/xvfb/XvfbServer.h"
 #include "usage/UsageLog.h"
 

@@ -10,7 +10,7 @@
 #include "account/FriendWeek.h"
 #include "account/OskavelAccount.h"
 #include "base/StrictJson.h"
-#include "platform/fake/MemoryKeychain.h"
+#include "support/platform/MemoryKeychain.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <QTimer>
 
 #include "app/AppArguments.h"
-#include "app/SettingsShell.h"
 #include "app/ShellTexts.h"
 #include "app/StatusMenuQt.h"
-#include "app/WifiBookkeeping.h"
 #include "app/update/UpdateCheck.h"
 #include "platform/Defaults.h"
 #include "platform/LogCategories.h"
 #include "platform/MotionPreference.h"
 #include "platform/TrayHost.h"
 #include "settings/EnginePreferences.h"
+#include "settings/presenters/SettingsPresenter.h"
+#include "settings/presenters/WifiBookkeeping.h"
 #include "usage/Usage.h"
 
 namespace oskavel {

@@ -12,7 +12,6 @@
 #include <tuple>
 #include <vector>
 
-#include "app/Alert.h"
 #include "app/HotKey.h"
 #include "app/ShellActivity.h"
 #include "app/ShellController.h"
@@ -21,6 +20,7 @@
 #include "app/StatusMenu.h"
 #include "app/TrayIconState.h"
 #include "engine/core/Engine.h"
+#include "ui/Alert.h"
 
 #include <QMenu>
 class QTimer;
@@ -31,7 +31,7 @@ class Defaults;
 class GlobalHotKey;
 class MacNetwork;
 class SavedNetworks;
-class SettingsShell;
+class SettingsPresenter;
 class SaveHealth;
 class InputSink;
 class MotionPreference;
@@ -134,7 +134,6 @@ class AppDelegate : public QObject {
   void menuNeedsUpdate(QMenu& menu);
   void menuWillOpen(QMenu& menu);
   void menuDidClose(QMenu& menu);
-  std::vector<MenuItem> dockMenu();
   void perform(MenuAction action, const std::string& represented = {});
 
   // Actions.
@@ -176,7 +175,7 @@ class AppDelegate : public QObject {
   QMenu* menu() { return menu_.get(); }
   QMenu* openMenu() { return openMenu_; }
   ShellWindow* activityWindow() { return activityWindow_.get(); }
-  SettingsShell* settingsWindow() { return settings_.get(); }
+  SettingsPresenter* settingsWindow() { return settings_.get(); }
   const std::shared_ptr<HotKey>& recenterHotKey() const { return recenterHotKey_; }
   bool animationRunning() const;
   const TrayIconLook& look() const { return look_; }
@@ -209,7 +208,7 @@ class AppDelegate : public QObject {
   std::unique_ptr<StatusItem> statusItem_;
   std::unique_ptr<QMenu> menu_;
   std::unique_ptr<ShellWindow> activityWindow_;
-  std::unique_ptr<SettingsShell> settings_;
+  std::unique_ptr<SettingsPresenter> settings_;
   std::unique_ptr<WifiBookkeeping> wifi_;
   QPointer<QMenu> openMenu_;
   QTimer* timer_ = nullptr;

@@ -1,13 +1,13 @@
 // The chair's keys and Wi-Fi from the application's side: the key-import dialog,
 // and the status timer's Wi-Fi steps.
 #include "app/AppDelegate.h"
-#include "app/KeyImportFlow.h"
-#include "app/SettingsChair.h"
-#include "app/SettingsShell.h"
-#include "app/WifiBookkeeping.h"
+#include "chair/controller/SettingsChair.h"
 #include "chair/wifi/MacNetwork.h"
 #include "platform/Defaults.h"
 #include "settings/WifiTabTexts.h"
+#include "settings/presenters/KeyImportFlow.h"
+#include "settings/presenters/SettingsPresenter.h"
+#include "settings/presenters/WifiBookkeeping.h"
 
 namespace oskavel {
 

@@ -2,17 +2,17 @@
 // preferences, its controls written back through them, refreshed by the status timer.
 #include "app/AppDelegate.h"
 #include "app/AppShortcut.h"
-#include "app/SettingsShell.h"
 #include "app/Version.h"
 #include "app/update/UpdateCheck.h"
 #include "app/update/Updater.h"
 #include "platform/Defaults.h"
+#include "settings/presenters/SettingsPresenter.h"
 
 namespace oskavel {
 
 void AppDelegate::openSettings(const std::optional<QString>& tab) {
   if (!settings_) {
-    SettingsShell::Hooks hooks;
+    SettingsPresenter::Hooks hooks;
     hooks.defaults = &defaults_;
     hooks.usage = env_.usage;
     hooks.withEngine = [this](const std::function<void(Engine&)>& body) {
@@ -49,7 +49,7 @@ void AppDelegate::openSettings(const std::optional<QString>& tab) {
       }
       return ChairsTabTexts::SeenCheck{env_.clock() - seen->at, seen->result};
     };
-    settings_ = std::make_unique<SettingsShell>(std::move(hooks));
+    settings_ = std::make_unique<SettingsPresenter>(std::move(hooks));
   }
   settings_->open(tab);
 }

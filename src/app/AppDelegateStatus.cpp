@@ -6,12 +6,12 @@
 
 #include "app/AppDelegate.h"
 #include "app/OskavelMark.h"
-#include "app/SettingsShell.h"
 #include "app/StatusMenuQt.h"
 #include "app/update/UpdateCheck.h"
 #include "platform/Defaults.h"
 #include "platform/SaveHealth.h"
 #include "settings/EnginePreferences.h"
+#include "settings/presenters/SettingsPresenter.h"
 #include "usage/Usage.h"
 
 namespace oskavel {
@@ -70,10 +70,6 @@ void AppDelegate::menuDidClose(QMenu& menu) {
   if (openMenu_ == &menu) {
     openMenu_ = nullptr;
   }
-}
-
-std::vector<MenuItem> AppDelegate::dockMenu() {
-  return StatusMenu::dockItems(StatusMenu::build(menuSnapshot()));
 }
 
 void AppDelegate::perform(MenuAction action, const std::string& represented) {

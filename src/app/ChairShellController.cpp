@@ -2,7 +2,6 @@
 
 #include "chair/controller/OskavelController.h"
 #include "chair/keys/KeyStore.h"
-#include "chair/link/PeriodicDeadline.h"
 #include "engine/core/Engine.h"
 
 namespace oskavel {
@@ -28,14 +27,6 @@ MenuSnapshot::Status statusKind(OskavelController::Status::Kind kind) {
   return MenuSnapshot::Status::searching;
 }
 
-// The controller's own default clock, kept here as well.
-OskavelControllerOptions withClock(OskavelControllerOptions options) {
-  if (!options.clock) {
-    options.clock = monotonicSeconds;
-  }
-  return options;
-}
-
 }  // namespace
 
 ChairShellController::ChairShellController(Engine& engine, Defaults& defaults,
@@ -45,11 +36,8 @@ ChairShellController::ChairShellController(Engine& engine, Defaults& defaults,
 ChairShellController::ChairShellController(Engine& engine, Defaults& defaults,
                                            const std::filesystem::path& dataDirectory,
                                            const OskavelControllerOptions& options)
-    : clock_(withClock(options).clock),
-      wifiPort_(options.udpPort),
-      keyStore_(std::make_unique<KeyStore>(dataDirectory)),
-      controller_(
-          std::make_unique<OskavelController>(engine, *keyStore_, defaults, withClock(options))) {}
+    : keyStore_(std::make_unique<KeyStore>(dataDirectory)),
+      controller_(std::make_unique<OskavelController>(engine, *keyStore_, defaults, options)) {}
 
 ChairShellController::~ChairShellController() {
   // The controller joins its threads before the key store it reads goes.
@@ -112,77 +100,8 @@ std::string ChairShellController::stepEstimatorID() {
   return controller_->stepEstimator().id();
 }
 
-MenuSnapshot::Status ChairShellController::status() {
-  return statusKind(controller_->status().kind);
-}
-
-std::vector<SavedChair> ChairShellController::savedChairs() {
-  return controller_->savedChairs();
-}
-
-std::string ChairShellController::label(const std::optional<std::string>& serial) {
-  return controller_->label(serial);
-}
-
-std::optional<std::string> ChairShellController::firmwareVersion() {
-  return controller_->firmwareVersion();
-}
-
-void ChairShellController::refreshFirmwareVersion() {
-  controller_->refreshFirmwareVersion();
-}
-
-void ChairShellController::renameChair(const std::string& serial,
-                                       const std::optional<std::string>& name) {
-  controller_->renameChair(serial, name);
-}
-
-void ChairShellController::forgetChair(const std::string& serial) {
-  controller_->forgetChair(serial);
-}
-
-KeyImportResult ChairShellController::importKeys(const KeyStore::Parsed& parsed, bool listed) {
-  return controller_->importKeys(parsed, listed);
-}
-
-WifiSetupState ChairShellController::wifiSetupState() {
-  return controller_->wifiSetupState();
-}
-
-bool ChairShellController::isOnWifi() {
-  return controller_->isOnWifi();
-}
-
-bool ChairShellController::canSetUpWifi() {
-  return controller_->canSetUpWifi();
-}
-
-std::optional<WifiChairStatus> ChairShellController::wifiChairStatus() {
-  return controller_->wifiChairStatus();
-}
-
-std::optional<std::pair<std::string, double>> ChairShellController::wifiLastSeen() {
-  return controller_->wifiLastSeen();
-}
-
-std::optional<std::string> ChairShellController::wifiSenderAddress() {
-  return controller_->wifiSenderAddress();
-}
-
-std::string ChairShellController::wifiTranscript() {
-  return controller_->wifiTranscript();
-}
-
-void ChairShellController::setUpWifi(const WifiPlan& plan) {
-  controller_->setUpWifi(plan);
-}
-
-void ChairShellController::checkWifi() {
-  controller_->checkWifi();
-}
-
-void ChairShellController::turnOffWifi() {
-  controller_->turnOffWifi();
+SettingsChair& ChairShellController::settingsChair() {
+  return *controller_;
 }
 
 }  // namespace oskavel

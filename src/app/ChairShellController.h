@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/SettingsChair.h"
 #include "app/ShellController.h"
 
 namespace oskavel {
@@ -14,9 +13,9 @@ class KeyStore;
 class OskavelController;
 struct OskavelControllerOptions;
 
-// The device controller and its key store, as the application shell and the Settings
-// window see them.
-class ChairShellController final : public ShellController, public SettingsChair {
+// The device controller and its key store, as the application shell sees them; the
+// Settings window uses the controller itself.
+class ChairShellController final : public ShellController {
  public:
   // The key store is made on `dataDirectory` and handed to the controller.
   ChairShellController(Engine& engine, Defaults& defaults,
@@ -37,35 +36,11 @@ class ChairShellController final : public ShellController, public SettingsChair 
   void setOnCalibrated(std::function<void(double, double)> onCalibrated) override;
   UsageFigures takeUsage() override;
   std::string stepEstimatorID() override;
-  SettingsChair& settingsChair() override { return *this; }
-
-  MenuSnapshot::Status status() override;
-  std::vector<SavedChair> savedChairs() override;
-  std::string label(const std::optional<std::string>& serial) override;
-  std::optional<std::string> firmwareVersion() override;
-  void refreshFirmwareVersion() override;
-  void renameChair(const std::string& serial, const std::optional<std::string>& name) override;
-  void forgetChair(const std::string& serial) override;
-  KeyImportResult importKeys(const KeyStore::Parsed& parsed, bool listed) override;
-  WifiSetupState wifiSetupState() override;
-  bool isOnWifi() override;
-  bool canSetUpWifi() override;
-  std::optional<WifiChairStatus> wifiChairStatus() override;
-  std::optional<std::pair<std::string, double>> wifiLastSeen() override;
-  std::optional<std::string> wifiSenderAddress() override;
-  std::string wifiTranscript() override;
-  void setUpWifi(const WifiPlan& plan) override;
-  void checkWifi() override;
-  void turnOffWifi() override;
-  uint16_t wifiPort() override { return wifiPort_; }
-  double now() override { return clock_(); }
+  SettingsChair& settingsChair() override;
 
   OskavelController& controller() { return *controller_; }
 
  private:
-  // The controller's clock, kept to tell the age of what it reports.
-  std::function<double()> clock_;
-  uint16_t wifiPort_;
   std::unique_ptr<KeyStore> keyStore_;
   std::unique_ptr<OskavelController> controller_;
 };

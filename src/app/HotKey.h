@@ -27,7 +27,6 @@ class HotKeys {
                                std::function<void()> action);
 
   bool handlerInstalled() const { return installed_; }
-  uint32_t nextID() const { return nextID_; }
 
  private:
   friend class HotKey;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/Alert.h"
+#include "ui/Alert.h"
 
 namespace oskavel {
 

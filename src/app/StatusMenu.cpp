@@ -116,11 +116,6 @@ std::vector<MenuItem> StatusMenu::build(const MenuSnapshot& s) {
   return items;
 }
 
-std::vector<MenuItem> StatusMenu::dockItems(std::vector<MenuItem> items) {
-  std::erase_if(items, [](const MenuItem& i) { return i.action == MenuAction::quit; });
-  return items;
-}
-
 bool StatusMenu::samePlaces(const std::vector<MenuItem>& open, const std::vector<MenuItem>& next) {
   return open.size() == next.size() && std::equal(open.begin(), open.end(), next.begin(),
                                                   [](const MenuItem& a, const MenuItem& b) {

@@ -83,8 +83,6 @@ struct MenuItem {
 // The status menu, built afresh from a snapshot each time it opens.
 struct StatusMenu {
   static std::vector<MenuItem> build(const MenuSnapshot& snapshot);
-  // The taskbar's menu: the same without Quit.
-  static std::vector<MenuItem> dockItems(std::vector<MenuItem> items);
   // The status line for a status.
   static std::string statusLine(const MenuSnapshot& snapshot);
   // Whether an open menu can be patched in place to show `next`: the same number of

@@ -34,7 +34,6 @@
 #include "app/update/UpdateConfig.h"
 #include "app/update/UpdateInstaller.h"
 #include "app/update/UpdateSchedule.h"
-#include "app/update/Updater.h"
 #include "chair/controller/OskavelController.h"
 #include "chair/keys/KeyStore.h"
 #include "chair/keyserver/KeyServer.h"
@@ -59,6 +58,7 @@
 #include "platform/WebAuthSession.h"
 #include "platform/WifiInfo.h"
 #include "platform/linux/XTestGuard.h"
+#include "ui/AlertRunner.h"
 #include "usage/NetworkFingerprint.h"
 #include "usage/Usage.h"
 #include "usage/UsageLogCounter.h"
@@ -113,7 +113,7 @@ void installUsage(Services& services, bool atLogin) {
   environment.networkFingerprint = [fingerprint] { return fingerprint->current(); };
   environment.keyServer = services.keyServer.get();
   environment.macInfo = &services.macInfo;
-  environment.showNotificationHelp = [] { Updater::runInFront(ShellTexts::notifications()); };
+  environment.showNotificationHelp = [] { AlertRunner::runInFront(ShellTexts::notifications()); };
   Usage::installShared(
       std::make_unique<Usage>(std::make_shared<UsageLog>(services.dataDirectory / "usage.json"),
                               *services.defaults, services.dataDirectory, environment));
@@ -186,7 +186,7 @@ void makeUpdater(Services& services) {
   UpdateInstallerEnvironment install;
   install.network = &NetworkThread::shared();
   install.publicKey = UpdateConfig::publicKey();
-  install.runAlert = [](const Alert& alert) { return Updater::runInFront(alert); };
+  install.runAlert = [](const Alert& alert) { return AlertRunner::runInFront(alert); };
   install.relaunch = [&defaults = *services.defaults](const std::filesystem::path& binary) {
     defaults.set("relaunchAfterUpdate", true);
     Relaunch::request(binary);
@@ -197,7 +197,7 @@ void makeUpdater(Services& services) {
   UpdateCheckEnvironment check;
   check.network = &NetworkThread::shared();
   check.manifestURL = UpdateConfig::manifestURL(services.defaults.get());
-  check.runAlert = [](const Alert& alert) { return Updater::runInFront(alert); };
+  check.runAlert = [](const Alert& alert) { return AlertRunner::runInFront(alert); };
   check.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   check.install = [&installer = *services.installer](const QUrl& url, const QString& version,
                                                      const QString& signature) {
@@ -270,7 +270,7 @@ AppEnvironment delegateEnvironment(Services& services, bool demo) {
     return poster->canPost();
   };
   environment.accessibilityProblem = services.poster.problem;
-  environment.runAlert = [](const Alert& alert) { return Updater::runInFront(alert); };
+  environment.runAlert = [](const Alert& alert) { return AlertRunner::runInFront(alert); };
   environment.quit = [] { QCoreApplication::quit(); };
   environment.savedLogs = {&Activity::shared().log().saveHealth(),
                            &Usage::shared().log()->saveHealth()};

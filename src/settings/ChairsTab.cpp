@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "settings/ChairsTabTexts.h"
-#include "settings/SettingsLook.h"
 #include "settings/SettingsPage.h"
+#include "ui/SettingsLook.h"
 
 namespace oskavel {
 

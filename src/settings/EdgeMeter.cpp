@@ -6,8 +6,8 @@
 #include <QPainterPath>
 
 #include "base/SaturatingCast.h"
-#include "settings/SettingsLook.h"
 #include "settings/ViewFlip.h"
+#include "ui/SettingsLook.h"
 
 namespace oskavel {
 

@@ -9,8 +9,8 @@
 #include "base/SaturatingCast.h"
 #include "engine/core/Settings.h"
 #include "settings/EdgePadPainter.h"
-#include "settings/SettingsLook.h"
 #include "settings/ViewFlip.h"
+#include "ui/SettingsLook.h"
 
 namespace oskavel {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "settings/EdgePadModel.h"
-#include "settings/SettingsLook.h"
+#include "ui/SettingsLook.h"
 
 class QPainter;
 

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "settings/SettingsLook.h"
 #include "settings/SettingsPage.h"
+#include "ui/SettingsLook.h"
 
 namespace oskavel {
 

@@ -1,28 +1,25 @@
-// The Settings window: its tool bar of tabs, their pages, the live view's timer and
-// the window's life.
+// The Scroll tab of the Settings window: its rows, what the pad and the meter report,
+// the live view and the owner's answers.
 #include "settings/ScrollEdgePanel.h"
 
-#include <QAction>
-#include <QActionGroup>
-#include <QCloseEvent>
-#include <QGuiApplication>
-#include <QKeySequence>
-#include <QLayout>
-#include <QScreen>
-#include <QShortcut>
-#include <QStackedWidget>
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "ui/SegmentedControl.h"
+
+#include "settings/EdgeMeter.h"
 #include "settings/EdgePad.h"
-#include "settings/TabIcons.h"
+#include "settings/ScrollTexts.h"
+#include "settings/SettingsPage.h"
+#include "ui/SettingsLook.h"
 
 namespace oskavel {
-
-const char* const ScrollEdgePanel::settingsTitle = "Oskavel Settings";
 
 namespace {
 
@@ -30,187 +27,209 @@ double steadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-QWidget* spacer(QWidget* parent) {
-  auto* space = new QWidget(parent);
-  space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  return space;
+constexpr int pageWidth = 460;
+constexpr int rowWidth = pageWidth - 40;
+constexpr int labelWidth = 140;
+
+QWidget* labelledRow(const QString& title, QWidget* control, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+  auto* label = new QLabel(title, row);
+  label->setFixedWidth(labelWidth);
+  label->setBuddy(control);
+  layout->addWidget(label);
+  layout->addWidget(control, 1);
+  return row;
 }
 
 }  // namespace
 
 ScrollEdgePanel::ScrollEdgePanel(const EdgeValues& values, const EdgeValues& defaults, double speed,
-                                 bool reverse, Clock clock)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowMinimizeButtonHint),
+                                 bool reverse, Clock clock, QWidget* parent)
+    : QWidget(parent),
       values_(values),
       defaultValues_(defaults),
       speed_(speed),
       reverse_(reverse),
       clock_(clock ? std::move(clock) : Clock(steadySeconds)),
       live_(clock_()) {
-  setWindowTitle(QString::fromUtf8(settingsTitle));
-  setObjectName(QStringLiteral("OskavelSettings"));
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
-
-  toolBar_ = new QToolBar(this);
-  toolBar_->setMovable(false);
-  toolBar_->setFloatable(false);
-  toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  toolBar_->setIconSize(QSize(TabIcons::size, TabIcons::size));
-  toolBar_->setAccessibleName(QStringLiteral("Settings tabs"));
-  toolBar_->addWidget(spacer(toolBar_));
-  // Tab buttons go between the two spacers, so the row stays centred.
-  toolBar_->addWidget(spacer(toolBar_));
-  tabActions_ = new QActionGroup(this);
-  tabActions_->setExclusive(true);
-  layout->addWidget(toolBar_);
-
-  pages_ = new QStackedWidget(this);
-  layout->addWidget(pages_);
-
-  // The keyboard: the next and previous tab, and closing.
-  for (const auto& keys :
-       {QKeySequence(QKeySequence::NextChild), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}) {
-    connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] { stepTab(1); });
-  }
-  for (const auto& keys :
-       {QKeySequence(QKeySequence::PreviousChild), QKeySequence(Qt::CTRL | Qt::Key_PageUp)}) {
-    connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] { stepTab(-1); });
-  }
-  for (const auto& keys : {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)}) {
-    connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] { close(); });
-  }
-
-  addTab(QStringLiteral("Scroll"), QStringLiteral("transform-move"), buildScrollTab());
+  buildRows();
   wireViews();
   syncViews();
 }
 
 ScrollEdgePanel::~ScrollEdgePanel() = default;
 
-void ScrollEdgePanel::addTab(const QString& title, const QString& iconName, QWidget* page,
-                             std::function<void()> refresh) {
-  Tab tab;
-  tab.title = title;
-  tab.iconName = iconName;
-  tab.page = page;
-  tab.refresh = std::move(refresh);
-  tab.action = new QAction(TabIcons::icon(iconName, palette()), title, this);
-  tab.action->setCheckable(true);
-  tabActions_->addAction(tab.action);
-  // Before the closing spacer.
-  const auto actions = toolBar_->actions();
-  toolBar_->insertAction(actions.back(), tab.action);
-  if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(tab.action))) {
-    button->setFocusPolicy(Qt::TabFocus);
-    button->setAccessibleName(title);
-    button->setAccessibleDescription(title);
+void ScrollEdgePanel::buildRows() {
+  setFixedWidth(pageWidth);
+  auto* stack = new QVBoxLayout(this);
+  stack->setContentsMargins(20, 16, 20, 16);
+  stack->setSpacing(8);
+  auto add = [stack](QWidget* widget) { stack->addWidget(widget, 0, Qt::AlignLeft); };
+
+  scrollHeader_ = new QLabel(this);
+  scrollHeader_->setTextFormat(Qt::RichText);
+  scrollHeader_->setFixedWidth(rowWidth);
+  add(scrollHeader_);
+
+  QStringList sides;
+  for (const char* title : ScrollTexts::sideChoices) {
+    sides << QString::fromUtf8(title);
   }
-  pages_->addWidget(page);
-  tab.preferred = fittingSize(page);
-  tabs_.push_back(std::move(tab));
-  const size_t index = tabs_.size() - 1;
-  connect(tabs_.back().action, &QAction::triggered, this, [this, index] { showTab(tabs_[index]); });
-  if (tabs_.size() == 1) {
-    showTab(tabs_.front());
+  sideControl_ = new SegmentedControl(sides, this);
+  sideControl_->setToolTip(QString::fromUtf8(ScrollTexts::sideToolTip));
+  sideControl_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  sideControl_->onSelect = [this](int segment) { sidePicked(segment); };
+  QWidget* sideRow = labelledRow(QStringLiteral("Left / right"), sideControl_, this);
+  sideRow->setFixedWidth(rowWidth);
+  add(sideRow);
+
+  scrollPad_ = new EdgePad(this);
+  scrollPad_->setFixedWidth(rowWidth);
+  add(scrollPad_);
+
+  add(SettingsPage::heading(QStringLiteral("Rotate  (one knee down, one knee up)"), this));
+  yawMeter_ = new EdgeMeter(this);
+  yawMeter_->setDisplayScale(0.5);
+  yawMeter_->setFixedWidth(rowWidth);
+  add(yawMeter_);
+
+  yawLive_ = new QLabel(QString::fromUtf8(LivePreview::waitingLine), this);
+  yawLive_->setFont(SettingsLook::smallFont(yawLive_->font()));
+  yawLive_->setForegroundRole(QPalette::PlaceholderText);  // the secondary text colour
+  add(yawLive_);
+
+  add(SettingsPage::heading(QStringLiteral("Speed"), this));
+  QStringList speeds;
+  for (const auto& s : ScrollTexts::speeds) {
+    speeds << QString::fromUtf8(s.title);
   }
+  speedControl_ = new SegmentedControl(speeds, this);
+  speedControl_->setCurrentIndex(ScrollTexts::speedSegment(speed_).value_or(-1));
+  speedControl_->onSelect = [this](int segment) { speedPicked(segment); };
+  add(labelledRow(QStringLiteral("Scroll speed"), speedControl_, this));
+
+  reverseBox_ = new QCheckBox(QStringLiteral("Reverse scroll direction"), this);
+  reverseBox_->setChecked(reverse_);
+  connect(reverseBox_, &QCheckBox::clicked, this, [this](bool on) { reverseToggled(on); });
+  add(reverseBox_);
+
+  auto* buttons = new QWidget(this);
+  auto* row = new QHBoxLayout(buttons);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  const std::pair<const char*, void (ScrollEdgePanel::*)()> actions[] = {
+      {"Reset to Defaults", &ScrollEdgePanel::resetDefaults},
+      {"Clear Range", &ScrollEdgePanel::clearRange},
+      {"Recenter", &ScrollEdgePanel::recenter}};
+  for (const auto& [title, action] : actions) {
+    auto* button = new QPushButton(QString::fromUtf8(title), buttons);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, method = action] { (this->*method)(); });
+    row->addWidget(button);
+  }
+  add(buttons);
+
+  showHeader();
+  sideControl_->setCurrentIndex(ScrollTexts::sideSegment(sideSki_, skiReversed_));
+  applyLook();
 }
 
-void ScrollEdgePanel::selectTab(const QString& title) {
-  if (Tab* tab = findTab(title)) {
-    showTab(*tab);
-  }
-}
-
-void ScrollEdgePanel::resizeTab(const QString& title) {
-  Tab* tab = findTab(title);
-  if (!tab) {
-    return;
-  }
-  tab->preferred = fittingSize(tab->page);
-  if (pages_->currentWidget() == tab->page) {
-    showTab(*tab);
-  }
-}
-
-void ScrollEdgePanel::refreshTabs() {
-  for (Tab& tab : tabs_) {
-    if (tab.refresh) {
-      tab.refresh();
+void ScrollEdgePanel::wireViews() {
+  EdgePadModel& pad = scrollPad_->model();
+  pad.onEdgesChanged = [this](double forward, double back, double right, double left) {
+    const EdgePadModel& m = scrollPad_->model();
+    values_.forward = forward;
+    values_.back = back;
+    values_.turnRight = right;
+    values_.turnLeft = left;
+    values_.rampForward = m.rampForward;
+    values_.rampBack = m.rampBack;
+    values_.rampTurn = m.rampTurn;
+    if (onChange) {
+      onChange(values_);
     }
-  }
-}
-
-QStringList ScrollEdgePanel::tabTitles() const {
-  QStringList titles;
-  for (const Tab& tab : tabs_) {
-    titles << tab.title;
-  }
-  return titles;
-}
-
-QString ScrollEdgePanel::selectedTab() const {
-  for (const Tab& tab : tabs_) {
-    if (tab.page == pages_->currentWidget()) {
-      return tab.title;
+  };
+  pad.onAccelerationChanged = [this](double forward, double back, double sideways) {
+    values_.rampForward = forward;
+    values_.rampBack = back;
+    values_.rampTurn = sideways;
+    if (onChange) {
+      onChange(values_);
     }
-  }
-  return {};
-}
-
-ScrollEdgePanel::Tab* ScrollEdgePanel::findTab(const QString& title) {
-  for (Tab& tab : tabs_) {
-    if (tab.title == title) {
-      return &tab;
+  };
+  pad.onStopChanged = [this](double forward, double back, double right, double left) {
+    if (onStopChange) {
+      onStopChange(forward, back, right, left);
     }
+  };
+  yawMeter_->setOnEdgesChanged([this](double positive, double negative) {
+    values_.right = positive;
+    values_.left = negative;
+    if (onChange) {
+      onChange(values_);
+    }
+  });
+}
+
+void ScrollEdgePanel::syncViews() {
+  EdgePadModel& pad = scrollPad_->model();
+  pad.forward = values_.forward;
+  pad.back = values_.back;
+  pad.right = values_.turnRight;
+  pad.left = values_.turnLeft;
+  pad.rampForward = values_.rampForward;
+  pad.rampBack = values_.rampBack;
+  pad.rampTurn = values_.rampTurn;
+  pad.seenX = live_.seen(Axis::center);
+  pad.seenY = live_.seen(Axis::pitch);
+  scrollPad_->update();
+  yawMeter_->setEdgePos(values_.right);
+  yawMeter_->setEdgeNeg(values_.left);
+  const auto yaw = live_.seen(Axis::yaw);
+  yawMeter_->setSeenMin(yaw ? std::optional<double>(yaw->lo) : std::nullopt);
+  yawMeter_->setSeenMax(yaw ? std::optional<double>(yaw->hi) : std::nullopt);
+}
+
+void ScrollEdgePanel::showHeader() {
+  // The mode's name in bold, what it does in the regular weight: the whole line in
+  // bold would not fit the row in most Linux fonts. What still does not fit is cut
+  // at the end.
+  headerText_ = QString::fromStdString(ScrollTexts::header(wasd_, sideSki_));
+  const QString separator = QStringLiteral("  \u00B7  ");
+  const qsizetype split = headerText_.indexOf(separator);
+  const QString mode = headerText_.left(split);
+  const QString rest = headerText_.mid(split + separator.size());
+  const QFont regular = scrollHeader_->font();
+  const QFontMetrics boldMetrics(SettingsLook::boldFont(regular));
+  const QFontMetrics metrics(regular);
+  const int room = scrollHeader_->width() - boldMetrics.horizontalAdvance(mode) -
+                   metrics.horizontalAdvance(separator);
+  const QString shown = metrics.elidedText(rest, Qt::ElideRight, std::max(0, room));
+  scrollHeader_->setText(QStringLiteral("<b>%1</b>&nbsp;&nbsp;\u00B7&nbsp;&nbsp;%2")
+                             .arg(mode.toHtmlEscaped(), shown.toHtmlEscaped()));
+  scrollHeader_->setToolTip(shown == rest ? QString() : headerText_);
+  scrollHeader_->setAccessibleName(headerText_);
+}
+
+void ScrollEdgePanel::applyLook() {
+  if (scrollHeader_) {
+    showHeader();  // the font may have changed the room the header needs
   }
-  return nullptr;
 }
 
-void ScrollEdgePanel::showTab(Tab& tab) {
-  tab.action->setChecked(true);
-  pages_->setCurrentWidget(tab.page);
-  // Each page is as large as its content; the window follows the selected one.
-  pages_->setFixedSize(tab.preferred);
-  layout()->activate();
-}
-
-void ScrollEdgePanel::stepTab(int by) {
-  const int count = static_cast<int>(tabs_.size());
-  const int current = pages_->currentIndex();
-  showTab(tabs_[static_cast<size_t>(((current + by) % count + count) % count)]);
-}
-
-QSize ScrollEdgePanel::fittingSize(QWidget* page) {
-  QLayout* layout = page->layout();
-  if (!layout) {
-    return page->sizeHint();
+void ScrollEdgePanel::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+    applyLook();
   }
-  layout->activate();
-  const int width = page->minimumWidth() == page->maximumWidth() ? page->minimumWidth()
-                                                                 : layout->sizeHint().width();
-  const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
-                                                 : layout->sizeHint().height();
-  return {width, height};
+  QWidget::changeEvent(event);
 }
 
-void ScrollEdgePanel::showWindow() {
+void ScrollEdgePanel::startLiveView() {
   scrollPad_->model().refit();
   scrollPad_->update();
-  if (!centred_) {
-    adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      move(screen->availableGeometry().center() - rect().center());
-    }
-    centred_ = true;
-  }
-  show();
-  raise();
-  activateWindow();
   if (!timer_) {
     timer_ = new QTimer(this);
     timer_->setTimerType(Qt::PreciseTimer);
@@ -220,21 +239,110 @@ void ScrollEdgePanel::showWindow() {
   }
 }
 
-void ScrollEdgePanel::closeEvent(QCloseEvent* event) {
-  // Closing only hides the window; the live view stops until it is shown again.
+void ScrollEdgePanel::stopLiveView() {
   delete timer_;
   timer_ = nullptr;
-  event->accept();
 }
 
-void ScrollEdgePanel::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
-    applyLook();
-    for (const Tab& tab : tabs_) {
-      tab.action->setIcon(TabIcons::icon(tab.iconName, palette()));
-    }
+void ScrollEdgePanel::livePass() {
+  const AxisValues axes = readAxes ? readAxes() : AxisValues{};
+  const LivePreview::Frame frame = live_.pass(axes, clock_(), yawMeter_->model().displayScale);
+  EdgePadModel& pad = scrollPad_->model();
+  pad.setValue(frame.padValue);
+  pad.seenX = live_.seen(Axis::center);
+  pad.seenY = live_.seen(Axis::pitch);
+  scrollPad_->update();
+  yawMeter_->setValue(frame.meterValue);
+  if (const auto yaw = live_.seen(Axis::yaw)) {
+    yawMeter_->setSeenMin(yaw->lo);
+    yawMeter_->setSeenMax(yaw->hi);
   }
-  QWidget::changeEvent(event);
+  yawLive_->setText(QString::fromStdString(frame.line));
+}
+
+void ScrollEdgePanel::setSideSki(bool on) {
+  sideSki_ = on;
+  showHeader();
+  sideControl_->setCurrentIndex(ScrollTexts::sideSegment(sideSki_, skiReversed_));
+}
+
+void ScrollEdgePanel::setSkiReversed(bool on) {
+  skiReversed_ = on;
+  showHeader();
+  sideControl_->setCurrentIndex(ScrollTexts::sideSegment(sideSki_, skiReversed_));
+}
+
+void ScrollEdgePanel::setWasd(bool on) {
+  if (on == wasd_) {
+    return;
+  }
+  wasd_ = on;
+  scrollPad_->model().setWasd(on);
+  showHeader();
+  scrollPad_->update();
+}
+
+void ScrollEdgePanel::setStopGap(std::optional<PadSides> gaps) {
+  scrollPad_->model().stopGap = gaps;
+  scrollPad_->update();
+}
+
+std::optional<PadSides> ScrollEdgePanel::stopGap() const {
+  return scrollPad_->model().stopGap;
+}
+
+void ScrollEdgePanel::sidePicked(int segment) {
+  if (segment < 0) {
+    return;
+  }
+  const auto [ski, reversed] = ScrollTexts::sidePick(segment);
+  if (onSideChange) {
+    onSideChange(ski, reversed);
+  }
+}
+
+void ScrollEdgePanel::speedPicked(int segment) {
+  if (segment < 0 || segment >= static_cast<int>(ScrollTexts::speeds.size())) {
+    return;
+  }
+  speed_ = ScrollTexts::speeds[static_cast<size_t>(segment)].factor;
+  if (onSpeedChange) {
+    onSpeedChange(speed_);
+  }
+}
+
+void ScrollEdgePanel::reverseToggled(bool on) {
+  reverse_ = on;
+  if (onReverseChange) {
+    onReverseChange(reverse_);
+  }
+}
+
+void ScrollEdgePanel::resetDefaults() {
+  scrollPad_->model().refit();
+  values_ = defaultValues_;
+  syncViews();
+  if (onChange) {
+    onChange(values_);
+  }
+  speed_ = 1.0;
+  speedControl_->setCurrentIndex(ScrollTexts::speedSegment(speed_).value_or(-1));
+  if (onSpeedChange) {
+    onSpeedChange(1.0);
+  }
+}
+
+void ScrollEdgePanel::clearRange() {
+  live_.clearSeen();
+  scrollPad_->model().clearTrail();
+  syncViews();
+}
+
+void ScrollEdgePanel::recenter() {
+  if (onRecenter) {
+    onRecenter();
+  }
+  clearRange();
 }
 
 }  // namespace oskavel

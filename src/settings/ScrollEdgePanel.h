@@ -1,24 +1,17 @@
 #pragma once
 
-#include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
-#include <vector>
 
 #include "engine/core/Engine.h"
 #include "settings/EdgePadModel.h"
 #include "settings/EdgeValues.h"
 #include "settings/LivePreview.h"
 
-class QAction;
-class QActionGroup;
 class QCheckBox;
 class QLabel;
-class QPushButton;
-class QStackedWidget;
 class QTimer;
-class QToolBar;
 
 namespace oskavel {
 
@@ -26,22 +19,21 @@ class EdgeMeter;
 class EdgePad;
 class SegmentedControl;
 
-// The Settings window: a tool bar of tabs over their pages, and the first tab,
-// "Scroll", on which leaning and turning are tuned on the edge pad and the rotate
-// meter, with the sideways mode, the scroll speed and direction and three buttons.
-// While shown it polls the engine's axes 60 times a second, smooths them and shows
-// the live pose and the range reached.
+// The Settings window's first tab, "Scroll", on which leaning and turning are tuned
+// on the edge pad and the rotate meter, with the sideways mode, the scroll speed and
+// direction and three buttons. While its window is shown it polls the engine's axes
+// 60 times a second, smooths them and shows the live pose and the range reached.
 //
-// The window changes nothing outside its own views: every user change leaves
-// through a callback, and its owner stores it and answers through the setters
-// (sideSki, skiReversed, wasd, stopGap). Main thread only.
+// The panel changes nothing outside its own views: every user change leaves through
+// a callback, and its owner stores it and answers through the setters (sideSki,
+// skiReversed, wasd, stopGap). Main thread only.
 class ScrollEdgePanel final : public QWidget {
  public:
   // Seconds on a steady clock; tests give their own.
   using Clock = std::function<double()>;
 
   ScrollEdgePanel(const EdgeValues& values, const EdgeValues& defaults, double speed, bool reverse,
-                  Clock clock = {});
+                  Clock clock = {}, QWidget* parent = nullptr);
   ~ScrollEdgePanel() override;
 
   // Callbacks, all on the main thread; the owner sets them right after creation.
@@ -53,22 +45,10 @@ class ScrollEdgePanel final : public QWidget {
   std::function<void(bool sideSki, bool skiReversed)> onSideChange;
   std::function<AxisValues()> readAxes;  // the engine's move axes, every live pass
 
-  // Tabs. A page is laid out and sized to its own content: the window takes the size
-  // of the selected page. `iconName` is a freedesktop icon name (TabIcons draws one
-  // where the theme has none); the tab's tool button reads as its title. `refresh`
-  // (optional) copies current state into the page; refreshTabs runs every tab's.
-  void addTab(const QString& title, const QString& iconName, QWidget* page,
-              std::function<void()> refresh = {});
-  // The first tab with that title; nothing when none has it.
-  void selectTab(const QString& title);
-  // Lays the page out again and takes its new size (after its content changed).
-  void resizeTab(const QString& title);
-  void refreshTabs();
-  QStringList tabTitles() const;
-  QString selectedTab() const;
-
-  // Shows the window with the pad's ranges fitted again and starts the live view.
-  void showWindow();
+  // The live view, while the window is shown: started with the pad's ranges fitted
+  // again (a running one goes on), and stopped.
+  void startLiveView();
+  void stopLiveView();
   bool livePreviewRunning() const { return timer_ != nullptr; }
   // One pass of the live view (the timer's; tests call it with their clock).
   void livePass();
@@ -103,33 +83,16 @@ class ScrollEdgePanel final : public QWidget {
   SegmentedControl& sideControl() { return *sideControl_; }
   SegmentedControl& speedControl() { return *speedControl_; }
   QCheckBox& reverseBox() { return *reverseBox_; }
-  QToolBar& toolBar() { return *toolBar_; }
-
-  static const char* const settingsTitle;  // "Oskavel Settings"
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
-  struct Tab {
-    QString title;
-    QString iconName;
-    QAction* action = nullptr;
-    QWidget* page = nullptr;
-    QSize preferred;
-    std::function<void()> refresh;
-  };
-
-  QWidget* buildScrollTab();
+  void buildRows();
   void wireViews();
   void syncViews();
   void showHeader();
   void applyLook();
-  void showTab(Tab& tab);
-  void stepTab(int by);
-  Tab* findTab(const QString& title);
-  static QSize fittingSize(QWidget* page);
 
   EdgeValues values_;
   const EdgeValues defaultValues_;
@@ -140,12 +103,6 @@ class ScrollEdgePanel final : public QWidget {
   bool skiReversed_ = false;
   Clock clock_;
   LivePreview live_;
-  bool centred_ = false;
-
-  QToolBar* toolBar_ = nullptr;
-  QActionGroup* tabActions_ = nullptr;
-  QStackedWidget* pages_ = nullptr;
-  std::vector<Tab> tabs_;
   QTimer* timer_ = nullptr;
 
   EdgePad* scrollPad_ = nullptr;

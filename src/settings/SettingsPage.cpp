@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "settings/SettingsLook.h"
+#include "ui/SettingsLook.h"
 
 namespace oskavel {
 

@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "settings/SettingsLook.h"
 #include "settings/SettingsPage.h"
+#include "ui/SettingsLook.h"
 
 namespace oskavel {
 

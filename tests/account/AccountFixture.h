@@ -7,9 +7,9 @@
 
 #include "ChairDays.h"
 #include "account/OskavelAccount.h"
-#include "platform/fake/MemoryKeychain.h"
-#include "platform/fake/ScriptedWebAuthSession.h"
 #include "support/accountserver/AccountServer.h"
+#include "support/platform/MemoryKeychain.h"
+#include "support/platform/ScriptedWebAuthSession.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel {

@@ -8,7 +8,7 @@
 #include "account/AccountIds.h"
 #include "account/OskavelAccount.h"
 #include "account/Pkce.h"
-#include "platform/fake/MemoryDefaults.h"
+#include "support/platform/MemoryDefaults.h"
 
 namespace oskavel {
 namespace {

@@ -6,7 +6,7 @@
 #include "account/AuthSession.h"
 #include "account/FriendRequest.h"
 #include "account/FriendWeek.h"
-#include "platform/fake/MemoryKeychain.h"
+#include "support/platform/MemoryKeychain.h"
 
 namespace oskavel {
 namespace {

@@ -5,9 +5,9 @@
 #include "activity/SessionLog.h"
 #include "activity/SyncServer.h"
 #include "chair/protocol/StepEstimator.h"
-#include "platform/fake/MemoryDefaults.h"
-#include "platform/fake/RecordingAdvertiser.h"
 #include "support/common/TempDir.h"
+#include "support/platform/MemoryDefaults.h"
+#include "support/platform/RecordingAdvertiser.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <set>
 
-#include "platform/DataFile.h"
+#include "support/common/ReadFile.h"
 #include "support/common/TempDir.h"
 
 namespace oskavel {
@@ -27,10 +27,6 @@ bool recordAt(SessionLog& log, double at, double connected = 10,
 
 ChairSession storedSession(double start, double end, std::string id = "x") {
   return ChairSession{std::move(id), "AB1", Date{start}, Date{end}, {}, "e", 0};
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  return DataFile::read(path).value_or("");
 }
 
 TEST(SessionLogTest, FeedsWithoutConnectedTimeOrWithFiguresJSONCannotHoldChangeNothing) {

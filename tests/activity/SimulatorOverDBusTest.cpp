@@ -8,10 +8,10 @@
 #include "activity/SimulatorReceiver.h"
 #include "activity/SyncWire.h"
 #include "chair/protocol/StepEstimator.h"
-#include "platform/fake/MemoryDefaults.h"
 #include "platform/linux/DBusNotificationBus.h"
 #include "support/common/Installed.h"
 #include "support/dbus/PrivateBus.h"
+#include "support/platform/MemoryDefaults.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel {

@@ -8,8 +8,8 @@
 #include "activity/SessionLog.h"
 #include "activity/SyncWire.h"
 #include "chair/protocol/StepEstimator.h"
-#include "platform/fake/InProcessNotificationBus.h"
-#include "platform/fake/MemoryDefaults.h"
+#include "support/platform/InProcessNotificationBus.h"
+#include "support/platform/MemoryDefaults.h"
 
 namespace oskavel {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "activity/SessionLog.h"
 #include "activity/SyncServer.h"
-#include "platform/fake/RecordingAdvertiser.h"
 #include "support/activity/SyncTestClient.h"
 #include "support/common/TempDir.h"
+#include "support/platform/RecordingAdvertiser.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel {

@@ -10,9 +10,9 @@
 #include "activity/SessionLog.h"
 #include "activity/SyncServerFixture.h"
 #include "platform/DataFile.h"
-#include "platform/fake/RecordingAdvertiser.h"
 #include "support/activity/SyncTestClient.h"
 #include "support/common/TempDir.h"
+#include "support/platform/RecordingAdvertiser.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel {

@@ -13,7 +13,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppFakes.h"
 #include "app/StatusMenuQt.h"
-#include "platform/fake/MemoryDefaults.h"
+#include "support/platform/MemoryDefaults.h"
 #include "support/qt/SpinUntil.h"
 #include "support/xvfb/XvfbWidgetsMain.h"
 

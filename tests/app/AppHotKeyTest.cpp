@@ -6,9 +6,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppFakes.h"
-#include "platform/fake/MemoryDefaults.h"
 #include "platform/linux/X11GlobalHotKey.h"
 #include "support/common/Installed.h"
+#include "support/platform/MemoryDefaults.h"
 #include "support/qt/SpinUntil.h"
 #include "support/xvfb/XvfbServer.h"
 

@@ -8,21 +8,14 @@
 #include <csignal>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/FreshHome.h"
+#include "support/common/ReadFile.h"
 #include "support/common/TempDir.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel {
 namespace {
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 class AppRun : public ::testing::Test {
  protected:

@@ -12,11 +12,11 @@
 #include <QTimer>
 
 #include "app/AppFakes.h"
-#include "app/ChairsTabShell.h"
-#include "app/KeyImportFlow.h"
-#include "app/update/Updater.h"
 #include "settings/ChairsTab.h"
 #include "settings/SettingsLooks.h"
+#include "settings/presenters/ChairsTabPresenter.h"
+#include "settings/presenters/KeyImportFlow.h"
+#include "ui/AlertRunner.h"
 
 namespace oskavel::test {
 namespace {
@@ -24,12 +24,12 @@ namespace {
 class ChairDialogsRender : public ::testing::TestWithParam<Look> {
  protected:
   void SetUp() override { QApplication::setPalette(GetParam().palette()); }
-  void TearDown() override { Updater::beforeRunHook() = nullptr; }
+  void TearDown() override { AlertRunner::beforeRunHook() = nullptr; }
 
   // Draws the next alert into the build folder as `name`, then closes it with
   // Cancel; `check` looks at it first.
   void drawNextAlert(const QString& name, std::function<void(QMessageBox&)> check) {
-    Updater::beforeRunHook() = [this, name, check](QMessageBox& box) {
+    AlertRunner::beforeRunHook() = [this, name, check](QMessageBox& box) {
       QTimer::singleShot(0, &box, [this, &box, name, check] {
         check(box);
         for (double ratio : {1.0, 2.0}) {
@@ -73,7 +73,7 @@ TEST_P(ChairDialogsRender, TheImportDialogStartsWithTheKeysOnTheClipboard) {
   });
   KeyImportFlow::Hooks hooks;
   hooks.chair = &chair;
-  hooks.runAlert = [](const Alert& alert) { return Updater::runInFront(alert); };
+  hooks.runAlert = [](const Alert& alert) { return AlertRunner::runInFront(alert); };
   hooks.keyServerHost = "keys.example.org";
   KeyImportFlow(hooks).run();
   EXPECT_EQ(drawn, 1);
@@ -82,10 +82,10 @@ TEST_P(ChairDialogsRender, TheImportDialogStartsWithTheKeysOnTheClipboard) {
 
 TEST_P(ChairDialogsRender, RenameAndForgetAskFirst) {
   chair.chairs = {{"0A1B2C3D-4E5F6071-8293A4B5", "Office", "Office", true, "2.4.1"}};
-  ChairsTabShell::Hooks hooks;
+  ChairsTabPresenter::Hooks hooks;
   hooks.chair = &chair;
-  hooks.runAlert = [](const Alert& alert) { return Updater::runInFront(alert); };
-  ChairsTabShell chairs(hooks);
+  hooks.runAlert = [](const Alert& alert) { return AlertRunner::runInFront(alert); };
+  ChairsTabPresenter chairs(hooks);
   std::unique_ptr<ChairsTab> owned(chairs.tab());
 
   drawNextAlert(QStringLiteral("rename"), [](QMessageBox& box) {

@@ -8,11 +8,11 @@
 #include "chair/controller/ControllerRig.h"
 #include "chair/controller/OskavelController.h"
 #include "engine/core/Engine.h"
-#include "platform/fake/MemoryDefaults.h"
 #include "support/chair/ChairEmulator.h"
 #include "support/chair/ChairUdp.h"
 #include "support/common/TempDir.h"
 #include "support/engine/RecordingSink.h"
+#include "support/platform/MemoryDefaults.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel::test {

@@ -16,10 +16,10 @@
 #include "app/AppDelegate.h"
 #include "app/AppFakes.h"
 #include "app/QtStatusItems.h"
-#include "platform/fake/MemoryDefaults.h"
 #include "platform/linux/DesktopTrayHost.h"
 #include "support/common/Installed.h"
 #include "support/engine/RecordingSink.h"
+#include "support/platform/MemoryDefaults.h"
 #include "support/qt/SpinUntil.h"
 #include "support/xvfb/XEmbedTrayManager.h"
 

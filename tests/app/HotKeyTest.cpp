@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 
-#include "platform/fake/ManualHotKey.h"
+#include "support/platform/ManualHotKey.h"
 
 namespace oskavel {
 namespace {

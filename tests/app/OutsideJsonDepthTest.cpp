@@ -20,7 +20,7 @@
 #include "chair/keys/KeychainSecrets.h"
 #include "chair/keyserver/KeyServerReply.h"
 #include "engine/gamebridge/GameCommand.h"
-#include "platform/fake/MemoryKeychain.h"
+#include "support/platform/MemoryKeychain.h"
 #include "usage/UsageFile.h"
 
 namespace oskavel {

@@ -80,13 +80,7 @@ class HeldKeyRig {
     ASSERT_TRUE(waitUntil([&] { return keyCalls(true) == 1; }));
     rig.sink->clear();
   }
-  int keyCalls(bool down) const {
-    int n = 0;
-    for (const auto& call : rig.sink->callsOf<KeyCall>()) {
-      n += call.key == GameKey::w && call.down == down ? 1 : 0;
-    }
-    return n;
-  }
+  int keyCalls(bool down) const { return rig.sink->keyCalls(GameKey::w, down); }
 
   // Ends the event loop as `trigger` does it, then shuts down as main() does once
   // the loop has returned.

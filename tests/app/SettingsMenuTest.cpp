@@ -9,9 +9,10 @@
 #include <QWindow>
 #include <memory>
 
-#include "app/SettingsAppFixture.h"
 #include "settings/EdgePad.h"
+#include "settings/SettingsWindow.h"
 #include "settings/ViewFlip.h"
+#include "settings/presenters/SettingsAppFixture.h"
 #include "support/qt/SpinUntil.h"
 #include "support/xvfb/XvfbWidgetsMain.h"
 
@@ -82,9 +83,10 @@ TEST_F(SettingsMenuTest, TheMenuOpensTheWindowAndAPadDragMovesTheForwardEdge) {
   ASSERT_TRUE(settings->isEnabled());
   settings->trigger();
   ASSERT_TRUE(app->settingsWindow());
+  SettingsWindow& window = app->settingsWindow()->window();
+  ASSERT_TRUE(exposed(window));
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Oskavel Settings"));
   ScrollEdgePanel& panel = app->settingsWindow()->panel();
-  ASSERT_TRUE(exposed(panel));
-  EXPECT_EQ(panel.windowTitle(), QStringLiteral("Oskavel Settings"));
 
   // From the forward edge's handle up to 40 degrees of lean, in a few steps.
   EdgePad& pad = panel.scrollPad();
@@ -122,7 +124,7 @@ TEST_F(SettingsMenuTest, CtrlCommaOpensTheWindowFromAnotherOfTheApplicationsWind
 
   chord({{XK_Control_L, true}, {XK_comma, true}, {XK_comma, false}, {XK_Control_L, false}});
   ASSERT_TRUE(spinUntil([&] { return app->settingsWindow() != nullptr; }));
-  EXPECT_TRUE(exposed(app->settingsWindow()->panel()));
+  EXPECT_TRUE(exposed(app->settingsWindow()->window()));
 }
 
 }  // namespace

@@ -182,16 +182,6 @@ TEST(StatusMenu, ItemsCarryTheirActionsAndModes) {
   EXPECT_EQ(items.back().action, MenuAction::quit);
 }
 
-TEST(StatusMenu, TaskbarMenuEndsWithTheSeparatorBeforeQuit) {
-  const auto status = StatusMenu::build(MenuSnapshot{});
-  const auto dock = StatusMenu::dockItems(status);
-  ASSERT_EQ(dock.size(), status.size() - 1);
-  EXPECT_TRUE(dock.back().separator);
-  for (const auto& item : dock) {
-    EXPECT_NE(item.action, MenuAction::quit);
-  }
-}
-
 TEST(StatusMenu, AnOpenMenuIsPatchedOnlyWhileItsSeparatorsStayInPlace) {
   MenuSnapshot a;
   MenuSnapshot b = a;

@@ -8,11 +8,11 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
-#include <fstream>
 #include <sstream>
 
 #include "app/FreshHome.h"
 #include "app/update/AppFolder.h"
+#include "support/common/ReadFile.h"
 #include "support/common/TempDir.h"
 #include "support/qt/SpinUntil.h"
 
@@ -22,13 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const appID = "ch.oskavel.Oskavel";
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct ToolRun {
   int exitCode = -1;

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "platform/fake/MemoryDefaults.h"
+#include "support/platform/MemoryDefaults.h"
 
 namespace oskavel {
 namespace {

@@ -4,14 +4,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/SaveHealth.h"
+#include "support/common/ReadFile.h"
 #include "support/common/TempDir.h"
 
 namespace oskavel {
@@ -45,10 +44,7 @@ std::string standardErrorOf(Calls calls) {
   ::dup2(saved, 2);
   ::close(saved);
   std::fclose(file);
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return readFile(path);
 }
 
 TEST(LogTest, EachServiceHasItsCategoryName) {

@@ -6,7 +6,6 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <QThread>
 #include <atomic>
 #include <fstream>
@@ -15,6 +14,7 @@
 
 #include "support/common/Installed.h"
 #include "support/common/TempDir.h"
+#include "support/dbus/FakeDBusService.h"
 #include "support/dbus/PrivateBus.h"
 
 namespace oskavel {
@@ -24,16 +24,20 @@ using Wireless = WifiInfo::Wireless;
 
 // NetworkManager's answers for the few calls the backend makes, served on a private
 // bus from a thread of its own (the test's thread blocks in its calls meanwhile).
-class FakeNetworkManager : public QDBusVirtualObject {
+class FakeNetworkManager : public FakeDBusService {
  public:
+  explicit FakeNetworkManager(const std::string& address)
+      : FakeDBusService(address, QStringLiteral("fake-network-manager"),
+                        QStringLiteral("org.freedesktop.NetworkManager"),
+                        QStringLiteral("/org/freedesktop/NetworkManager"),
+                        QDBusConnection::SubPath) {}
+
   struct Device {
     uint32_t type = 2;
     std::optional<QByteArray> ssid;  // none: not associated
   };
   std::map<QString, Device> devices;  // by interface name
   std::atomic<bool> silent{false};    // a hung NetworkManager: never answers
-
-  QString introspect(const QString&) const override { return {}; }
 
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     if (silent) {
@@ -96,14 +100,7 @@ class NetworkManagerWifiInfoTest : public ::testing::Test {
   void TearDown() override {
     if (serving) {
       QMetaObject::invokeMethod(
-          &manager,
-          [] {
-            QDBusConnection::connectToBus(QString(), QStringLiteral("fake-network-manager"))
-                .unregisterObject(QStringLiteral("/org/freedesktop/NetworkManager"),
-                                  QDBusConnection::UnregisterTree);
-            QDBusConnection::disconnectFromBus(QStringLiteral("fake-network-manager"));
-          },
-          Qt::BlockingQueuedConnection);
+          &manager, [this] { manager.stop(); }, Qt::BlockingQueuedConnection);
       thread.quit();
       thread.wait();
     }
@@ -116,16 +113,7 @@ class NetworkManagerWifiInfoTest : public ::testing::Test {
     // Registered from the serving thread, where the bus keeps its helper objects.
     bool registered = false;
     QMetaObject::invokeMethod(
-        &manager,
-        [&] {
-          QDBusConnection server = QDBusConnection::connectToBus(
-              QString::fromStdString(bus.address()), QStringLiteral("fake-network-manager"));
-          registered =
-              server.registerVirtualObject(QStringLiteral("/org/freedesktop/NetworkManager"),
-                                           &manager, QDBusConnection::SubPath) &&
-              server.registerService(QStringLiteral("org.freedesktop.NetworkManager"));
-        },
-        Qt::BlockingQueuedConnection);
+        &manager, [&] { registered = manager.serve(); }, Qt::BlockingQueuedConnection);
     serving = true;
     ASSERT_TRUE(registered);
   }
@@ -139,7 +127,7 @@ class NetworkManagerWifiInfoTest : public ::testing::Test {
 
   PrivateBus bus{PrivateBus::Activation::none};
   TempDir sys;  // a stand-in for /sys/class/net
-  FakeNetworkManager manager;
+  FakeNetworkManager manager{bus.address()};
   QThread thread;
   bool serving = false;
 };

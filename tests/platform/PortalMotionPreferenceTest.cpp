@@ -6,12 +6,12 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusVirtualObject>
 #include <QStringList>
 #include <QVariantMap>
 #include <memory>
 
 #include "support/common/Installed.h"
+#include "support/dbus/FakeDBusService.h"
 #include "support/dbus/PrivateBus.h"
 #include "support/qt/SpinUntil.h"
 
@@ -25,30 +25,19 @@ const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Setting
 
 // The settings portal as the desktop runs it, answering ReadAll from `settings` and
 // announcing changes; on a connection of its own on the test's thread.
-class FakePortal : public QDBusVirtualObject {
+class FakePortal : public FakeDBusService {
  public:
   explicit FakePortal(const std::string& address)
-      : connection_(QDBusConnection::connectToBus(QString::fromStdString(address),
-                                                  QStringLiteral("fake-portal"))) {}
-  ~FakePortal() override {
-    connection_.unregisterObject(portalPath);
-    QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
-  }
-
-  bool serve() {
-    return connection_.registerVirtualObject(portalPath, this) &&
-           connection_.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
-  }
+      : FakeDBusService(address, QStringLiteral("fake-portal"),
+                        QStringLiteral("org.freedesktop.portal.Desktop"), portalPath) {}
 
   void change(const QString& nameSpace, const QString& key, const QVariant& value) {
     settings[nameSpace][key] = value;
     QDBusMessage signal =
         QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
     signal << nameSpace << key << QVariant::fromValue(QDBusVariant(value));
-    connection_.send(signal);
+    connection().send(signal);
   }
-
-  QString introspect(const QString&) const override { return {}; }
 
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     if (message.interface() != settingsInterface || message.member() != QStringLiteral("ReadAll")) {
@@ -72,9 +61,6 @@ class FakePortal : public QDBusVirtualObject {
 
   Namespaces settings;
   bool refuse = false;
-
- private:
-  QDBusConnection connection_;
 };
 
 class PortalMotionPreferenceTest : public ::testing::Test {

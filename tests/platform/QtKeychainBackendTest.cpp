@@ -13,12 +13,10 @@
 #include <memory>
 #include <thread>
 
-#include "support/common/Installed.h"
 #include "support/common/ScopedEnv.h"
 #include "support/common/TempDir.h"
-#include "support/dbus/PrivateBus.h"
 #include "support/qt/SpinUntil.h"
-#include "support/secretservice/SecretServiceDaemon.h"
+#include "support/secretservice/SecretServiceSession.h"
 
 namespace oskavel {
 namespace {
@@ -30,17 +28,7 @@ std::vector<std::string> sorted(std::vector<std::string> names) {
 
 class RealSecretService : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!SecretServiceDaemon::claimProcessBus()) {
-      GTEST_SKIP() << "needs a process of its own (run through ctest)";
-    }
-    bus = std::make_unique<PrivateBus>(PrivateBus::Activation::none);
-    OSKAVEL_SKIP_UNLESS_INSTALLED(bus->running(), "dbus-daemon could not be started");
-    SecretServiceDaemon::useAsSessionBus(*bus);
-    daemon = std::make_unique<SecretServiceDaemon>(*bus);
-    OSKAVEL_SKIP_UNLESS_INSTALLED(daemon->running(),
-                                  "gnome-keyring-daemon could not be started on a private bus");
-  }
+  void SetUp() override { secrets.start(); }
 
   // Deletes an item behind the backend's back, as another program could.
   static void deleteDirectly(const std::string& service, const std::string& account) {
@@ -53,8 +41,7 @@ class RealSecretService : public ::testing::Test {
     loop.exec();
   }
 
-  std::unique_ptr<PrivateBus> bus;
-  std::unique_ptr<SecretServiceDaemon> daemon;
+  SecretServiceSession secrets;
   QtKeychainBackend keychain;
 };
 
@@ -156,12 +143,11 @@ TEST_F(RealSecretService, AThreadThatGaveUpWaitingLeavesNothingBehind) {
 }
 
 TEST(QtKeychainWithoutSecretService, EveryCallFailsAsNotAvailableAndNothingIsStoredElsewhere) {
-  if (!SecretServiceDaemon::claimProcessBus()) {
-    GTEST_SKIP() << "needs a process of its own (run through ctest)";
+  SecretServiceSession secrets;
+  secrets.start(SecretServiceSession::Service::none);
+  if (!secrets.ready()) {
+    return;
   }
-  PrivateBus bus(PrivateBus::Activation::none);
-  OSKAVEL_SKIP_UNLESS_INSTALLED(bus.running(), "dbus-daemon could not be started");
-  SecretServiceDaemon::useAsSessionBus(bus);
   // Any fallback file would land under these folders.
   TempDir home;
   ScopedEnv homeFolder("HOME", home.path().string());

@@ -6,10 +6,10 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <memory>
 
 #include "support/common/Installed.h"
+#include "support/dbus/FakeDBusService.h"
 #include "support/dbus/PrivateBus.h"
 #include "support/qt/SpinUntil.h"
 #include "support/xvfb/XEmbedTrayManager.h"
@@ -23,30 +23,20 @@ const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 
 // A panel's StatusNotifierWatcher on a private bus: answers whether a host has
 // registered and tells when that changes. Its own connection, on the test's thread.
-class FakeStatusNotifierWatcher : public QDBusVirtualObject {
+class FakeStatusNotifierWatcher : public FakeDBusService {
  public:
   explicit FakeStatusNotifierWatcher(const std::string& address, bool hostRegistered)
-      : hostRegistered_(hostRegistered),
-        connection_(QDBusConnection::connectToBus(QString::fromStdString(address),
-                                                  QStringLiteral("fake-watcher"))) {
-    running_ = connection_.registerVirtualObject(watcherPath, this) &&
-               connection_.registerService(watcherService);
-  }
-  ~FakeStatusNotifierWatcher() override {
-    connection_.unregisterObject(watcherPath);
-    QDBusConnection::disconnectFromBus(QStringLiteral("fake-watcher"));
-  }
-  bool running() const { return running_; }
+      : FakeDBusService(address, QStringLiteral("fake-watcher"), watcherService, watcherPath),
+        hostRegistered_(hostRegistered) {}
 
   void setHostRegistered(bool registered) {
     hostRegistered_ = registered;
-    connection_.send(
+    connection().send(
         QDBusMessage::createSignal(watcherPath, watcherService,
                                    registered ? QStringLiteral("StatusNotifierHostRegistered")
                                               : QStringLiteral("StatusNotifierHostUnregistered")));
   }
 
-  QString introspect(const QString&) const override { return {}; }
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     if (message.member() != QStringLiteral("Get") ||
         message.arguments().value(1).toString() !=
@@ -59,8 +49,6 @@ class FakeStatusNotifierWatcher : public QDBusVirtualObject {
 
  private:
   bool hostRegistered_;
-  bool running_ = false;
-  QDBusConnection connection_;
 };
 
 class TrayHostTest : public ::testing::Test {
@@ -115,7 +103,7 @@ TEST_F(TrayHostTest, TheDBusTrayCountsOnceAHostHasRegistered) {
   EXPECT_FALSE(tray.available());
   // The watcher starts before any panel has registered as a host.
   auto watcher = std::make_unique<FakeStatusNotifierWatcher>(bus.address(), false);
-  ASSERT_TRUE(watcher->running());
+  ASSERT_TRUE(watcher->serve());
   watcher->setHostRegistered(true);
   ASSERT_TRUE(spinUntil([&] { return tray.available(); }));
   watcher->setHostRegistered(false);
@@ -126,6 +114,7 @@ TEST_F(TrayHostTest, TheDBusTrayCountsOnceAHostHasRegistered) {
   ASSERT_TRUE(spinUntil([&] { return !tray.available(); }));
 
   FakeStatusNotifierWatcher withHost(bus.address(), true);
+  ASSERT_TRUE(withHost.serve());
   EXPECT_TRUE(spinUntil([&] { return tray.available(); }));
 }
 

@@ -14,6 +14,7 @@
 #include "settings/ChairsTabTexts.h"
 #include "settings/ScrollEdgePanel.h"
 #include "settings/SettingsLooks.h"
+#include "settings/SettingsWindow.h"
 #include "settings/WifiTab.h"
 
 namespace oskavel::test {
@@ -27,29 +28,29 @@ class ChairTabsRender : public ::testing::TestWithParam<Look> {
  protected:
   void SetUp() override {
     QApplication::setPalette(GetParam().palette());
-    panel = std::make_unique<ScrollEdgePanel>(EdgeValues{}, EdgeValues{}, 1.0, true,
-                                              [] { return now; });
+    window = std::make_unique<SettingsWindow>(std::make_unique<ScrollEdgePanel>(
+        EdgeValues{}, EdgeValues{}, 1.0, true, [] { return now; }));
     chairs = new ChairsTab;
     wifi = new WifiTab;
-    panel->addTab(QStringLiteral("Zoom"), QStringLiteral("zoom-in"), new QWidget);
-    panel->addTab(QStringLiteral("Oskavels"), QStringLiteral("chair"), chairs);
-    panel->addTab(QStringLiteral("Wi-Fi"), QStringLiteral("network-wireless"), wifi);
-    panel->addTab(QStringLiteral("General"), QStringLiteral("preferences-system"), new QWidget);
-    panel->showWindow();
+    window->addTab(QStringLiteral("Zoom"), QStringLiteral("zoom-in"), new QWidget);
+    window->addTab(QStringLiteral("Oskavels"), QStringLiteral("chair"), chairs);
+    window->addTab(QStringLiteral("Wi-Fi"), QStringLiteral("network-wireless"), wifi);
+    window->addTab(QStringLiteral("General"), QStringLiteral("preferences-system"), new QWidget);
+    window->showWindow();
   }
 
   void save(const QString& tab, const QString& state) {
-    panel->resizeTab(tab);
-    panel->selectTab(tab);
+    window->resizeTab(tab);
+    window->selectTab(tab);
     for (double ratio : {1.0, 2.0}) {
-      const QImage image = renderWidget(*panel, ratio);
+      const QImage image = renderWidget(*window, ratio);
       const QString file = QStringLiteral(OSKAVEL_PNG_DIR "/settings-%1-%2-%3@%4x.png")
                                .arg(tab.toLower().remove(QLatin1Char('-')), state,
                                     QString::fromUtf8(GetParam().name))
                                .arg(ratio);
       EXPECT_TRUE(image.save(file)) << file.toStdString();
     }
-    EXPECT_LT(panel->height(), 800) << state.toStdString();
+    EXPECT_LT(window->height(), 800) << state.toStdString();
   }
 
   // The Wi-Fi tab for a chair on the cable, streaming, with this computer on "Home",
@@ -73,7 +74,7 @@ class ChairTabsRender : public ::testing::TestWithParam<Look> {
 
   static bool shows(QWidget& widget) { return widget.isVisibleTo(widget.window()); }
 
-  std::unique_ptr<ScrollEdgePanel> panel;
+  std::unique_ptr<SettingsWindow> window;
   ChairsTab* chairs = nullptr;
   WifiTab* wifi = nullptr;
 };

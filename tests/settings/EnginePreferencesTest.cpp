@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/fake/MemoryDefaults.h"
+#include "support/platform/MemoryDefaults.h"
 
 namespace oskavel {
 namespace {

@@ -1,4 +1,4 @@
-// The Settings window's Scroll tab and tabs, driven through its widgets' events.
+// The Settings window's Scroll tab, driven through its widgets' events.
 #include "settings/ScrollEdgePanel.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +11,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 
-#include "activity/window/SegmentedControl.h"
 #include "settings/EdgeMeter.h"
 #include "settings/EdgePad.h"
 #include "settings/SettingsLooks.h"
+#include "settings/SettingsWindow.h"
 #include "settings/ViewFlip.h"
 #include "settings/WidgetEvents.h"
 #include "support/qt/SpinUntil.h"
+#include "ui/SegmentedControl.h"
 
 namespace oskavel::test {
 namespace {
@@ -39,7 +37,8 @@ struct Reports {
 
 class ScrollEdgePanelTest : public ::testing::Test {
  protected:
-  std::unique_ptr<ScrollEdgePanel> make(double speed = 1.0, EdgeValues values = {}) {
+  // The panel in its window, shown.
+  ScrollEdgePanel& make(double speed = 1.0, EdgeValues values = {}) {
     auto panel = std::make_unique<ScrollEdgePanel>(values, EdgeValues{}, speed, true,
                                                    [this] { return now; });
     panel->onChange = [this](const EdgeValues& v) { reports.changes.push_back(v); };
@@ -50,20 +49,22 @@ class ScrollEdgePanelTest : public ::testing::Test {
     };
     panel->onReverseChange = [this](bool on) { reports.reverses.push_back(on); };
     panel->onRecenter = [this] { ++reports.recenters; };
-    panel->showWindow();
-    return panel;
+    windows.push_back(std::make_unique<SettingsWindow>(std::move(panel)));
+    windows.back()->showWindow();
+    return windows.back()->scrollPanel();
   }
 
   static ViewRect padBounds(ScrollEdgePanel& panel) { return viewBounds(panel.scrollPad()); }
 
   double now = 50;
   Reports reports;
+  std::vector<std::unique_ptr<SettingsWindow>> windows;
 };
 
 TEST_F(ScrollEdgePanelTest, APadEdgeDragReportsAllTenValuesWithTheMovedRamp) {
-  auto panel = make();
-  EdgePad& pad = panel->scrollPad();
-  const ViewRect b = padBounds(*panel);
+  ScrollEdgePanel& panel = make();
+  EdgePad& pad = panel.scrollPad();
+  const ViewRect b = padBounds(panel);
   const ViewPoint from = pad.model().anchor(b, Side::forward);
   const ViewPoint to = pad.model().toPoints(b, {0, 40});
   drag(pad, from, to);
@@ -72,18 +73,18 @@ TEST_F(ScrollEdgePanelTest, APadEdgeDragReportsAllTenValuesWithTheMovedRamp) {
   expected.forward = 40;
   expected.rampForward = 6;
   EXPECT_EQ(reports.changes.back(), expected);
-  EXPECT_EQ(panel->values(), expected);
+  EXPECT_EQ(panel.values(), expected);
 }
 
 TEST_F(ScrollEdgePanelTest, ARampDragAndAMeterDragReportTheirFields) {
-  auto panel = make();
-  EdgePad& pad = panel->scrollPad();
-  const ViewRect b = padBounds(*panel);
+  ScrollEdgePanel& panel = make();
+  EdgePad& pad = panel.scrollPad();
+  const ViewRect b = padBounds(panel);
   drag(pad, pad.model().anchor(b, Side::accRight), pad.model().toPoints(b, {24, 0}));
   ASSERT_FALSE(reports.changes.empty());
   EXPECT_EQ(reports.changes.back().rampTurn, 14);
 
-  EdgeMeter& meter = panel->yawMeter();
+  EdgeMeter& meter = panel.yawMeter();
   const ViewRect mb = viewBounds(meter);
   const ViewRect track = meter.model().track(mb);
   drag(meter, {track.minX() + 0.75 * track.width, track.midY()},
@@ -94,180 +95,118 @@ TEST_F(ScrollEdgePanelTest, ARampDragAndAMeterDragReportTheirFields) {
 }
 
 TEST_F(ScrollEdgePanelTest, StopDragsReportOnlyInWasdWithStops) {
-  auto panel = make();
-  panel->setWasd(true);
-  panel->setStopGap(PadSides{6, 6, 3, 3});
-  EdgePad& pad = panel->scrollPad();
-  const ViewRect b = padBounds(*panel);
+  ScrollEdgePanel& panel = make();
+  panel.setWasd(true);
+  panel.setStopGap(PadSides{6, 6, 3, 3});
+  EdgePad& pad = panel.scrollPad();
+  const ViewRect b = padBounds(panel);
   drag(pad, pad.model().anchor(b, Side::stopRight), pad.model().toPoints(b, {15, 6.5}));
   ASSERT_EQ(reports.stops.size(), 1u);
   EXPECT_EQ(reports.stops[0], (std::array<double, 4>{6, 6, 5, 3}));
   EXPECT_TRUE(reports.changes.empty());
-  EXPECT_EQ(panel->stopGap(), (PadSides{6, 6, 5, 3}));
+  EXPECT_EQ(panel.stopGap(), (PadSides{6, 6, 5, 3}));
 }
 
 TEST_F(ScrollEdgePanelTest, SpeedWithoutAMatchSelectsNoSegmentAndAPickReportsItsFactor) {
-  auto panel = make(1.25);
-  EXPECT_EQ(panel->speedControl().currentIndex(), -1);
-  panel->speedControl().segments()[2]->click();
+  ScrollEdgePanel& panel = make(1.25);
+  EXPECT_EQ(panel.speedControl().currentIndex(), -1);
+  panel.speedControl().segments()[2]->click();
   EXPECT_EQ(reports.speeds, std::vector<double>{1.5});
-  EXPECT_EQ(panel->speed(), 1.5);
-  panel->speedPicked(-1);
+  EXPECT_EQ(panel.speed(), 1.5);
+  panel.speedPicked(-1);
   EXPECT_EQ(reports.speeds.size(), 1u) << "a pick without a segment does nothing";
 }
 
 TEST_F(ScrollEdgePanelTest, ResetReportsTheDefaultsAndNormalSpeedEvenWhenUnchanged) {
-  auto panel = make();
-  panel->resetDefaults();
+  ScrollEdgePanel& panel = make();
+  panel.resetDefaults();
   ASSERT_EQ(reports.changes.size(), 1u);
   EXPECT_EQ(reports.changes[0], EdgeValues{});
   EXPECT_EQ(reports.speeds, std::vector<double>{1.0});
 
   EdgeValues edited;
   edited.forward = 50;
-  auto other = make(2.0, edited);
-  other->reverseBox().click();
-  other->resetDefaults();
-  EXPECT_EQ(other->values(), EdgeValues{});
-  EXPECT_EQ(other->scrollPad().model().forward, 30);
-  EXPECT_EQ(other->speedControl().currentIndex(), 1) << "Normal";
-  EXPECT_FALSE(other->reverse()) << "the scroll direction is left as it was";
+  ScrollEdgePanel& other = make(2.0, edited);
+  other.reverseBox().click();
+  other.resetDefaults();
+  EXPECT_EQ(other.values(), EdgeValues{});
+  EXPECT_EQ(other.scrollPad().model().forward, 30);
+  EXPECT_EQ(other.speedControl().currentIndex(), 1) << "Normal";
+  EXPECT_FALSE(other.reverse()) << "the scroll direction is left as it was";
   EXPECT_EQ(reports.reverses, std::vector<bool>{false});
 }
 
 TEST_F(ScrollEdgePanelTest, ASidewaysPickIsReportedAndShownOnlyOnceTheOwnerSetsIt) {
-  auto panel = make();
-  const QString before = panel->scrollHeader().accessibleName();
-  panel->sideControl().segments()[2]->click();
+  ScrollEdgePanel& panel = make();
+  const QString before = panel.scrollHeader().accessibleName();
+  panel.sideControl().segments()[2]->click();
   EXPECT_EQ(reports.sides, (std::vector<std::pair<bool, bool>>{{true, true}}));
-  EXPECT_FALSE(panel->sideSki());
-  EXPECT_EQ(panel->scrollHeader().accessibleName(), before);
-  panel->sideControl().segments()[0]->click();
+  EXPECT_FALSE(panel.sideSki());
+  EXPECT_EQ(panel.scrollHeader().accessibleName(), before);
+  panel.sideControl().segments()[0]->click();
   EXPECT_EQ(reports.sides.back(), std::make_pair(false, false));
 
-  panel->setSideSki(true);
-  panel->setSkiReversed(true);
-  EXPECT_EQ(panel->sideControl().currentIndex(), 2);
-  EXPECT_EQ(panel->scrollHeader().accessibleName().toStdString(),
+  panel.setSideSki(true);
+  panel.setSkiReversed(true);
+  EXPECT_EQ(panel.sideControl().currentIndex(), 2);
+  EXPECT_EQ(panel.scrollHeader().accessibleName().toStdString(),
             "Scroll  \u00B7  lean to scroll up and down, a knee down to scroll sideways");
 }
 
 TEST_F(ScrollEdgePanelTest, SettingWasdToItsValueLeavesHeaderAndPadAlone) {
-  auto panel = make();
-  EdgePad& pad = panel->scrollPad();
-  const ViewRect b = padBounds(*panel);
+  ScrollEdgePanel& panel = make();
+  EdgePad& pad = panel.scrollPad();
+  const ViewRect b = padBounds(panel);
   drag(pad, pad.model().anchor(b, Side::accRight), pad.model().toPoints(b, {24, 0}));
   ASSERT_TRUE(pad.model().heldRange()) << "a ramp drag holds the ranges";
-  panel->setWasd(false);
+  panel.setWasd(false);
   EXPECT_TRUE(pad.model().heldRange());
-  panel->setWasd(true);
+  panel.setWasd(true);
   EXPECT_FALSE(pad.model().heldRange());
   EXPECT_TRUE(pad.model().wasd());
-  EXPECT_EQ(panel->scrollHeader().accessibleName().toStdString(),
+  EXPECT_EQ(panel.scrollHeader().accessibleName().toStdString(),
             "WASD  \u00B7  lean for W and S, turn the seat for A and D");
 }
 
 TEST_F(ScrollEdgePanelTest, TheLivePassShowsThePoseAndRecenterClearsTheRange) {
-  auto panel = make();
+  ScrollEdgePanel& panel = make();
   now += 1.0 / 60;
-  panel->livePass();
-  EXPECT_EQ(panel->yawLive().text().toStdString(),
+  panel.livePass();
+  EXPECT_EQ(panel.yawLive().text().toStdString(),
             "Now: \u2014   (connect Oskavel, or wait for it to recenter)");
-  EXPECT_FALSE(panel->scrollPad().model().value());
+  EXPECT_FALSE(panel.scrollPad().model().value());
 
   AxisValues axes{{Axis::center, 4}, {Axis::pitch, 36}, {Axis::yaw, 20}};
-  panel->readAxes = [&] { return axes; };
+  panel.readAxes = [&] { return axes; };
   now += 1.0 / 60;
-  panel->livePass();
-  EXPECT_EQ(panel->scrollPad().model().value(), (PadDegrees{4, 36}));
-  EXPECT_EQ(panel->yawMeter().model().value, 20);
-  EXPECT_EQ(panel->yawLive().text().toStdString(),
+  panel.livePass();
+  EXPECT_EQ(panel.scrollPad().model().value(), (PadDegrees{4, 36}));
+  EXPECT_EQ(panel.yawMeter().model().value, 20);
+  EXPECT_EQ(panel.yawLive().text().toStdString(),
             "Now: +10\u00B0    Range seen: +10\u00B0 \u2026 +10\u00B0");
   axes = {{Axis::center, 4}, {Axis::pitch, 36}, {Axis::yaw, -20}};
   now += 1.0 / 60;
-  panel->livePass();
-  ASSERT_TRUE(panel->scrollPad().model().seenY);
-  EXPECT_LT(*panel->yawMeter().model().seenMin, 20);
+  panel.livePass();
+  ASSERT_TRUE(panel.scrollPad().model().seenY);
+  EXPECT_LT(*panel.yawMeter().model().seenMin, 20);
 
-  panel->recenter();
+  panel.recenter();
   EXPECT_EQ(reports.recenters, 1);
-  EXPECT_FALSE(panel->scrollPad().model().seenX);
-  EXPECT_FALSE(panel->yawMeter().model().seenMin);
-  EXPECT_TRUE(panel->scrollPad().model().trail().empty());
+  EXPECT_FALSE(panel.scrollPad().model().seenX);
+  EXPECT_FALSE(panel.yawMeter().model().seenMin);
+  EXPECT_TRUE(panel.scrollPad().model().trail().empty());
   now += 1.0 / 60;
-  panel->livePass();
-  EXPECT_TRUE(panel->yawLive().text().startsWith(QStringLiteral("Now: ")));
-  const double v = *panel->yawMeter().model().value;
-  EXPECT_EQ(panel->yawMeter().model().seenMin, v) << "the range starts again";
-  EXPECT_EQ(panel->yawMeter().model().seenMax, v);
-}
-
-TEST_F(ScrollEdgePanelTest, TheLiveViewRunsOnlyWhileShown) {
-  auto panel = make();
-  EXPECT_TRUE(panel->livePreviewRunning());
-  panel->showWindow();
-  EXPECT_TRUE(panel->livePreviewRunning());
-  int reads = 0;
-  panel->readAxes = [&] {
-    ++reads;
-    return AxisValues{};
-  };
-  ASSERT_TRUE(spinUntil([&] { return reads >= 3; })) << "about 60 passes a second";
-  panel->close();
-  EXPECT_FALSE(panel->livePreviewRunning());
-  EXPECT_FALSE(panel->isVisible());
-  now += 300;
-  panel->showWindow();
-  panel->livePass();
-  EXPECT_EQ(panel->livePreview().lastStep(), 0.1) << "minutes hidden count as a tenth";
-}
-
-TEST_F(ScrollEdgePanelTest, TabsAreAddedSelectedResizedAndRefreshedByTitle) {
-  auto panel = make();
-  auto* page = new QWidget;
-  page->setFixedWidth(460);
-  auto* column = new QVBoxLayout(page);
-  column->addWidget(new QLabel(QStringLiteral("one")));
-  int refreshes = 0;
-  panel->addTab(QStringLiteral("Zoom"), QStringLiteral("zoom-in"), page, [&] { ++refreshes; });
-  panel->addTab(QStringLiteral("General"), QStringLiteral("preferences-system"), new QLabel);
-  EXPECT_EQ(panel->tabTitles(), (QStringList{QStringLiteral("Scroll"), QStringLiteral("Zoom"),
-                                             QStringLiteral("General")}));
-  EXPECT_EQ(panel->selectedTab(), QStringLiteral("Scroll"));
-  const int scrollHeight = panel->height();
-
-  panel->selectTab(QStringLiteral("Zoom"));
-  EXPECT_EQ(panel->selectedTab(), QStringLiteral("Zoom"));
-  const int zoomHeight = panel->height();
-  EXPECT_LT(zoomHeight, scrollHeight) << "the window takes the page's own size";
-  panel->selectTab(QStringLiteral("Nope"));
-  EXPECT_EQ(panel->selectedTab(), QStringLiteral("Zoom"));
-
-  for (int i = 0; i < 6; ++i) {
-    column->addWidget(new QLabel(QStringLiteral("more")));
-  }
-  QCoreApplication::processEvents();  // the new labels show
-  EXPECT_EQ(panel->height(), zoomHeight) << "the size is kept until the tab is resized";
-  panel->resizeTab(QStringLiteral("Zoom"));
-  EXPECT_GT(panel->height(), zoomHeight);
-  panel->resizeTab(QStringLiteral("Nope"));
-
-  panel->refreshTabs();
-  EXPECT_EQ(refreshes, 1);
-
-  // The tab buttons read as their titles.
-  auto* button = qobject_cast<QToolButton*>(
-      panel->toolBar().widgetForAction(panel->toolBar().actions().at(2)));
-  ASSERT_NE(button, nullptr);
-  EXPECT_EQ(button->accessibleDescription(), QStringLiteral("Zoom"));
-  EXPECT_EQ(button->text(), QStringLiteral("Zoom"));
-  EXPECT_FALSE(button->icon().isNull());
+  panel.livePass();
+  EXPECT_TRUE(panel.yawLive().text().startsWith(QStringLiteral("Now: ")));
+  const double v = *panel.yawMeter().model().value;
+  EXPECT_EQ(panel.yawMeter().model().seenMin, v) << "the range starts again";
+  EXPECT_EQ(panel.yawMeter().model().seenMax, v);
 }
 
 TEST_F(ScrollEdgePanelTest, TheKeyboardMovesAFocusedHandleAndAssistiveTechnologyReadsIt) {
-  auto panel = make();
-  EdgePad& pad = panel->scrollPad();
-  QApplication::setActiveWindow(panel.get());
+  ScrollEdgePanel& panel = make();
+  EdgePad& pad = panel.scrollPad();
+  QApplication::setActiveWindow(panel.window());
   pad.setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(spinUntil([&] { return pad.hasFocus(); }));
   EXPECT_EQ(pad.focusedSide(), Side::forward);
@@ -293,7 +232,7 @@ TEST_F(ScrollEdgePanelTest, TheKeyboardMovesAFocusedHandleAndAssistiveTechnology
   key(pad, Qt::Key_Down);
   EXPECT_EQ(reports.changes.back().back, 24);
 
-  EdgeMeter& meter = panel->yawMeter();
+  EdgeMeter& meter = panel.yawMeter();
   meter.setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(spinUntil([&] { return meter.hasFocus(); }));
   key(meter, Qt::Key_Left);
@@ -324,8 +263,8 @@ TEST_F(ScrollEdgePanelTest, AValueFromAssistiveTechnologyPastEveryRangeStopsAtTh
 }
 
 TEST_F(ScrollEdgePanelTest, TheHeatMapIsMadeOncePerValuesSizeAndAppearance) {
-  auto panel = make();
-  EdgePad& pad = panel->scrollPad();
+  ScrollEdgePanel& panel = make();
+  EdgePad& pad = panel.scrollPad();
   pad.heatMap();
   const int built = pad.heatMapBuilds();
   const int drawn = pad.layerBuilds();

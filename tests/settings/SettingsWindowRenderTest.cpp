@@ -12,6 +12,7 @@
 #include "settings/GeneralTab.h"
 #include "settings/ScrollEdgePanel.h"
 #include "settings/SettingsLooks.h"
+#include "settings/SettingsWindow.h"
 #include "settings/ZoomTab.h"
 
 namespace oskavel::test {
@@ -34,9 +35,9 @@ class SettingsWindowRender : public ::testing::TestWithParam<Look> {
  protected:
   void SetUp() override { QApplication::setPalette(GetParam().palette()); }
 
-  std::unique_ptr<ScrollEdgePanel> makePanel(const EdgeValues& values = {}, double speed = 1.0) {
-    auto panel = std::make_unique<ScrollEdgePanel>(values, EdgeValues{}, speed, true,
-                                                   [this] { return now; });
+  std::unique_ptr<SettingsWindow> makeWindow(const EdgeValues& values = {}, double speed = 1.0) {
+    auto window = std::make_unique<SettingsWindow>(std::make_unique<ScrollEdgePanel>(
+        values, EdgeValues{}, speed, true, [this] { return now; }));
     auto* general = new GeneralTab(QStringLiteral("0.1.0"),
                                    QStringLiteral("\u2022  Oskavel on Linux: the chair scrolls, "
                                                   "zooms, points, clicks and plays WASD games.\n"
@@ -46,12 +47,12 @@ class SettingsWindowRender : public ::testing::TestWithParam<Look> {
     general->setCheckForUpdates([] {});
     auto* zoom = new ZoomTab;
     zoom->showSelected(1);
-    panel->addTab(QStringLiteral("Zoom"), QStringLiteral("zoom-in"), zoom);
-    panel->addTab(QStringLiteral("Oskavels"), QStringLiteral("chair"), new QWidget);
-    panel->addTab(QStringLiteral("Wi-Fi"), QStringLiteral("network-wireless"), new QWidget);
-    panel->addTab(QStringLiteral("General"), QStringLiteral("preferences-system"), general);
-    panel->showWindow();
-    return panel;
+    window->addTab(QStringLiteral("Zoom"), QStringLiteral("zoom-in"), zoom);
+    window->addTab(QStringLiteral("Oskavels"), QStringLiteral("chair"), new QWidget);
+    window->addTab(QStringLiteral("Wi-Fi"), QStringLiteral("network-wireless"), new QWidget);
+    window->addTab(QStringLiteral("General"), QStringLiteral("preferences-system"), general);
+    window->showWindow();
+    return window;
   }
 
   // Lean and turn around the right edge with the knees rocking, for two seconds.
@@ -85,7 +86,7 @@ class SettingsWindowRender : public ::testing::TestWithParam<Look> {
 
   // A pixel of the pad in the rendered window, by the pad's own points.
   static QColor padPixel(ScrollEdgePanel& panel, const QImage& window, QPointF at) {
-    const QPointF p = panel.scrollPad().mapTo(&panel, at) * window.devicePixelRatio();
+    const QPointF p = panel.scrollPad().mapTo(panel.window(), at) * window.devicePixelRatio();
     return window.pixelColor(p.toPoint());
   }
 
@@ -95,51 +96,55 @@ class SettingsWindowRender : public ::testing::TestWithParam<Look> {
 };
 
 TEST_P(SettingsWindowRender, ScrollFresh) {
-  auto panel = makePanel();
-  const QImage image = save(*panel, QStringLiteral("scroll-fresh"));
+  auto window = makeWindow();
+  ScrollEdgePanel& panel = window->scrollPanel();
+  const QImage image = save(*window, QStringLiteral("scroll-fresh"));
   // Near the pad's corner the heat map shows full speed; at its centre, none.
-  const QColor corner = padPixel(*panel, image, {30, 30});
-  const QColor centre = padPixel(*panel, image, {panel->scrollPad().width() / 2.0 + 40, 130});
+  const QColor corner = padPixel(panel, image, {30, 30});
+  const QColor centre = padPixel(panel, image, {panel.scrollPad().width() / 2.0 + 40, 130});
   EXPECT_GT(corner.blue(), corner.red() + 20) << "blue heat";
   EXPECT_LT(std::abs(centre.red() - centre.blue()), 12) << "grey centre";
   EXPECT_EQ(centre.lightness() < 100, dark());
 }
 
 TEST_P(SettingsWindowRender, ScrollEdited) {
-  auto panel = makePanel(tuned(), 1.5);
-  panel->setSideSki(true);
-  moveAbout(*panel);
-  const QImage image = save(*panel, QStringLiteral("scroll-edited"));
-  ASSERT_TRUE(panel->scrollPad().model().value());
-  EXPECT_EQ(panel->scrollPad().model().trail().size(), 90u);
-  EXPECT_TRUE(panel->yawLive().text().startsWith(QStringLiteral("Now: ")));
+  auto window = makeWindow(tuned(), 1.5);
+  ScrollEdgePanel& panel = window->scrollPanel();
+  panel.setSideSki(true);
+  moveAbout(panel);
+  const QImage image = save(*window, QStringLiteral("scroll-edited"));
+  ASSERT_TRUE(panel.scrollPad().model().value());
+  EXPECT_EQ(panel.scrollPad().model().trail().size(), 90u);
+  EXPECT_TRUE(panel.yawLive().text().startsWith(QStringLiteral("Now: ")));
 }
 
 TEST_P(SettingsWindowRender, WasdFresh) {
-  auto panel = makePanel();
-  panel->setWasd(true);
-  panel->setStopGap(PadSides{6, 6, 3, 3});
-  const QImage image = save(*panel, QStringLiteral("wasd-fresh"));
-  const QColor corner = padPixel(*panel, image, {30, 30});
+  auto window = makeWindow();
+  ScrollEdgePanel& panel = window->scrollPanel();
+  panel.setWasd(true);
+  panel.setStopGap(PadSides{6, 6, 3, 3});
+  const QImage image = save(*window, QStringLiteral("wasd-fresh"));
+  const QColor corner = padPixel(panel, image, {30, 30});
   EXPECT_LT(std::abs(corner.red() - corner.blue()), 12) << "no heat map in WASD mode";
 }
 
 TEST_P(SettingsWindowRender, WasdEdited) {
-  auto panel = makePanel(tuned());
-  panel->setWasd(true);
-  panel->setStopGap(PadSides{8, 4, 5, 2});
-  moveAbout(*panel);
-  save(*panel, QStringLiteral("wasd-edited"));
-  EXPECT_TRUE(panel->scrollPad().model().stopBox());
+  auto window = makeWindow(tuned());
+  ScrollEdgePanel& panel = window->scrollPanel();
+  panel.setWasd(true);
+  panel.setStopGap(PadSides{8, 4, 5, 2});
+  moveAbout(panel);
+  save(*window, QStringLiteral("wasd-edited"));
+  EXPECT_TRUE(panel.scrollPad().model().stopBox());
 }
 
 TEST_P(SettingsWindowRender, ZoomAndGeneral) {
-  auto panel = makePanel();
-  panel->selectTab(QStringLiteral("Zoom"));
-  save(*panel, QStringLiteral("zoom"));
-  panel->selectTab(QStringLiteral("General"));
-  save(*panel, QStringLiteral("general"));
-  EXPECT_LT(panel->height(), 700);
+  auto window = makeWindow();
+  window->selectTab(QStringLiteral("Zoom"));
+  save(*window, QStringLiteral("zoom"));
+  window->selectTab(QStringLiteral("General"));
+  save(*window, QStringLiteral("general"));
+  EXPECT_LT(window->height(), 700);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, SettingsWindowRender, ::testing::ValuesIn(looks),

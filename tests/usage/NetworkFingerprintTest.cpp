@@ -7,8 +7,8 @@
 #include <regex>
 
 #include "platform/DataFile.h"
-#include "platform/fake/FixedNetworkState.h"
 #include "support/common/TempDir.h"
+#include "support/platform/FixedNetworkState.h"
 
 namespace oskavel {
 namespace {

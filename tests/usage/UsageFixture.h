@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/fake/MemoryDefaults.h"
-#include "platform/fake/RecordingNotifier.h"
 #include "support/common/TempDir.h"
+#include "support/platform/MemoryDefaults.h"
+#include "support/platform/RecordingNotifier.h"
 #include "support/qt/SpinUntil.h"
 #include "usage/Usage.h"
 

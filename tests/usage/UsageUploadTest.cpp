@@ -8,8 +8,8 @@
 
 #include "platform/DataFile.h"
 #include "platform/NetworkThread.h"
-#include "platform/fake/FixedNetworkState.h"
 #include "support/keyserver/LocalKeyServer.h"
+#include "support/platform/FixedNetworkState.h"
 #include "usage/NetworkFingerprint.h"
 #include "usage/UsageFixture.h"
 

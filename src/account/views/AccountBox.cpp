@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include "account/OskavelAccount.h"
-#include "account/views/Switch.h"
 #include "account/views/TextRules.h"
-#include "activity/window/ActivityLabel.h"
+#include "ui/ActivityLabel.h"
+#include "ui/Switch.h"
 
 namespace oskavel {
 

@@ -8,7 +8,7 @@
 
 #include "account/OskavelAccount.h"
 #include "account/views/TextRules.h"
-#include "activity/window/ActivityLabel.h"
+#include "ui/ActivityLabel.h"
 
 namespace oskavel {
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QTextBoundaryFinder>
 
-#include "activity/window/ActivityStyle.h"
+#include "ui/ActivityStyle.h"
 
 namespace oskavel {
 

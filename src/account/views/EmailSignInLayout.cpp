@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "account/views/BusyIndicator.h"
 #include "account/views/EmailSignInView.h"
-#include "account/views/LinkButton.h"
-#include "activity/window/ActivityLabel.h"
+#include "ui/ActivityLabel.h"
+#include "ui/BusyIndicator.h"
+#include "ui/LinkButton.h"
 
 namespace oskavel {
 

@@ -6,10 +6,10 @@
 #include <QTimer>
 
 #include "account/OskavelAccount.h"
-#include "account/views/BusyIndicator.h"
-#include "account/views/LinkButton.h"
 #include "account/views/TextRules.h"
-#include "activity/window/ActivityLabel.h"
+#include "ui/ActivityLabel.h"
+#include "ui/BusyIndicator.h"
+#include "ui/LinkButton.h"
 
 namespace oskavel {
 

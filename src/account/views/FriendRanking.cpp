@@ -5,10 +5,10 @@
 
 #include "account/OskavelAccount.h"
 #include "account/views/Avatar.h"
-#include "account/views/LinkButton.h"
 #include "account/views/TextRules.h"
 #include "activity/format/Fmt.h"
-#include "activity/window/ActivityLabel.h"
+#include "ui/ActivityLabel.h"
+#include "ui/LinkButton.h"
 
 namespace oskavel {
 

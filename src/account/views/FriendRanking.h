@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "account/FriendWeek.h"
-#include "activity/window/RowList.h"
+#include "ui/RowList.h"
 
 class QPushButton;
 

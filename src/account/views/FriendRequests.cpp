@@ -8,7 +8,7 @@
 #include "account/views/Avatar.h"
 #include "account/views/FriendRanking.h"
 #include "account/views/TextRules.h"
-#include "activity/window/ActivityLabel.h"
+#include "ui/ActivityLabel.h"
 
 namespace oskavel {
 

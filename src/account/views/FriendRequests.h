@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "account/FriendRequest.h"
-#include "activity/window/RowList.h"
+#include "ui/RowList.h"
 
 class QPushButton;
 

@@ -12,7 +12,7 @@
 #include "account/views/FriendRanking.h"
 #include "account/views/FriendRequests.h"
 #include "account/views/SignedOutView.h"
-#include "activity/window/ActivityLabel.h"
+#include "ui/ActivityLabel.h"
 
 namespace oskavel {
 

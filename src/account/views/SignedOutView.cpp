@@ -6,9 +6,9 @@
 
 #include "account/OskavelAccount.h"
 #include "account/views/AppleSignInButton.h"
-#include "account/views/BusyIndicator.h"
-#include "activity/window/ActivityLabel.h"
 #include "platform/UrlSchemeRegistry.h"
+#include "ui/ActivityLabel.h"
+#include "ui/BusyIndicator.h"
 
 namespace oskavel {
 

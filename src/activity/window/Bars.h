@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "activity/ChairDay.h"
-#include "activity/window/ActivityStyle.h"
+#include "ui/ActivityStyle.h"
 
 namespace oskavel {
 

@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "activity/format/Fmt.h"
-#include "activity/window/ActivityLabel.h"
 #include "activity/window/ActivityModel.h"
 #include "activity/window/Bars.h"
-#include "activity/window/SegmentedControl.h"
 #include "base/SaturatingCast.h"
+#include "ui/ActivityLabel.h"
+#include "ui/SegmentedControl.h"
 
 namespace oskavel {
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "activity/window/ActivityStyle.h"
+#include "ui/ActivityStyle.h"
 
 namespace oskavel {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "activity/window/ActivityStyle.h"
+#include "ui/ActivityStyle.h"
 
 namespace oskavel {
 

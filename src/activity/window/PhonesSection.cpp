@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "activity/format/Fmt.h"
-#include "activity/window/ActivityLabel.h"
 #include "activity/window/ActivityModel.h"
 #include "activity/window/Glyph.h"
+#include "ui/ActivityLabel.h"
 
 namespace oskavel {
 

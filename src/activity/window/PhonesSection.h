@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "activity/PairedDevice.h"
-#include "activity/window/RowList.h"
 #include "base/Date.h"
+#include "ui/RowList.h"
 
 class QPushButton;
 class QTimer;

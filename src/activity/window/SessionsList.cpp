@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "activity/format/Fmt.h"
-#include "activity/window/ActivityLabel.h"
 #include "activity/window/ActivityModel.h"
+#include "ui/ActivityLabel.h"
 
 namespace oskavel {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "activity/ChairSession.h"
-#include "activity/window/RowList.h"
+#include "ui/RowList.h"
 
 namespace oskavel {
 

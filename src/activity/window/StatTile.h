@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "activity/window/ActivityStyle.h"
+#include "ui/ActivityStyle.h"
 
 namespace oskavel {
 

@@ -5,9 +5,9 @@
 
 #include "activity/DailyGoal.h"
 #include "activity/format/Fmt.h"
-#include "activity/window/ActivityLabel.h"
 #include "activity/window/ActivityModel.h"
 #include "activity/window/GoalBar.h"
+#include "ui/ActivityLabel.h"
 
 namespace oskavel {
 

@@ -6,9 +6,9 @@
 #include <functional>
 #include <optional>
 
-#include "app/Alert.h"
 #include "app/update/UpdateDownload.h"
 #include "app/update/UpdateManifest.h"
+#include "ui/Alert.h"
 
 namespace oskavel {
 
@@ -20,7 +20,7 @@ struct UpdateCheckEnvironment {
   // The manifest's address; empty switches the check off (UpdateConfig::manifestURL).
   QUrl manifestURL;
   QString currentVersion = Updater::currentVersion();
-  // Shows a modal alert and returns its response (Updater::runInFront).
+  // Shows a modal alert and returns its response (AlertRunner::runInFront).
   std::function<int(const Alert&)> runAlert;
   // Opens a web address in the browser ("Open Download Page").
   std::function<void(const QUrl&)> openURL;

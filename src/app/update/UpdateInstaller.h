@@ -7,9 +7,9 @@
 #include <functional>
 #include <optional>
 
-#include "app/Alert.h"
 #include "app/update/UpdateArchive.h"
 #include "app/update/UpdateDownload.h"
+#include "ui/Alert.h"
 
 namespace oskavel {
 

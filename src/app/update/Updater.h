@@ -3,20 +3,15 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 #include <vector>
 
-#include "app/Alert.h"
-
 class QJsonValue;
-class QMessageBox;
-class QWidget;
 
 namespace oskavel {
 
-// The updater's routines that the whole application uses: alerts in front of every
-// window, the running version and the release notes shipped with it.
+// The updater's routines that the whole application uses: the running version and
+// the release notes shipped with it.
 struct Updater {
   // The notes of one version, as the shipped notes and the update feed carry them.
   struct Release {
@@ -25,12 +20,6 @@ struct Updater {
     bool operator==(const Release&) const = default;
   };
 
-  // Shows the alert modally, raised above every window and centred on the screen the
-  // user is looking at; returns Alert::firstButton, secondButton or thirdButton.
-  static int runInFront(const Alert& alert);
-  // Called with the message box just before it runs; tests answer it from here.
-  static std::function<void(QMessageBox&)>& beforeRunHook();
-
   // The application's version, "0" when the build has none.
   static QString currentVersion();
 
@@ -38,10 +27,6 @@ struct Updater {
   // a missing piece counting as 0; of each piece only its leading decimal digits
   // count, and a piece without them (or beyond 64 bits) reads as 0.
   static bool isNewer(const QString& a, const QString& b);
-
-  // The release notes under the title "What's new in this version", 340 points
-  // wide, scrolling past 180 points of text.
-  static QWidget* whatsNewView(const QString& text);
 
   // Each note behind "•  ", one per line; the empty text for no notes.
   static QString bullets(const QStringList& notes);

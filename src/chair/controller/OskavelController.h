@@ -13,12 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "chair/controller/ChairStatus.h"
 #include "chair/controller/IdentifyDialogue.h"
 #include "chair/controller/KeyFetchRunner.h"
 #include "chair/controller/KeyImportResult.h"
 #include "chair/controller/KeyTrouble.h"
 #include "chair/controller/ReplyGate.h"
 #include "chair/controller/SavedChair.h"
+#include "chair/controller/SettingsChair.h"
 #include "chair/keys/KeyStore.h"
 #include "chair/keyserver/KeyServer.h"
 #include "chair/keyserver/KeyServerRecords.h"
@@ -72,28 +74,10 @@ struct OskavelControllerOptions {
 // output thread (which sleeps while there is no chair, demo or game), feeds games
 // through the game bridge, and gathers the usage figures. One lock guards its
 // state and the engine.
-class OskavelController {
+class OskavelController final : public SettingsChair {
  public:
   // The chair's connection state.
-  struct Status {
-    enum class Kind { waiting, needsKeys, wrongKeys, fetchingKeys, running, searching };
-    Kind kind = Kind::searching;
-    std::string port;                   // waiting
-    std::optional<std::string> serial;  // needsKeys, wrongKeys, fetchingKeys, running
-    std::string format;                 // running
-
-    static Status waiting(std::string port) { return {Kind::waiting, std::move(port), {}, {}}; }
-    static Status needsKeys(std::optional<std::string> s) { return {Kind::needsKeys, {}, s, {}}; }
-    static Status wrongKeys(std::optional<std::string> s) { return {Kind::wrongKeys, {}, s, {}}; }
-    static Status fetchingKeys(std::optional<std::string> s) {
-      return {Kind::fetchingKeys, {}, s, {}};
-    }
-    static Status running(std::optional<std::string> s, std::string format) {
-      return {Kind::running, {}, s, std::move(format)};
-    }
-    static Status searching() { return {}; }
-    bool operator==(const Status&) const = default;
-  };
+  using Status = ChairStatus;
 
   struct Usage {
     double live = 0, moving = 0, game = 0;
@@ -114,7 +98,7 @@ class OskavelController {
                     OskavelControllerOptions options = {});
   // Stops, wakes and joins both threads, and stops the game bridge: no callback
   // runs and no key stays held after it returns.
-  ~OskavelController();
+  ~OskavelController() override;
   OskavelController(const OskavelController&) = delete;
   OskavelController& operator=(const OskavelController&) = delete;
 
@@ -128,7 +112,7 @@ class OskavelController {
   // The only way for code outside to reach the engine.
   void withEngine(const std::function<void(Engine&)>& body);
 
-  Status status();
+  Status status() override;
   std::optional<std::string> connectedSerial();
   std::optional<std::string> demoActivity();
   int gameClients() const;
@@ -156,7 +140,7 @@ class OskavelController {
 
   // Checks a pair against the connected chair where it can and saves it. Takes the
   // lock itself; never call it with the lock held.
-  ImportResult importKeys(const KeyStore::Parsed& parsed, bool listed = true);
+  ImportResult importKeys(const KeyStore::Parsed& parsed, bool listed = true) override;
   // The user's "get the keys again": unless a fetch is under way, starts afresh.
   void retryKeyFetch();
   // The text of the last failure while the fetch stands failed.
@@ -167,16 +151,16 @@ class OskavelController {
 
   using SavedChair = oskavel::SavedChair;
 
-  std::optional<std::string> firmwareVersion();
+  std::optional<std::string> firmwareVersion() override;
   // Reads the firmware again on the next pass that allows it.
-  void refreshFirmwareVersion();
+  void refreshFirmwareVersion() override;
   // Every chair the key store lists, in its order.
-  std::vector<SavedChair> savedChairs();
+  std::vector<SavedChair> savedChairs() override;
   // The chair's name, or "Oskavel" without a serial.
-  std::string label(const std::optional<std::string>& serial);
+  std::string label(const std::optional<std::string>& serial) override;
   // Passes on the key store's errors (a name another chair has, a failed write).
-  void renameChair(const std::string& serial, const std::optional<std::string>& name);
-  void forgetChair(const std::string& serial);
+  void renameChair(const std::string& serial, const std::optional<std::string>& name) override;
+  void forgetChair(const std::string& serial) override;
 
   // The chair's Wi-Fi set-up (OskavelControllerWifi.cpp), called on the main thread.
   // None of these calls onChange.
@@ -184,17 +168,22 @@ class OskavelController {
                                                 const std::string& password);
   // Starts a set-up unless a run is in progress; a plan that fails `wifiProblem`
   // (or holds a control character) is refused with that message as the state.
-  void setUpWifi(const WifiPlan& plan);
-  void checkWifi();
-  void turnOffWifi();
-  WifiSetupState wifiSetupState();
-  std::optional<WifiChairStatus> wifiChairStatus();
+  void setUpWifi(const WifiPlan& plan) override;
+  void checkWifi() override;
+  void turnOffWifi() override;
+  WifiSetupState wifiSetupState() override;
+  std::optional<WifiChairStatus> wifiChairStatus() override;
   // The last UDP data heard: its sender and when (on the controller's clock).
-  std::optional<std::pair<std::string, double>> wifiLastSeen();
-  std::optional<std::string> wifiSenderAddress();
-  bool isOnWifi();
-  bool canSetUpWifi();
-  std::string wifiTranscript();
+  std::optional<std::pair<std::string, double>> wifiLastSeen() override;
+  std::optional<std::string> wifiSenderAddress() override;
+  bool isOnWifi() override;
+  bool canSetUpWifi() override;
+  std::string wifiTranscript() override;
+  // The UDP port it listens on, where a set-up tells the chair to send.
+  uint16_t wifiPort() const override { return options_.udpPort; }
+
+  // Seconds on its clock, which its reports and times carry.
+  double now() const override { return clock_(); }
 
   // Set before start; called with no lock held, from the reader thread, the game
   // bridge's thread or the network thread (key-fetch replies).
@@ -233,7 +222,6 @@ class OskavelController {
     double at = 0;
   };
 
-  double now() const { return clock_(); }
   // Lock held.
   bool framesFlowing() const { return now() - lastFrame_ < runningFrameAge; }
   void notifyChange();

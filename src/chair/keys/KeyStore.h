@@ -56,8 +56,6 @@ class KeyStore {
   static std::filesystem::path defaultDirectory();
 
   const std::filesystem::path& url() const { return url_; }
-  const std::filesystem::path& namesURL() const { return namesURL_; }
-  const std::filesystem::path& seenURL() const { return seenURL_; }
   const std::shared_ptr<KeySecrets>& secrets() const { return secrets_; }
   const std::vector<std::filesystem::path>& migrateFrom() const { return migrateFrom_; }
   const std::map<std::string, OskavelKeys>& all() const { return all_; }

@@ -169,12 +169,4 @@ std::optional<std::pair<std::string, std::string>> UDPLink::localIPv4Interface()
   return preferredIPv4(listIPv4Interfaces());
 }
 
-std::optional<std::string> UDPLink::localIPv4() {
-  auto preferred = localIPv4Interface();
-  if (!preferred) {
-    return std::nullopt;
-  }
-  return preferred->second;
-}
-
 }  // namespace oskavel

@@ -56,9 +56,8 @@ class UDPLink final : public ChairLink {
   uint16_t boundPort() const { return boundPort_; }
   int fd() const { return fd_; }
 
-  // The machine's preferred IPv4 interface (name, address) and its address.
+  // The machine's preferred IPv4 interface (name, address).
   static std::optional<std::pair<std::string, std::string>> localIPv4Interface();
-  static std::optional<std::string> localIPv4();
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -31,7 +31,6 @@ class WifiLog {
   // The lines joined with line feeds; after a check or turn-off that followed a
   // set-up, "Last setup:", that set-up's text, then "Last check:" and the lines.
   std::string transcript(bool lastRunWasSetup) const;
-  const std::string& setupLog() const { return setupLog_; }
 
   static std::string fileName(bool setupRun);
   // Writes the text atomically to the run's file in `folder` (created 0700), the file

@@ -7,9 +7,9 @@
 #include <QLayout>
 
 #include "FriendsFixture.h"
-#include "account/views/BusyIndicator.h"
-#include "account/views/LinkButton.h"
-#include "activity/window/ActivityLabel.h"
+#include "ui/ActivityLabel.h"
+#include "ui/BusyIndicator.h"
+#include "ui/LinkButton.h"
 
 namespace oskavel::test {
 namespace {

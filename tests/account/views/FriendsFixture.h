@@ -16,7 +16,6 @@
 #include "account/views/FriendRanking.h"
 #include "account/views/FriendRequests.h"
 #include "account/views/FriendsSection.h"
-#include "account/views/LinkButton.h"
 #include "account/views/SignedOutView.h"
 #include "activity/window/ActivityFixture.h"
 #include "activity/window/ActivityView.h"
@@ -24,11 +23,12 @@
 #include "activity/window/GoalBar.h"
 #include "activity/window/RenderTools.h"
 #include "activity/window/TodayRow.h"
-#include "platform/fake/FixedSchemeRegistry.h"
-#include "platform/fake/MemoryKeychain.h"
-#include "platform/fake/ScriptedWebAuthSession.h"
 #include "support/accountserver/AccountServer.h"
+#include "support/platform/FixedSchemeRegistry.h"
+#include "support/platform/MemoryKeychain.h"
+#include "support/platform/ScriptedWebAuthSession.h"
 #include "support/qt/SpinUntil.h"
+#include "ui/LinkButton.h"
 
 namespace oskavel::test {
 

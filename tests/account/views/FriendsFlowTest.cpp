@@ -7,7 +7,7 @@
 #include "support/qt/QtPrinters.h"
 
 #include "FriendsFixture.h"
-#include "activity/window/ActivityLabel.h"
+#include "ui/ActivityLabel.h"
 
 namespace oskavel::test {
 namespace {

@@ -12,10 +12,10 @@
 #include "FriendsFixture.h"
 #include "account/views/AppleSignInButton.h"
 #include "account/views/Avatar.h"
-#include "account/views/BusyIndicator.h"
-#include "account/views/Switch.h"
-#include "activity/window/ActivityLabel.h"
 #include "activity/window/ChartSection.h"
+#include "ui/ActivityLabel.h"
+#include "ui/BusyIndicator.h"
+#include "ui/Switch.h"
 
 namespace oskavel::test {
 namespace {

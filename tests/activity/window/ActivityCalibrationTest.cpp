@@ -8,11 +8,11 @@
 #include <QPushButton>
 
 #include "activity/window/ActivityFixture.h"
-#include "activity/window/ActivityLabel.h"
 #include "activity/window/ActivityView.h"
 #include "activity/window/ActivityWindow.h"
 #include "activity/window/CalibrationSection.h"
 #include "support/qt/SpinUntil.h"
+#include "ui/ActivityLabel.h"
 
 namespace oskavel::test {
 namespace {

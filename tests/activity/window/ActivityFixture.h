@@ -15,7 +15,7 @@
 #include "activity/window/ActivityModel.h"
 #include "base/Calendar.h"
 #include "chair/protocol/StepEstimator.h"
-#include "platform/fake/MemoryDefaults.h"
+#include "support/platform/MemoryDefaults.h"
 #include "usage/UsageLog.h"
 
 namespace oskavel::test {

@@ -9,15 +9,15 @@
 
 #include "activity/SyncServer.h"
 #include "activity/window/ActivityFixture.h"
-#include "activity/window/ActivityLabel.h"
 #include "activity/window/ActivityView.h"
 #include "activity/window/ActivityWindow.h"
 #include "activity/window/Glyph.h"
 #include "activity/window/PhonesSection.h"
-#include "platform/fake/RecordingAdvertiser.h"
 #include "support/activity/SyncTestClient.h"
 #include "support/common/TempDir.h"
+#include "support/platform/RecordingAdvertiser.h"
 #include "support/qt/SpinUntil.h"
+#include "ui/ActivityLabel.h"
 
 namespace oskavel::test {
 namespace {

@@ -7,13 +7,13 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "activity/window/ActivityLabel.h"
 #include "activity/window/Bars.h"
 #include "activity/window/CalibrationSection.h"
 #include "activity/window/ChartSection.h"
 #include "activity/window/PhonesSection.h"
-#include "activity/window/SegmentedControl.h"
 #include "activity/window/ViewStates.h"
+#include "ui/ActivityLabel.h"
+#include "ui/SegmentedControl.h"
 
 namespace oskavel::test {
 namespace {

@@ -8,7 +8,6 @@
 
 #include <QPushButton>
 
-#include "activity/window/ActivityLabel.h"
 #include "activity/window/Bars.h"
 #include "activity/window/CalibrationSection.h"
 #include "activity/window/ChartSection.h"
@@ -17,6 +16,7 @@
 #include "activity/window/RenderTools.h"
 #include "activity/window/SessionsList.h"
 #include "activity/window/ViewStates.h"
+#include "ui/ActivityLabel.h"
 
 namespace oskavel::test {
 namespace {

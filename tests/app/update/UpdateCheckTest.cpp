@@ -7,8 +7,8 @@
 
 #include "app/update/UpdateConfig.h"
 #include "platform/NetworkThread.h"
-#include "platform/fake/MemoryDefaults.h"
 #include "support/https/LocalHttpsServer.h"
+#include "support/platform/MemoryDefaults.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel {

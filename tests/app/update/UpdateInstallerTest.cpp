@@ -7,14 +7,13 @@
 
 #include <QProcess>
 #include <QTcpServer>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "app/update/AppFolder.h"
 #include "app/update/Relaunch.h"
 #include "app/update/UpdateCheck.h"
 #include "platform/NetworkThread.h"
+#include "support/common/ReadFile.h"
 #include "support/common/ScopedEnv.h"
 #include "support/common/TempDir.h"
 #include "support/https/LocalHttpsServer.h"
@@ -25,13 +24,6 @@ namespace oskavel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 const QString rejected =
     QStringLiteral("The download isn't a genuine Oskavel release, so it wasn't installed.");

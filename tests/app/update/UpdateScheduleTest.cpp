@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake/ManualSleepWatcher.h"
+#include "support/platform/ManualSleepWatcher.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel {

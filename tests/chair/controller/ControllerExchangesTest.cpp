@@ -12,9 +12,9 @@
 #include "chair/keys/KeyStore.h"
 #include "chair/protocol/ParserFixtures.h"
 #include "engine/core/Engine.h"
-#include "platform/fake/MemoryDefaults.h"
 #include "support/chair/ChairEmulator.h"
 #include "support/common/TempDir.h"
+#include "support/platform/MemoryDefaults.h"
 
 namespace oskavel {
 namespace {

@@ -15,14 +15,6 @@ namespace {
 
 using Kind = OskavelController::Status::Kind;
 
-int keyCalls(test::RecordingSink& sink, GameKey key, bool down) {
-  int n = 0;
-  for (const auto& call : sink.callsOf<test::KeyCall>()) {
-    n += call.key == key && call.down == down ? 1 : 0;
-  }
-  return n;
-}
-
 TEST(ControllerGames, APlayingGameGetsTheAxesAndTheKeysInsteadOfTheDesktop) {
   ControllerRig rig(ControllerRig::chairOf("plain"));
   rig.engine.setMode(Mode::wasd);
@@ -41,12 +33,12 @@ TEST(ControllerGames, APlayingGameGetsTheAxesAndTheKeysInsteadOfTheDesktop) {
   });
   game.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(rig.controller->gameBridgePort())));
   int changes = rig.changes;
+  // The bridge's count changes first and reaches onChange after, on the bridge's thread.
   ASSERT_TRUE(rig.waitUntil([&] {
     QCoreApplication::processEvents();
-    return rig.controller->gamesPlaying() == 1;
-  }));
+    return rig.controller->gamesPlaying() == 1 && rig.changes > changes;
+  })) << "the bridge's count change reaches onChange";
   EXPECT_EQ(rig.controller->gameClients(), 1);
-  EXPECT_GT(rig.changes, changes);  // the bridge's count change reaches onChange
 
   rig.leanTo({20, 0, 0, 20, 0, 0, 0});
   ASSERT_TRUE(rig.waitUntil([&] {
@@ -58,7 +50,7 @@ TEST(ControllerGames, APlayingGameGetsTheAxesAndTheKeysInsteadOfTheDesktop) {
   EXPECT_EQ(frame["type"], "axes");
   EXPECT_EQ(frame["connected"], true);
   EXPECT_GT(frame["axes"]["pitch"].get<double>(), 0);
-  EXPECT_EQ(keyCalls(*rig.sink, GameKey::w, true), 0);  // the desktop got nothing
+  EXPECT_EQ(rig.sink->keyCalls(GameKey::w, true), 0);  // the desktop got nothing
 
   // Paused, the game leaves the chair to the desktop.
   game.sendTextMessage(QStringLiteral(R"({"cmd":"pause"})"));
@@ -66,13 +58,13 @@ TEST(ControllerGames, APlayingGameGetsTheAxesAndTheKeysInsteadOfTheDesktop) {
     QCoreApplication::processEvents();
     return rig.controller->gamesPlaying() == 0;
   }));
-  EXPECT_TRUE(rig.waitUntil([&] { return keyCalls(*rig.sink, GameKey::w, true) == 1; }));
+  EXPECT_TRUE(rig.waitUntil([&] { return rig.sink->keyCalls(GameKey::w, true) == 1; }));
 
   // A game's recenter takes a new neutral pose, which first lifts what is held.
   game.sendTextMessage(QStringLiteral(R"({"cmd":"recenter"})"));
   EXPECT_TRUE(rig.waitUntil([&] {
     QCoreApplication::processEvents();
-    return keyCalls(*rig.sink, GameKey::w, false) == 1;
+    return rig.sink->keyCalls(GameKey::w, false) == 1;
   }));
   game.close();
 }

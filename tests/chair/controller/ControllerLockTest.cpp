@@ -10,8 +10,8 @@
 #include "chair/controller/OskavelController.h"
 #include "chair/keys/KeyStore.h"
 #include "engine/core/Engine.h"
-#include "platform/fake/MemoryDefaults.h"
 #include "support/common/TempDir.h"
+#include "support/platform/MemoryDefaults.h"
 
 namespace oskavel {
 namespace {

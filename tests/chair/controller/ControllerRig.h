@@ -11,12 +11,12 @@
 #include "chair/controller/OskavelController.h"
 #include "chair/keys/KeyStore.h"
 #include "engine/core/Engine.h"
-#include "platform/fake/MemoryDefaults.h"
 #include "support/chair/ChairEmulator.h"
 #include "support/chair/ChairPty.h"
 #include "support/chair/ChairUdp.h"
 #include "support/common/TempDir.h"
 #include "support/engine/RecordingSink.h"
+#include "support/platform/MemoryDefaults.h"
 
 namespace oskavel {
 

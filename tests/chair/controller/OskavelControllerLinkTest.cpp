@@ -23,17 +23,8 @@ namespace {
 
 using Kind = OskavelController::Status::Kind;
 using Status = OskavelController::Status;
-using test::KeyCall;
 
 constexpr std::array<double, 7> forward{20, 0, 0, 20, 0, 0, 0};
-
-int keyCalls(test::RecordingSink& sink, GameKey key, bool down) {
-  int n = 0;
-  for (const auto& call : sink.callsOf<KeyCall>()) {
-    n += call.key == key && call.down == down ? 1 : 0;
-  }
-  return n;
-}
 
 bool engineReady(ControllerRig& rig) {
   bool ready = false;
@@ -58,7 +49,7 @@ TEST_P(ControllerFormats, FindsTheChairRemembersThePortAndDrivesTheEngine) {
   EXPECT_EQ(rig.defaults.stringList("oskavelPorts"), std::vector<std::string>{rig.port.string()});
   ASSERT_TRUE(rig.waitUntil([&] { return engineReady(rig); }));
   rig.leanTo(forward);
-  EXPECT_TRUE(rig.waitUntil([&] { return keyCalls(*rig.sink, GameKey::w, true) == 1; }));
+  EXPECT_TRUE(rig.waitUntil([&] { return rig.sink->keyCalls(GameKey::w, true) == 1; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFrameKind, ControllerFormats,

@@ -14,9 +14,9 @@
 #include "chair/keys/KeyStore.h"
 #include "chair/protocol/ParserFixtures.h"
 #include "engine/core/Engine.h"
-#include "platform/fake/MemoryDefaults.h"
 #include "support/common/TempDir.h"
 #include "support/engine/RecordingSink.h"
+#include "support/platform/MemoryDefaults.h"
 
 namespace oskavel {
 namespace {
@@ -69,13 +69,6 @@ class ControllerPasses : public ::testing::Test {
   void linkUp() {
     Access::linkUp(*controller, link);
     sitStill();
-  }
-  int keyCalls(GameKey key, bool down) {
-    int n = 0;
-    for (const auto& call : sink->callsOf<KeyCall>()) {
-      n += call.key == key && call.down == down ? 1 : 0;
-    }
-    return n;
   }
 
   TempDir dir;
@@ -232,7 +225,7 @@ TEST_F(ControllerPasses, APlayingGameTakesTheChairUntilItPauses) {
   auto state = Access::outputState(clock);
   linkUp();
   leanForward(state);
-  ASSERT_EQ(keyCalls(GameKey::w, true), 1);
+  ASSERT_EQ(sink->keyCalls(GameKey::w, true), 1);
   controller->takeUsage();
   sink->clear();
   for (int i = 0; i < 10; ++i) {
@@ -244,7 +237,7 @@ TEST_F(ControllerPasses, APlayingGameTakesTheChairUntilItPauses) {
       EXPECT_EQ(json["wasd"], nlohmann::json::array({"w"}));
     }
   }
-  EXPECT_EQ(keyCalls(GameKey::w, true), 0) << "the desktop gets no key";
+  EXPECT_EQ(sink->keyCalls(GameKey::w, true), 0) << "the desktop gets no key";
   auto usage = controller->takeUsage();
   EXPECT_GT(usage.game, 0);
   EXPECT_EQ(usage.moving, 0);
@@ -257,7 +250,7 @@ TEST_F(ControllerPasses, APlayingGameTakesTheChairUntilItPauses) {
     frame({20, 0, 0, 20, 0, 0, 0});
     Access::pass(*controller, state, clock, 1, 0);
   }
-  EXPECT_EQ(keyCalls(GameKey::w, true), 1);
+  EXPECT_EQ(sink->keyCalls(GameKey::w, true), 1);
 }
 
 TEST_F(ControllerPasses, GamesGetAFrameOnEverySecondPass) {
@@ -277,7 +270,7 @@ TEST_F(ControllerPasses, AfterStopAPassLetsGoAndPressesNothing) {
   auto state = Access::outputState(clock);
   linkUp();
   leanForward(state);
-  ASSERT_EQ(keyCalls(GameKey::w, true), 1);
+  ASSERT_EQ(sink->keyCalls(GameKey::w, true), 1);
   controller->stop();
   sink->clear();
   for (int i = 0; i < 3; ++i) {

@@ -4,12 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "ControllerRig.h"
 #include "chair/wifi/WifiScripts.h"
 #include "chair/wifi/WifiText.h"
+#include "support/common/ReadFile.h"
 
 namespace oskavel {
 namespace {
@@ -23,13 +22,6 @@ ChairEmulator::Config joiningChair(const std::string& format) {
   auto config = ControllerRig::chairOf(format);
   config.wifiIP = "192.168.1.37";
   return config;
-}
-
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 class ControllerWifiSetUp : public ::testing::Test {
@@ -62,7 +54,7 @@ TEST_F(ControllerWifiSetUp, ASetUpOverUsbEndsDoneAndLeavesAPrivateMaskedLog) {
   struct stat info {};
   ASSERT_EQ(::stat(log.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
-  std::string text = fileText(log);
+  std::string text = readFile(log);
   EXPECT_NE(text.find("result: done(host: \"192.168.1.23\")"), std::string::npos);
   EXPECT_EQ(text.find("hunter22"), std::string::npos);
   EXPECT_EQ(rig.controller->wifiTranscript().find("hunter22"), std::string::npos);

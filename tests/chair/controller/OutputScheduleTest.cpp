@@ -15,9 +15,9 @@
 #include "chair/keys/KeyStore.h"
 #include "engine/core/DemoScript.h"
 #include "engine/core/Engine.h"
-#include "platform/fake/MemoryDefaults.h"
 #include "support/common/TempDir.h"
 #include "support/engine/RecordingSink.h"
+#include "support/platform/MemoryDefaults.h"
 
 namespace oskavel {
 namespace {

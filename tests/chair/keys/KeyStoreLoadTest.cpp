@@ -6,8 +6,8 @@
 #include "chair/keys/KeyStore.h"
 #include "chair/keys/KeyStoreFixtures.h"
 #include "chair/keys/KeychainSecrets.h"
-#include "platform/fake/MemoryKeychain.h"
 #include "support/common/TempDir.h"
+#include "support/platform/MemoryKeychain.h"
 
 namespace oskavel {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chair/keys/KeyStoreFixtures.h"
-#include "platform/fake/MemoryKeychain.h"
+#include "support/platform/MemoryKeychain.h"
 
 namespace oskavel {
 namespace {

@@ -10,9 +10,9 @@
 #include "chair/keyserver/MacInfo.h"
 #include "chair/protocol/OskavelParser.h"
 #include "platform/NetworkThread.h"
-#include "platform/fake/MemoryDefaults.h"
 #include "support/chair/ChairEmulator.h"
 #include "support/keyserver/KeyServerModel.h"
+#include "support/platform/MemoryDefaults.h"
 
 namespace oskavel {
 namespace {

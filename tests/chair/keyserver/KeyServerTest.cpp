@@ -10,9 +10,9 @@
 #include "chair/keyserver/KeyFetch.h"
 #include "chair/keyserver/MacInfo.h"
 #include "platform/NetworkThread.h"
-#include "platform/fake/MemoryDefaults.h"
 #include "support/common/TempDir.h"
 #include "support/keyserver/LocalKeyServer.h"
+#include "support/platform/MemoryDefaults.h"
 
 namespace oskavel {
 namespace {

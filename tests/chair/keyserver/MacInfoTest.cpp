@@ -6,8 +6,8 @@
 #include <QSysInfo>
 #include <fstream>
 
-#include "platform/fake/MemoryDefaults.h"
 #include "support/common/TempDir.h"
+#include "support/platform/MemoryDefaults.h"
 
 namespace oskavel {
 namespace {

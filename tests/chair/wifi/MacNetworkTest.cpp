@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chair/link/UDPLink.h"
-#include "platform/fake/FixedWifiInfo.h"
+#include "support/platform/FixedWifiInfo.h"
 
 namespace oskavel {
 namespace {

@@ -2,20 +2,17 @@
 
 #include "chair/wifi/SavedNetworks.h"
 #include "platform/linux/QtKeychainBackend.h"
-#include "support/common/Installed.h"
-#include "support/dbus/PrivateBus.h"
-#include "support/secretservice/SecretServiceDaemon.h"
+#include "support/secretservice/SecretServiceSession.h"
 
 namespace oskavel {
 namespace {
 
 TEST(SavedNetworksInSecretService, SavesReplacesListsAndForgetsRealItems) {
-  PrivateBus bus(PrivateBus::Activation::none);
-  OSKAVEL_SKIP_UNLESS_INSTALLED(bus.running(), "dbus-daemon could not be started");
-  SecretServiceDaemon::useAsSessionBus(bus);
-  SecretServiceDaemon daemon(bus);
-  OSKAVEL_SKIP_UNLESS_INSTALLED(daemon.running(),
-                                "gnome-keyring-daemon could not be started on a private bus");
+  SecretServiceSession secrets;
+  secrets.start();
+  if (!secrets.ready()) {
+    return;
+  }
   QtKeychainBackend keychain;
   SavedNetworks saved(keychain);
 

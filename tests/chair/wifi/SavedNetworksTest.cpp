@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake/MemoryKeychain.h"
+#include "support/platform/MemoryKeychain.h"
 
 namespace oskavel {
 namespace {

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 
+#include "support/common/ReadFile.h"
 #include "support/common/TempDir.h"
 
 namespace oskavel {
@@ -99,10 +99,7 @@ TEST(WifiLog, FilesAreWrittenPrivateAndFailuresIgnored) {
   auto folder = dir.path() / "state" / "Oskavel";
   WifiLog::write(folder, true, "setup text\n");
   WifiLog::write(folder, false, "check text\n");
-  std::ifstream setup(folder / "wifi-setup.log");
-  std::stringstream text;
-  text << setup.rdbuf();
-  EXPECT_EQ(text.str(), "setup text\n");
+  EXPECT_EQ(readFile(folder / "wifi-setup.log"), "setup text\n");
   EXPECT_EQ(modeOf(folder / "wifi-setup.log"), 0600u);
   EXPECT_EQ(modeOf(folder / "wifi-check.log"), 0600u);
   EXPECT_EQ(modeOf(folder), 0700u);

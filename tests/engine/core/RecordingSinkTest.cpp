@@ -30,6 +30,8 @@ TEST(RecordingSinkTest, RecordsEveryCallInOrderWithItsArguments) {
   EXPECT_EQ(sink.calls(), expected);
   EXPECT_EQ(sink.outputCalls(), std::vector<SinkCall>(expected.begin() + 2, expected.end()));
   EXPECT_EQ(sink.callsOf<KeyCall>(), (std::vector<KeyCall>{{GameKey::space, false}}));
+  EXPECT_EQ(sink.keyCalls(GameKey::space, false), 1);
+  EXPECT_EQ(sink.keyCalls(GameKey::space, true), 0);
   EXPECT_EQ(sink.cursor(), (Point{5, 6})) << "a move leaves the pointer where it went";
   EXPECT_EQ(describe(expected[4]), "scroll(-3, 2, [cmd])");
   EXPECT_EQ(describe(expected[6]), "key(space, up)");

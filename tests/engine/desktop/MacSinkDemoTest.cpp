@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/desktop/DemoThroughSink.h"
-#include "platform/fake/RecordingPoster.h"
+#include "support/platform/RecordingPoster.h"
 
 namespace oskavel {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/desktop/ScrollTarget.h"
-#include "platform/fake/RecordingPoster.h"
-#include "platform/fake/ScriptedAccessibility.h"
+#include "support/platform/RecordingPoster.h"
+#include "support/platform/ScriptedAccessibility.h"
 
 namespace oskavel {
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/fake/ScriptedAccessibility.h"
+#include "support/platform/ScriptedAccessibility.h"
 
 namespace oskavel {
 namespace {

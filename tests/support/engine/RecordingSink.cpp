@@ -144,6 +144,14 @@ std::vector<SinkCall> RecordingSink::outputCalls() const {
   return result;
 }
 
+int RecordingSink::keyCalls(GameKey key, bool down) const {
+  int n = 0;
+  for (const KeyCall& call : callsOf<KeyCall>()) {
+    n += call.key == key && call.down == down ? 1 : 0;
+  }
+  return n;
+}
+
 size_t RecordingSink::size() const {
   std::lock_guard lock(mutex_);
   return calls_.size();

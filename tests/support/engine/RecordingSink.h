@@ -100,6 +100,8 @@ class RecordingSink : public InputSink {
     }
     return result;
   }
+  // How many times `key` went down (or up, with `down` false).
+  int keyCalls(GameKey key, bool down) const;
   size_t size() const;
   void clear();
 

@@ -1,0 +1,172 @@
+#include "settings/presenters/KeyImportFlow.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QStringDecoder>
+#include <memory>
+
+#include "chair/controller/SettingsChair.h"
+#include "chair/keys/KeyStore.h"
+#include "settings/ChairsTabTexts.h"
+#include "ui/SettingsLook.h"
+
+namespace oskavel {
+
+namespace {
+
+QString qt(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+// The whole text of `bytes` in one encoding; none when it is not that (a sequence cut
+// off at the end counts as wrong too).
+std::optional<QString> decoded(const QByteArray& bytes, QStringConverter::Encoding encoding) {
+  if (encoding == QStringConverter::Utf16 && bytes.size() % 2 != 0) {
+    return std::nullopt;  // half a character at the end, which the decoder would keep
+  }
+  QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+  QString text = decoder.decode(bytes);
+  if (decoder.hasError()) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+// The pasting area: plain monospaced text, wrapping at its width, scrolling down.
+std::unique_ptr<QPlainTextEdit> keyField(const QString& prefill) {
+  auto field = std::make_unique<QPlainTextEdit>();
+  field->setFixedSize(440, 110);
+  // Monospaced, a step below the body text (11 points against 13 where it was drawn).
+  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  mono.setPointSizeF(SettingsLook::smallFont(field->font()).pointSizeF());
+  mono.setWeight(QFont::Normal);
+  field->setFont(mono);
+  field->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  field->setTabChangesFocus(true);
+  field->setPlainText(prefill);
+  field->setAccessibleName(QStringLiteral("Keys"));
+  return field;
+}
+
+}  // namespace
+
+KeyImportFlow::FileText KeyImportFlow::readFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return {FileText::Kind::unreadable, {}, file.errorString()};
+  }
+  // Never more than one byte past the limit, whatever the file's size.
+  const QByteArray bytes = file.read(maxFileBytes + 1);
+  if (bytes.size() > maxFileBytes) {
+    return {FileText::Kind::tooLarge, {}, {}};
+  }
+  if (file.error() != QFileDevice::NoError) {
+    return {FileText::Kind::unreadable, {}, file.errorString()};
+  }
+  for (auto encoding : {QStringConverter::Utf8, QStringConverter::Utf16}) {
+    if (auto text = decoded(bytes, encoding)) {
+      return {FileText::Kind::text, *text, {}};
+    }
+  }
+  return {FileText::Kind::notText, {}, {}};
+}
+
+void KeyImportFlow::run() {
+  if (!hooks_.chair || !hooks_.runAlert) {
+    return;
+  }
+  if (auto text = askForText()) {
+    importText(*text);
+  }
+}
+
+std::optional<QString> KeyImportFlow::askForText() {
+  QString prefill;
+  if (const QClipboard* clipboard = QGuiApplication::clipboard()) {
+    const QString pasted = clipboard->text();
+    if (!KeyStore::parse(pasted.toStdString()).empty()) {
+      prefill = pasted;
+    }
+  }
+  const auto field = keyField(prefill);
+  Alert alert;
+  alert.messageText = QString::fromUtf8(ChairsTabTexts::importMessage);
+  alert.informativeText = qt(ChairsTabTexts::importInformative(hooks_.keyServerHost));
+  alert.buttons = {QStringLiteral("Import"), QStringLiteral("Cancel"),
+                   QStringLiteral("Choose File\u2026")};
+  alert.accessory = field.get();
+  alert.focus = field.get();
+  const int response = hooks_.runAlert(alert);
+  if (response == Alert::firstButton) {
+    return field->toPlainText();
+  }
+  if (response != Alert::thirdButton || !hooks_.chooseFile) {
+    return std::nullopt;
+  }
+  const auto path = hooks_.chooseFile();
+  if (!path || path->isEmpty()) {
+    return std::nullopt;
+  }
+  const FileText file = readFile(*path);
+  const QString name = QFileInfo(*path).fileName();
+  switch (file.kind) {
+    case FileText::Kind::text:
+      return file.text;
+    case FileText::Kind::notText:
+      return std::nullopt;
+    case FileText::Kind::tooLarge:
+      tell(QStringLiteral("This isn't a key file"),
+           QStringLiteral("\u201C%1\u201D is larger than a key file can be (%2 MB at most). Choose "
+                          "the file that holds Oskavel's keys.")
+               .arg(name)
+               .arg(maxFileBytes >> 20));
+      return std::nullopt;
+    case FileText::Kind::unreadable:
+      tell(QStringLiteral("Couldn't read the file"),
+           QStringLiteral("\u201C%1\u201D: %2").arg(name, file.reason));
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void KeyImportFlow::importText(const QString& text) {
+  const auto entries = KeyStore::parse(text.toStdString());
+  if (entries.empty()) {
+    tell(QString::fromUtf8(ChairsTabTexts::noKeysMessage),
+         QString::fromUtf8(ChairsTabTexts::noKeysInformative));
+    return;
+  }
+  SettingsChair& chair = *hooks_.chair;
+  const ChairsTabTexts::Label label = [&chair](const std::string& serial) {
+    return chair.label(serial);
+  };
+  std::string informative;
+  if (entries.size() == 1) {
+    informative = ChairsTabTexts::describe(chair.importKeys(entries.front(), true), label);
+  } else {
+    std::vector<KeyImportResult> results;
+    for (const auto& entry : entries) {
+      results.push_back(chair.importKeys(entry, false));
+    }
+    informative = ChairsTabTexts::summary(results, label);
+  }
+  tell(QString::fromUtf8(ChairsTabTexts::resultMessage), qt(informative));
+  if (hooks_.done) {
+    hooks_.done();
+  }
+}
+
+void KeyImportFlow::tell(const QString& message, const QString& informative) {
+  Alert alert;
+  alert.messageText = message;
+  alert.informativeText = informative;
+  hooks_.runAlert(alert);
+}
+
+}  // namespace oskavel

@@ -1,0 +1,232 @@
+#include "settings/presenters/SettingsPresenter.h"
+
+#include "platform/Defaults.h"
+#include "settings/ChairsTab.h"
+#include "settings/EnginePreferences.h"
+#include "settings/SettingsWindow.h"
+#include "settings/WifiTab.h"
+#include "settings/ZoomTab.h"
+#include "settings/presenters/ChairsTabPresenter.h"
+#include "settings/presenters/WifiTabPresenter.h"
+#include "usage/Usage.h"
+
+namespace oskavel {
+
+namespace {
+
+// "speed": 0 or less, or missing, is the normal speed.
+double storedSpeed(const Defaults& defaults) {
+  const double speed = defaults.doubleValue("speed");
+  return speed > 0 ? speed : 1.0;
+}
+
+// "reverseScroll": on while missing.
+bool storedReverse(const Defaults& defaults) {
+  return !defaults.has("reverseScroll") || defaults.boolValue("reverseScroll");
+}
+
+}  // namespace
+
+SettingsPresenter::SettingsPresenter(Hooks hooks)
+    : hooks_(std::move(hooks)),
+      defaults_(*hooks_.defaults),
+      window_(std::make_unique<SettingsWindow>(std::make_unique<ScrollEdgePanel>(
+          EnginePreferences::edges(defaults_), EnginePreferences::defaultEdges,
+          storedSpeed(defaults_), storedReverse(defaults_), hooks_.clock))),
+      panel_(&window_->scrollPanel()) {
+  wirePanel();
+  showPreferences();
+  addTabs();
+}
+
+SettingsPresenter::~SettingsPresenter() = default;
+
+void SettingsPresenter::wirePanel() {
+  ScrollEdgePanel& p = *panel_;
+  p.onReverseChange = [this](bool on) {
+    defaults_.set("reverseScroll", on);
+    hooks_.applyPreferences();
+  };
+  p.onSideChange = [this](bool sideSki, bool skiReversed) {
+    defaults_.set("skiReversed", skiReversed);
+    defaults_.set("sideSki", sideSki);
+    hooks_.applyPreferences();
+  };
+  p.onChange = [this](const EdgeValues& values) { writeEdges(values); };
+  p.onStopChange = [this](double forward, double back, double right, double left) {
+    const double gaps[] = {forward, back, right, left};
+    for (size_t i = 0; i < EnginePreferences::stopKeys.size(); ++i) {
+      defaults_.set(EnginePreferences::stopKeys[i], gaps[i]);
+    }
+    hooks_.applyPreferences();
+  };
+  p.onSpeedChange = [this](double speed) {
+    defaults_.set("speed", speed);
+    hooks_.applyPreferences();
+  };
+  // Recenter and the live view reach the engine directly, under the controller's lock.
+  p.onRecenter = [this] { hooks_.withEngine([](Engine& engine) { engine.recenter(); }); };
+  p.readAxes = [this] {
+    AxisValues axes;
+    hooks_.withEngine([&axes](Engine& engine) { axes = engine.moveAxes(); });
+    return axes;
+  };
+}
+
+void SettingsPresenter::writeEdges(const EdgeValues& values) {
+  // All ten on every change, then the engine once.
+  for (size_t i = 0; i < EdgeValues::count; ++i) {
+    defaults_.set(EnginePreferences::edgeKeys[i], values[i]);
+  }
+  hooks_.applyPreferences();
+}
+
+void SettingsPresenter::addTabs() {
+  auto zoom = std::make_unique<ZoomTab>();
+  zoom_ = zoom.get();
+  zoom_->onPick = [this](int tag) { zoomRadio(tag); };
+  window_->addTab(
+      QString::fromUtf8(ZoomTab::title), QStringLiteral("zoom-in"), zoom.release(), [this] {
+        // Off while "zoomDisabled" is missing or set; else keys or scroll.
+        const bool off = !defaults_.has("zoomDisabled") || defaults_.boolValue("zoomDisabled");
+        zoom_->showSelected(off ? 0 : defaults_.boolValue("zoomWithScroll") ? 2 : 1);
+      });
+
+  addChairTabs();
+
+  auto general = std::make_unique<GeneralTab>(hooks_.version, hooks_.releaseNotes);
+  general_ = general.get();
+  general_->onToggle = [this](GeneralTab::Switch which, bool on) { generalToggle(which, on); };
+  general_->onAllowNotifications = [this] {
+    if (hooks_.openReminderSettings) {
+      hooks_.openReminderSettings();
+    }
+  };
+  general_->onHelp = [this] {
+    if (hooks_.showHelp) {
+      hooks_.showHelp();
+    }
+  };
+  if (hooks_.checkForUpdates) {
+    general_->setCheckForUpdates(hooks_.checkForUpdates);
+  }
+  window_->addTab(QString::fromUtf8(GeneralTab::title), QStringLiteral("preferences-system"),
+                  general.release(), [this] {
+                    GeneralTab::State state;
+                    state.showInDock = defaults_.boolValue("showInDock");
+                    Usage* usage = hooks_.usage;
+                    state.reminders = usage && usage->remindersOn();
+                    state.shareUsage = usage && usage->sharing();
+                    state.remindersBlocked = usage && usage->remindersBlocked();
+                    general_->show(state);
+                  });
+}
+
+void SettingsPresenter::addChairTabs() {
+  if (!hooks_.chair) {
+    return;
+  }
+  auto refresh = [this] { this->refresh(); };
+  ChairsTabPresenter::Hooks chairs;
+  chairs.chair = hooks_.chair;
+  chairs.runAlert = hooks_.runAlert;
+  chairs.importKeys = hooks_.importKeys;
+  chairs.retryKeyFetch = hooks_.retryKeyFetch;
+  chairs.refreshIcon = hooks_.refreshIcon;
+  chairs.refreshSettings = refresh;
+  chairs.lastCheck = hooks_.lastCheck;
+  const QString chairsTitle = QString::fromUtf8(ChairsTabTexts::title);
+  chairs.refit = [this, chairsTitle] { window_->resizeTab(chairsTitle); };
+  chairs_ = std::make_unique<ChairsTabPresenter>(std::move(chairs));
+  window_->addTab(chairsTitle, QStringLiteral("chair"), chairs_->tab(),
+                  [this] { chairs_->refresh(); });
+
+  WifiTabPresenter::Hooks wifi;
+  wifi.chair = hooks_.chair;
+  wifi.defaults = &defaults_;
+  wifi.savedNetworks = hooks_.savedNetworks;
+  wifi.network = hooks_.network;
+  wifi.bookkeeping = hooks_.wifiBookkeeping;
+  wifi.refreshSettings = refresh;
+  const QString wifiTitle = QString::fromUtf8(WifiTabTexts::title);
+  wifi.refit = [this, wifiTitle] { window_->resizeTab(wifiTitle); };
+  wifi_ = std::make_unique<WifiTabPresenter>(std::move(wifi));
+  window_->addTab(wifiTitle, QStringLiteral("network-wireless"), wifi_->tab(),
+                  [this] { wifi_->refresh(); });
+}
+
+ChairsTab& SettingsPresenter::chairsTab() {
+  return *chairs_->tab();
+}
+
+WifiTab& SettingsPresenter::wifiTab() {
+  return *wifi_->tab();
+}
+
+void SettingsPresenter::fillWifiNetworks() {
+  if (wifi_) {
+    wifi_->fillWifiNetworks();
+  }
+}
+
+void SettingsPresenter::open(const std::optional<QString>& tab) {
+  refresh();
+  if (tab) {
+    window_->selectTab(*tab);
+  }
+  window_->showWindow();
+}
+
+void SettingsPresenter::refresh() {
+  window_->refreshTabs();
+}
+
+void SettingsPresenter::showPreferences() {
+  panel_->setSideSki(defaults_.boolValue("sideSki"));
+  panel_->setSkiReversed(defaults_.boolValue("skiReversed"));
+  const bool wasd = EnginePreferences::mode(defaults_) == Mode::wasd;
+  panel_->setWasd(wasd);
+  if (wasd) {
+    const auto gaps = EnginePreferences::stopGaps(defaults_);
+    panel_->setStopGap(PadSides{gaps[0], gaps[1], gaps[2], gaps[3]});
+  } else {
+    panel_->setStopGap(std::nullopt);
+  }
+}
+
+bool SettingsPresenter::visible() const {
+  return window_->isVisible();
+}
+
+void SettingsPresenter::zoomRadio(int tag) {
+  if (tag != 0) {
+    defaults_.set("zoomWithScroll", tag != 1);
+    hooks_.applyPreferences();
+  }
+  defaults_.set("zoomDisabled", tag == 0);
+  hooks_.applyPreferences();
+  refresh();
+}
+
+void SettingsPresenter::generalToggle(GeneralTab::Switch which, bool on) {
+  switch (which) {
+    case GeneralTab::showInDock:
+      if (hooks_.setShowInDock) {
+        hooks_.setShowInDock(on);
+      }
+      break;
+    case GeneralTab::reminders:
+      if (hooks_.usage) {
+        hooks_.usage->setRemindersOn(on);
+      }
+      break;
+    case GeneralTab::shareUsage:
+      if (hooks_.usage) {
+        hooks_.usage->setSharing(on);
+      }
+      break;
+  }
+  refresh();
+}
+
+}  // namespace oskavel

@@ -1,0 +1,198 @@
+#include "settings/presenters/WifiTabPresenter.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTimer>
+#include <algorithm>
+
+#include "chair/controller/SettingsChair.h"
+#include "chair/wifi/MacNetwork.h"
+#include "chair/wifi/SavedNetworks.h"
+#include "chair/wifi/WifiText.h"
+#include "platform/Defaults.h"
+#include "settings/WifiTab.h"
+#include "settings/presenters/WifiBookkeeping.h"
+
+namespace oskavel {
+
+namespace {
+
+using Tone = WifiTabTexts::Tone;
+
+std::optional<std::string> stored(const Defaults& defaults, const std::string& key) {
+  auto value = defaults.stringValue(key);
+  if (!value || value->empty()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+void call(const std::function<void()>& action) {
+  if (action) {
+    action();
+  }
+}
+
+}  // namespace
+
+WifiTabPresenter::WifiTabPresenter(Hooks hooks) : hooks_(std::move(hooks)), tab_(new WifiTab) {
+  tab_->onSetUp = [this] { startWifiSetup(); };
+  tab_->onCheck = [this] { checkWifi(); };
+  tab_->onTurnOff = [this] { turnOffWifi(); };
+  tab_->onCopy = [this] { copyWifiDetails(); };
+  tab_->onShowName = [this] { showMacNetworkName(); };
+  tab_->onNamePicked = [this] {
+    // The field holds the chosen name once the list has closed.
+    QTimer::singleShot(0, tab_, [this] {
+      fillSavedPassword();
+      call(hooks_.refreshSettings);
+    });
+  };
+  tab_->onNameEdited = [this] {
+    fillSavedPassword();
+    call(hooks_.refreshSettings);
+  };
+  if (hooks_.network) {
+    hooks_.network->onChange = [refresh = hooks_.refreshSettings] { call(refresh); };
+  }
+
+  fillWifiNetworks();
+  std::string name;
+  if (auto ssid = stored(*hooks_.defaults, "wifiSSID")) {
+    name = *ssid;
+  } else if (const MacNetwork::Link mac = link(); mac.kind == MacNetwork::Link::Kind::wifi) {
+    name = mac.name.value_or("");
+  }
+  tab_->setName(QString::fromStdString(name));
+  fillSavedPassword();
+}
+
+WifiTabPresenter::~WifiTabPresenter() {
+  if (hooks_.network) {
+    hooks_.network->onChange = nullptr;
+  }
+}
+
+MacNetwork::Link WifiTabPresenter::link() const {
+  return hooks_.network ? hooks_.network->link() : MacNetwork::Link::none();
+}
+
+void WifiTabPresenter::refresh() {
+  SettingsChair& chair = *hooks_.chair;
+  const Defaults& defaults = *hooks_.defaults;
+  WifiTabTexts::Facts facts;
+  facts.state = chair.wifiSetupState();
+  facts.running = chair.status().kind == ChairStatus::Kind::running;
+  facts.host = stored(defaults, "wifiHost");
+  facts.ssid = stored(defaults, "wifiSSID");
+  facts.chair = chair.wifiChairStatus();
+  facts.seen = chair.wifiLastSeen();
+  facts.onWifi = chair.isOnWifi();
+  facts.senderAddress = chair.wifiSenderAddress();
+  facts.now = chair.now();
+  facts.wifiOff = defaults.boolValue("wifiOff");
+  facts.wifiOffPending = defaults.boolValue("wifiOffPending");
+  facts.mac = link();
+  if (hooks_.network) {
+    facts.canAskForName = hooks_.network->canAskForName();
+    facts.nameDenied = hooks_.network->nameDenied();
+  }
+  facts.typedName = tab_->name().trimmed().toStdString();
+  facts.canSetUp = chair.canSetUpWifi();
+  facts.transcriptEmpty = chair.wifiTranscript().empty();
+  facts.port = chair.wifiPort();
+  tab_->show(WifiTabTexts::refresh(facts, tab_->result()));
+  call(hooks_.refit);
+}
+
+void WifiTabPresenter::startWifiSetup() {
+  SettingsChair& chair = *hooks_.chair;
+  const std::string name = tab_->name().trimmed().toStdString();
+  const std::string password = tab_->password().toStdString();
+  if (!chair.canSetUpWifi()) {
+    call(hooks_.refreshSettings);
+    return;
+  }
+  const auto address = WifiTabTexts::address(link());
+  if (!address) {
+    tab_->setResult({WifiTabTexts::noNetwork, Tone::red, true});
+    return;
+  }
+  if (auto problem = WifiText::wifiProblem(name, password)) {
+    tab_->setResult({*problem, Tone::red, true});
+    return;
+  }
+  hooks_.defaults->set("wifiSSID", name);
+  if (hooks_.bookkeeping) {
+    hooks_.bookkeeping->setPending({name, password});
+  }
+  clearResult();
+  chair.setUpWifi(WifiPlan{name, password, *address, chair.wifiPort()});
+  call(hooks_.refreshSettings);
+}
+
+void WifiTabPresenter::checkWifi() {
+  if (hooks_.chair->canSetUpWifi()) {
+    clearResult();
+    hooks_.chair->checkWifi();
+  }
+  call(hooks_.refreshSettings);
+}
+
+void WifiTabPresenter::turnOffWifi() {
+  Defaults& defaults = *hooks_.defaults;
+  defaults.remove("wifiHost");
+  defaults.set("wifiOff", true);
+  clearResult();
+  if (hooks_.chair->canSetUpWifi()) {
+    hooks_.chair->turnOffWifi();
+  } else {
+    // Sent by the status timer once the cable is back.
+    defaults.set("wifiOffPending", true);
+  }
+  call(hooks_.refreshSettings);
+}
+
+void WifiTabPresenter::copyWifiDetails() {
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+    clipboard->clear();
+    // The controller masks the set-up's password in every line it keeps.
+    clipboard->setText(QString::fromStdString(hooks_.chair->wifiTranscript()));
+  }
+  tab_->setCopyTitle(QStringLiteral("Copied"));
+  QTimer::singleShot(copiedMilliseconds, tab_,
+                     [tab = tab_] { tab->setCopyTitle(QStringLiteral("Copy Details")); });
+}
+
+void WifiTabPresenter::showMacNetworkName() {
+  if (hooks_.network) {
+    hooks_.network->askForName();
+  }
+}
+
+void WifiTabPresenter::fillWifiNetworks() {
+  std::vector<std::string> names;
+  if (hooks_.savedNetworks) {
+    names = hooks_.savedNetworks->names();
+  }
+  if (const MacNetwork::Link mac = link(); mac.kind == MacNetwork::Link::Kind::wifi && mac.name) {
+    std::erase(names, *mac.name);
+    names.insert(names.begin(), *mac.name);
+  }
+  tab_->setNetworks(names);
+}
+
+void WifiTabPresenter::fillSavedPassword() {
+  const std::string name = tab_->name().trimmed().toStdString();
+  std::optional<std::string> password;
+  if (!name.empty() && hooks_.savedNetworks) {
+    password = hooks_.savedNetworks->password(name);
+  }
+  tab_->setPassword(QString::fromStdString(password.value_or("")));
+}
+
+void WifiTabPresenter::clearResult() {
+  tab_->setResult({"", Tone::secondary, false});
+}
+
+}  // namespace oskavel

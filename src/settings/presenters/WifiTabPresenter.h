@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+
+#include "settings/WifiTabTexts.h"
+
+namespace oskavel {
+
+class Defaults;
+class MacNetwork;
+class SavedNetworks;
+class SettingsChair;
+class WifiBookkeeping;
+class WifiTab;
+
+// The "Wi-Fi" tab as the application runs it: the set-up (its name and password
+// checked, its network remembered, its password kept for the status timer), the
+// check and the turn-off sent to the controller, the saved networks offered, "Copy
+// Details", and the refresh that turns the controller's state, this computer's
+// network and the preferences into the tab's lines. Main thread.
+class WifiTabPresenter {
+ public:
+  struct Hooks {
+    SettingsChair* chair = nullptr;
+    Defaults* defaults = nullptr;
+    // None: no network is offered and no password filled in.
+    SavedNetworks* savedNetworks = nullptr;
+    // None: this computer reads as being on no network.
+    MacNetwork* network = nullptr;
+    WifiBookkeeping* bookkeeping = nullptr;
+    std::function<void()> refreshSettings;
+    std::function<void()> refit;  // the window takes the tab's new size
+  };
+
+  explicit WifiTabPresenter(Hooks hooks);
+  // Takes back its callback from this computer's network, which outlives it.
+  ~WifiTabPresenter();
+  WifiTabPresenter(const WifiTabPresenter&) = delete;
+  WifiTabPresenter& operator=(const WifiTabPresenter&) = delete;
+
+  // The tab; the window owns it once it is added.
+  WifiTab* tab() const { return tab_; }
+  void refresh();
+
+  // The tab's actions.
+  void startWifiSetup();
+  void checkWifi();
+  void turnOffWifi();
+  void copyWifiDetails();
+  void showMacNetworkName();
+  // The saved networks, this computer's first; the saved password of the typed one.
+  void fillWifiNetworks();
+  void fillSavedPassword();
+
+  static constexpr int copiedMilliseconds = 1500;
+
+ private:
+  MacNetwork::Link link() const;
+  void clearResult();
+
+  Hooks hooks_;
+  WifiTab* tab_ = nullptr;
+};
+
+}  // namespace oskavel

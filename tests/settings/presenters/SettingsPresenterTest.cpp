@@ -1,0 +1,258 @@
+// The Settings window from the application's side: made once from the stored
+// preferences, every control written back into a real preferences file and into the
+// engine, the Zoom and General tabs, and the refresh from the status timer.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/StatusMenuQt.h"
+#include "platform/NetworkThread.h"
+#include "settings/EdgeMeter.h"
+#include "settings/EdgePad.h"
+#include "settings/EnginePreferences.h"
+#include "settings/SettingsWindow.h"
+#include "settings/WidgetEvents.h"
+#include "settings/ZoomTab.h"
+#include "settings/presenters/SettingsAppFixture.h"
+#include "support/https/LocalHttpsServer.h"
+#include "support/qt/SpinUntil.h"
+#include "ui/SegmentedControl.h"
+
+namespace oskavel::test {
+namespace {
+
+using Side = EdgePadModel::Side;
+
+class SettingsWindowTest : public ::testing::Test, public SettingsAppFixture {};
+
+TEST(SettingsWindowOpening, TheStoredSpeedAndDirectionOpenTheWindow) {
+  const std::pair<std::optional<double>, double> speeds[] = {
+      {std::nullopt, 1.0}, {0.0, 1.0}, {-1.0, 1.0}, {2.0, 2.0}, {1.25, 1.25}};
+  for (const auto& [stored, opened] : speeds) {
+    SettingsAppFixture fixture;
+    if (stored) {
+      fixture.defaults->set("speed", *stored);
+    }
+    fixture.launch();
+    ScrollEdgePanel& panel = fixture.openFromMenu().panel();
+    EXPECT_EQ(panel.speed(), opened) << stored.value_or(-99);
+    EXPECT_TRUE(panel.reverse()) << "no reverseScroll stored: reverse on";
+  }
+}
+
+TEST_F(SettingsWindowTest, TheMenuOpensOneWindowAndAnUnknownTabStillShowsIt) {
+  launch();
+  const auto items = StatusMenu::build(app->menuSnapshot());
+  const auto settings = std::find_if(items.begin(), items.end(), [](const MenuItem& entry) {
+    return entry.action == MenuAction::showSettings;
+  });
+  ASSERT_NE(settings, items.end());
+  EXPECT_TRUE(settings->enabled());
+  EXPECT_EQ(settings->shortcut, "Ctrl+,");
+
+  SettingsPresenter& first = openFromMenu();
+  EXPECT_TRUE(first.visible());
+  EXPECT_TRUE(first.panel().livePreviewRunning());
+  first.window().close();
+  app->perform(MenuAction::showWifiSettings);
+  EXPECT_EQ(app->settingsWindow(), &first) << "one window, kept";
+  EXPECT_TRUE(first.visible());
+  EXPECT_EQ(first.window().selectedTab(), QStringLiteral("Wi-Fi"));
+  first.window().close();
+  app->openSettings(QStringLiteral("No such tab"));
+  EXPECT_TRUE(first.visible());
+  EXPECT_EQ(first.window().selectedTab(), QStringLiteral("Wi-Fi"))
+      << "an unknown tab changes nothing";
+  EXPECT_EQ(
+      first.window().tabTitles(),
+      (QStringList{QStringLiteral("Scroll"), QStringLiteral("Zoom"), QStringLiteral("Oskavels"),
+                   QStringLiteral("Wi-Fi"), QStringLiteral("General")}));
+  EXPECT_EQ(first.window().windowTitle(), QStringLiteral("Oskavel Settings"));
+}
+
+TEST_F(SettingsWindowTest, ScrollControlsWriteTheirKeysAndReachTheEngine) {
+  launch();
+  ScrollEdgePanel& panel = openFromMenu().panel();
+
+  panel.reverseBox().click();
+  EXPECT_FALSE(stored().boolValue("reverseScroll"));
+  EXPECT_TRUE(stored().has("reverseScroll"));
+  EXPECT_FALSE(app->engine().settings.reverseScroll);
+
+  panel.sideControl().segments()[2]->click();
+  EXPECT_TRUE(stored().boolValue("sideSki"));
+  EXPECT_TRUE(stored().boolValue("skiReversed"));
+  EXPECT_TRUE(app->engine().settings.sideSki);
+  EXPECT_TRUE(panel.sideSki()) << "the answer comes back through applyPreferences";
+  EXPECT_EQ(panel.sideControl().currentIndex(), 2);
+
+  panel.speedControl().segments()[3]->click();
+  EXPECT_EQ(stored().doubleValue("speed"), 2.0);
+  EXPECT_EQ(app->engine().speedFactor, 2.0);
+
+  // A drag of the forward edge writes all ten edge keys.
+  EdgePad& pad = panel.scrollPad();
+  const ViewRect b = viewBounds(pad);
+  drag(pad, pad.model().anchor(b, Side::forward), pad.model().toPoints(b, {0, 40}));
+  const auto saved = stored();
+  for (const auto& key : EnginePreferences::edgeKeys) {
+    EXPECT_TRUE(saved.has(key)) << key;
+  }
+  EXPECT_EQ(saved.doubleValue("edgeForward"), 40);
+  EXPECT_EQ(saved.doubleValue("edgeRamp"), 6);
+  EXPECT_EQ(saved.doubleValue("edgeBack"), 22);
+  EXPECT_EQ(app->engine().settings.scrollEdgeY, (ScrollEdge{40, 22}));
+  EXPECT_EQ(app->engine().settings.scrollRampY, (ScrollEdge{6, 15}));
+
+  EdgeMeter& meter = panel.yawMeter();
+  const ViewRect track = meter.model().track(viewBounds(meter));
+  const ViewPoint at{track.minX() + 0.25 * track.width, track.midY()};
+  drag(meter, at, at);
+  EXPECT_EQ(stored().doubleValue("edgeLeft"), 46);
+  EXPECT_EQ(app->engine().settings.rotateEdge, (ScrollEdge{35, 46}));
+
+  panel.resetDefaults();
+  EXPECT_EQ(stored().doubleValue("edgeForward"), 30);
+  EXPECT_EQ(stored().doubleValue("speed"), 1.0);
+  EXPECT_EQ(app->engine().settings.rotateEdge, (ScrollEdge{35, 35}));
+  EXPECT_FALSE(stored().boolValue("reverseScroll")) << "reset leaves the direction";
+
+  // Recenter goes to the engine itself, writing nothing.
+  for (int64_t i = 0; i < app->engine().settings.recenterFrames; ++i) {
+    app->engine().handle({{0, 0, 0, 0, 0, 0, 0}, "plain"});
+  }
+  ASSERT_FALSE(app->engine().isRecentering());
+  panel.recenter();
+  EXPECT_TRUE(app->engine().isRecentering());
+}
+
+TEST_F(SettingsWindowTest, WasdModeShowsTheStopsAndTheirDragsAreStored) {
+  launch();
+  SettingsPresenter& settings = openFromMenu();
+  ScrollEdgePanel& panel = settings.panel();
+  EXPECT_FALSE(panel.wasd());
+  EXPECT_FALSE(panel.stopGap());
+
+  app->setMode("WASD (games)");
+  EXPECT_TRUE(panel.wasd());
+  EXPECT_EQ(panel.stopGap(), (PadSides{6, 6, 3, 3}));
+  EdgePad& pad = panel.scrollPad();
+  const ViewRect b = viewBounds(pad);
+  drag(pad, pad.model().anchor(b, Side::stopRight), pad.model().toPoints(b, {16, 6.5}));
+  const auto saved = stored();
+  EXPECT_EQ(saved.doubleValue("stopRight"), 6);
+  EXPECT_EQ(saved.doubleValue("stopForward"), 6);
+  EXPECT_EQ(app->engine().settings.stopRight, 6);
+
+  app->setMode("Mouse");
+  EXPECT_FALSE(panel.wasd());
+  EXPECT_FALSE(panel.stopGap()) << "stops only in WASD mode";
+  EXPECT_EQ(app->engine().settings.stopRight, 6) << "the engine keeps them";
+}
+
+TEST_F(SettingsWindowTest, ZoomRadiosWriteTheirKeysAndShowTheStoredChoice) {
+  defaults->set("zoomWithScroll", true);
+  launch();
+  SettingsPresenter& settings = openFromMenu();
+  ZoomTab& zoom = settings.zoomTab();
+  EXPECT_TRUE(zoom.radio(0).isChecked()) << "no zoomDisabled: off, whatever zoomWithScroll holds";
+
+  zoom.radio(2).click();
+  EXPECT_TRUE(stored().boolValue("zoomWithScroll"));
+  EXPECT_TRUE(stored().has("zoomDisabled"));
+  EXPECT_FALSE(stored().boolValue("zoomDisabled"));
+  EXPECT_TRUE(zoom.radio(2).isChecked());
+  EXPECT_TRUE(app->engine().settings.zoomEnabled);
+  EXPECT_TRUE(app->engine().settings.zoomWithScroll);
+
+  zoom.radio(0).click();
+  EXPECT_TRUE(stored().boolValue("zoomDisabled"));
+  EXPECT_TRUE(stored().boolValue("zoomWithScroll")) << "off leaves the method as it was";
+  EXPECT_FALSE(app->engine().settings.zoomEnabled);
+
+  zoom.radio(1).click();
+  EXPECT_FALSE(stored().boolValue("zoomWithScroll"));
+  EXPECT_FALSE(stored().boolValue("zoomDisabled"));
+  EXPECT_TRUE(zoom.radio(1).isChecked());
+}
+
+TEST_F(SettingsWindowTest, GeneralSwitchesGoThroughTheirOwners) {
+  notifier->status = Notifier::Authorization::denied;
+  launch();
+  SettingsPresenter& settings = openFromMenu();
+  GeneralTab& general = settings.generalTab();
+  EXPECT_FALSE(general.toggle(GeneralTab::showInDock).isChecked());
+  EXPECT_TRUE(general.toggle(GeneralTab::reminders).isChecked());
+  EXPECT_TRUE(general.toggle(GeneralTab::shareUsage).isChecked());
+  EXPECT_TRUE(general.allowNotificationsButton().isVisibleTo(&general))
+      << "reminders on while notifications are denied";
+
+  general.toggle(GeneralTab::showInDock).click();
+  EXPECT_TRUE(stored().boolValue("showInDock"));
+  EXPECT_EQ(item->showInTaskbar, true) << "the taskbar entry follows";
+
+  general.toggle(GeneralTab::reminders).click();
+  EXPECT_TRUE(stored().has("reminders"));
+  EXPECT_FALSE(stored().boolValue("reminders"));
+  EXPECT_FALSE(usage->remindersOn());
+  EXPECT_FALSE(general.allowNotificationsButton().isVisibleTo(&general))
+      << "no longer blocked, at the same refresh";
+
+  general.toggle(GeneralTab::shareUsage).click();
+  EXPECT_FALSE(stored().boolValue("shareUsage"));
+  EXPECT_FALSE(usage->sharing());
+
+  EXPECT_FALSE(general.checkForUpdatesButton().isVisibleTo(&general)) << "no updater built in yet";
+  EXPECT_TRUE(general.notesLabel().text().startsWith(QStringLiteral("\u2022  ")))
+      << "the shipped notes of this version";
+}
+
+TEST_F(SettingsWindowTest, TheUpdateButtonShowsWithAFeedAndAsksIt) {
+  LocalHttpsServer feed;
+  feed.serve("/appcast.json", {200, R"({"version":"0.0.1","url":"https://127.0.0.1/o.zip"})"});
+  NetworkThread network;
+  UpdateCheckEnvironment checkEnvironment;
+  checkEnvironment.network = &network;
+  checkEnvironment.manifestURL = QUrl(QString::fromStdString(feed.url("/appcast.json")));
+  checkEnvironment.runAlert = [this](const Alert& alert) {
+    alerts.push_back(alert.messageText.toStdString());
+    return Alert::firstButton;
+  };
+  checkEnvironment.tls = feed.clientConfiguration();
+  UpdateCheck check(checkEnvironment);
+  updates = &check;
+  launch();
+  GeneralTab& general = openFromMenu().generalTab();
+  ASSERT_TRUE(general.checkForUpdatesButton().isVisibleTo(&general));
+  general.checkForUpdatesButton().click();
+  EXPECT_TRUE(spinUntil([&] { return !alerts.empty(); }, 15000))
+      << "the check asks the feed and answers in an alert";
+  EXPECT_EQ(feed.requests("/appcast.json"), 1);
+  network.stop();
+}
+
+TEST_F(SettingsWindowTest, TheStatusTimerRefreshesTheVisibleWindow) {
+  launch();
+  SettingsPresenter& settings = openFromMenu();
+  defaults->set("zoomDisabled", false);
+  defaults->set("showInDock", true);
+  app->timerFired();
+  EXPECT_TRUE(settings.zoomTab().radio(1).isChecked());
+  EXPECT_TRUE(settings.generalTab().toggle(GeneralTab::showInDock).isChecked());
+
+  settings.window().close();
+  defaults->set("showInDock", false);
+  app->timerFired();
+  EXPECT_TRUE(settings.generalTab().toggle(GeneralTab::showInDock).isChecked())
+      << "hidden: not refreshed";
+  app->openSettings();
+  EXPECT_FALSE(settings.generalTab().toggle(GeneralTab::showInDock).isChecked())
+      << "refreshed before it shows again";
+}
+
+}  // namespace
+}  // namespace oskavel::test
