@@ -244,9 +244,9 @@ TEST_F(ScrollEdgePanelTest, TheKeyboardMovesAFocusedHandleAndAssistiveTechnology
 }
 
 TEST_F(ScrollEdgePanelTest, AValueFromAssistiveTechnologyPastEveryRangeStopsAtTheEnd) {
-  auto panel = make();
+  ScrollEdgePanel& panel = make();
   for (QWidget* view :
-       {static_cast<QWidget*>(&panel->scrollPad()), static_cast<QWidget*>(&panel->yawMeter())}) {
+       {static_cast<QWidget*>(&panel.scrollPad()), static_cast<QWidget*>(&panel.yawMeter())}) {
     QAccessibleValueInterface* value =
         QAccessible::queryAccessibleInterface(view)->valueInterface();
     ASSERT_NE(value, nullptr);
