@@ -30,6 +30,16 @@ function(oskavel_library name)
   target_link_libraries(${name} PUBLIC oskavel_options ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# oskavel_headers(name HEADERS ... [LIBS ...])
+# The header-only part of a folder: value types that a target without Qt, or one
+# lower down, needs without the folder's library.
+function(oskavel_headers name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS" ${ARGN})
+  add_library(${name} INTERFACE ${ARG_HEADERS})
+  target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} INTERFACE oskavel_options ${ARG_LIBS})
+endfunction()
+
 # oskavel_check_server_url(variable)
 # Stops the configure unless the cache variable holding a deployment's server URL is
 # empty, an https URL or http to a loopback address: what UrlPolicy accepts at run time.

@@ -5,8 +5,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "app/AppAlerts.h"
 #include "app/AppArguments.h"
-#include "app/ShellTexts.h"
 #include "app/StatusMenuQt.h"
 #include "app/update/UpdateCheck.h"
 #include "platform/Defaults.h"
@@ -175,7 +175,7 @@ void AppDelegate::wireStepEstimation(ShellActivity& activity) {
   controller_->setStrideLength(activity.stride());
   controller_->setTravelScale(activity.travelScale());
   // The hub keeps only a weak hold on the controller: it may be gone at shutdown.
-  std::weak_ptr<ShellController> weak = controller_;
+  std::weak_ptr<AppChair> weak = controller_;
   activity.setOnTravelScale([weak](double scale) {
     if (auto controller = weak.lock()) {
       controller->setTravelScale(scale);
@@ -283,7 +283,7 @@ void AppDelegate::applyPreferences() {
 
 void AppDelegate::showWelcome() {
   if (env_.runAlert) {
-    env_.runAlert(ShellTexts::welcome());
+    env_.runAlert(AppAlerts::welcome());
   }
   if (!env_.accessibilityTrusted()) {
     askForAccessibility();
@@ -292,13 +292,13 @@ void AppDelegate::showWelcome() {
 
 void AppDelegate::showHelp() {
   if (env_.runAlert) {
-    env_.runAlert(ShellTexts::help());
+    env_.runAlert(AppAlerts::help());
   }
 }
 
 void AppDelegate::askForAccessibility() {
   if (env_.runAlert) {
-    env_.runAlert(ShellTexts::accessibility(env_.accessibilityProblem));
+    env_.runAlert(AppAlerts::accessibility(env_.accessibilityProblem));
   }
 }
 

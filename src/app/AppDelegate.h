@@ -12,10 +12,10 @@
 #include <tuple>
 #include <vector>
 
+#include "app/AppChair.h"
 #include "app/HotKey.h"
+#include "app/MenuWindow.h"
 #include "app/ShellActivity.h"
-#include "app/ShellController.h"
-#include "app/ShellWindow.h"
 #include "app/StatusItem.h"
 #include "app/StatusMenu.h"
 #include "app/TrayIconState.h"
@@ -48,13 +48,13 @@ struct AppEnvironment {
   std::shared_ptr<InputSink> sink;
   // Makes the device controller (with its key store on the data directory) on the
   // delegate's engine.
-  std::function<std::shared_ptr<ShellController>(Engine&)> makeController;
+  std::function<std::shared_ptr<AppChair>(Engine&)> makeController;
   Usage* usage = nullptr;
   // Activity tracking; none: the heartbeat records nothing beyond the usage log.
   ShellActivity* activity = nullptr;
   // Makes the Activity window on the menu's first "Activity…" (none: the item is
   // disabled). Called once the controller exists.
-  std::function<std::unique_ptr<ShellWindow>()> makeActivityWindow;
+  std::function<std::unique_ptr<MenuWindow>()> makeActivityWindow;
   // Starts the account client and the simulator hook (none: left out).
   std::function<void()> startAccount;
   std::function<void()> startSimulator;
@@ -170,11 +170,11 @@ class AppDelegate : public QObject {
 
   // Inspection.
   Engine& engine() { return engine_; }
-  ShellController* controller() { return controller_.get(); }
+  AppChair* controller() { return controller_.get(); }
   StatusItem* statusItem() { return statusItem_.get(); }
   QMenu* menu() { return menu_.get(); }
   QMenu* openMenu() { return openMenu_; }
-  ShellWindow* activityWindow() { return activityWindow_.get(); }
+  MenuWindow* activityWindow() { return activityWindow_.get(); }
   SettingsPresenter* settingsWindow() { return settings_.get(); }
   const std::shared_ptr<HotKey>& recenterHotKey() const { return recenterHotKey_; }
   bool animationRunning() const;
@@ -204,10 +204,10 @@ class AppDelegate : public QObject {
   Defaults& defaults_;
   std::shared_ptr<InputSink> sink_;
   Engine engine_;
-  std::shared_ptr<ShellController> controller_;
+  std::shared_ptr<AppChair> controller_;
   std::unique_ptr<StatusItem> statusItem_;
   std::unique_ptr<QMenu> menu_;
-  std::unique_ptr<ShellWindow> activityWindow_;
+  std::unique_ptr<MenuWindow> activityWindow_;
   std::unique_ptr<SettingsPresenter> settings_;
   std::unique_ptr<WifiBookkeeping> wifi_;
   QPointer<QMenu> openMenu_;

@@ -122,7 +122,7 @@ void AppDelegate::showActivity() {
 }
 
 void AppDelegate::refreshActivity() {
-  if (ShellWindow* window = activityWindow_.get()) {
+  if (MenuWindow* window = activityWindow_.get()) {
     window->refresh();
   }
 }

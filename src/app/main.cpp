@@ -14,19 +14,20 @@
 
 #include "account/AccountConfig.h"
 #include "account/OskavelAccount.h"
+#include "account/views/FriendsSection.h"
 #include "activity/Activity.h"
 #include "activity/SessionLog.h"
 #include "activity/SimulatorReceiver.h"
 #include "activity/SyncServer.h"
+#include "app/ActivityMenuWindow.h"
 #include "app/ActivityShellHub.h"
-#include "app/ActivityShellWindow.h"
+#include "app/AppAlerts.h"
 #include "app/AppArguments.h"
 #include "app/AppDelegate.h"
-#include "app/ChairShellController.h"
+#include "app/ControllerAppChair.h"
 #include "app/GraphicalSession.h"
 #include "app/LinuxBackends.h"
 #include "app/QtStatusItems.h"
-#include "app/ShellTexts.h"
 #include "app/SignalPipe.h"
 #include "app/SingleInstance.h"
 #include "app/update/Relaunch.h"
@@ -90,8 +91,8 @@ struct Services {
   std::unique_ptr<UpdateCheck> updates;
   std::vector<std::unique_ptr<SleepWatcher>> sleepWatchers;
   std::unique_ptr<UpdateSchedule> updateSchedule;
-  ChairShellController* chair = nullptr;  // made by the delegate, which owns it
-  AppDelegate* shell = nullptr;
+  ControllerAppChair* chair = nullptr;  // made by the delegate, which owns it
+  AppDelegate* delegate = nullptr;
 };
 
 // Key-server requests (the usage upload, the key fetch) run on the network thread;
@@ -113,7 +114,7 @@ void installUsage(Services& services, bool atLogin) {
   environment.networkFingerprint = [fingerprint] { return fingerprint->current(); };
   environment.keyServer = services.keyServer.get();
   environment.macInfo = &services.macInfo;
-  environment.showNotificationHelp = [] { AlertRunner::runInFront(ShellTexts::notifications()); };
+  environment.showNotificationHelp = [] { AlertRunner::runInFront(AppAlerts::notifications()); };
   Usage::installShared(
       std::make_unique<Usage>(std::make_shared<UsageLog>(services.dataDirectory / "usage.json"),
                               *services.defaults, services.dataDirectory, environment));
@@ -165,9 +166,9 @@ void makeInputSink(Services& services) {
 // The simulator hook tells apart a running chair, and has the account upload at once.
 void installSimulator(Services& services) {
   SimulatorReceiver::Hooks hooks;
-  hooks.chairIsRunning = [&shell = services.shell] {
-    return shell && shell->controller() &&
-           shell->controller()->snapshot().status == MenuSnapshot::Status::running;
+  hooks.chairIsRunning = [&delegate = services.delegate] {
+    return delegate && delegate->controller() &&
+           delegate->controller()->snapshot().status == MenuSnapshot::Status::running;
   };
   hooks.syncChanged = [] {
     if (SyncServer* server = Activity::shared().syncServer(); server && server->onChange) {
@@ -225,16 +226,21 @@ std::unique_ptr<StatusItem> makeStatusItem(Services& services) {
 
 // The Activity window over the activity hub, its phone server, the usage history and
 // the chair's controller; the delegate makes it on the menu's first "Activity…".
-std::unique_ptr<ShellWindow> makeActivityWindow(Services& services) {
+std::unique_ptr<MenuWindow> makeActivityWindow(Services& services) {
   ActivityModel::Sources sources;
   sources.activity = &Activity::shared();
   sources.phones = Activity::shared().syncServer();
   sources.usage = Usage::shared().log().get();
   ActivityWindow::Options options;
   options.refreshAccount = [] { OskavelAccount::shared().refresh(false); };
-  options.account = &OskavelAccount::shared();
-  options.friends.links = services.schemeRegistry.get();
-  return std::make_unique<ActivityShellWindow>(
+  options.friends = [&services](std::function<void()> contentChanged) -> QWidget* {
+    FriendsSection::Options friends;
+    friends.links = services.schemeRegistry.get();
+    auto* section = new FriendsSection(OskavelAccount::shared(), friends);
+    QObject::connect(section, &FriendsSection::contentChanged, section, std::move(contentChanged));
+    return section;
+  };
+  return std::make_unique<ActivityMenuWindow>(
       sources, services.chair ? &services.chair->controller() : nullptr, std::move(options));
 }
 
@@ -249,8 +255,8 @@ AppEnvironment delegateEnvironment(Services& services, bool demo) {
     OskavelControllerOptions options;
     options.keyServer = services.keyServer.get();
     options.demo = demo;
-    auto chair = std::make_shared<ChairShellController>(engine, *services.defaults,
-                                                        services.dataDirectory, options);
+    auto chair = std::make_shared<ControllerAppChair>(engine, *services.defaults,
+                                                      services.dataDirectory, options);
     services.chair = chair.get();
     return chair;
   };
@@ -314,7 +320,7 @@ int runApplication(SingleInstance& instance, bool demo, bool atLogin) {
   makeUpdater(services);
 
   AppDelegate delegate(delegateEnvironment(services, demo));
-  services.shell = &delegate;
+  services.delegate = &delegate;
   instance.onRequest = [&delegate](const QStringList& request) { delegate.handleRequest(request); };
   SignalPipe signalPipe([](int) { QCoreApplication::quit(); });
 

@@ -27,7 +27,7 @@ namespace oskavel::test {
 namespace {
 
 // The Activity window the application would make, over the test's sources.
-class TestActivityWindow : public ShellWindow {
+class TestActivityWindow : public MenuWindow {
  public:
   explicit TestActivityWindow(ActivityModel::Sources sources)
       : window(std::move(sources), ActivityWindow::Options{}) {}
@@ -89,7 +89,7 @@ class ActivityMenuTest : public ::testing::Test, public ActivityFixture {
   Display* other = nullptr;
   MemoryDefaults defaults;
   std::vector<std::string> trace;
-  std::shared_ptr<FakeShellController> controller;
+  std::shared_ptr<FakeAppChair> controller;
 };
 
 TEST_F(ActivityMenuTest, TheMenusActivityItemOpensTheWindow) {
@@ -99,11 +99,11 @@ TEST_F(ActivityMenuTest, TheMenusActivityItemOpensTheWindow) {
   AppEnvironment environment;
   environment.defaults = &defaults;
   environment.makeController = [this](Engine& engine) {
-    controller = std::make_shared<FakeShellController>(engine, trace);
+    controller = std::make_shared<FakeAppChair>(engine, trace);
     return controller;
   };
   environment.makeStatusItem = [this] { return std::make_unique<FakeStatusItem>(trace); };
-  environment.makeActivityWindow = [&]() -> std::unique_ptr<ShellWindow> {
+  environment.makeActivityWindow = [&]() -> std::unique_ptr<MenuWindow> {
     ++made;
     auto window = std::make_unique<TestActivityWindow>(sources());
     shown = window.get();

@@ -41,7 +41,7 @@ class AppDelegateTest : public ::testing::Test {
     environment.sink = sink;
     environment.makeController = [this](Engine& engine) {
       trace.push_back("makeController");
-      controller = std::make_shared<FakeShellController>(engine, trace);
+      controller = std::make_shared<FakeAppChair>(engine, trace);
       controller->chair = chair;
       controller->onStart = [this, &engine] {
         modeAtStart = engine.mode();
@@ -108,7 +108,7 @@ class AppDelegateTest : public ::testing::Test {
   std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
   std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
   std::unique_ptr<Usage> usage;
-  std::shared_ptr<FakeShellController> controller;
+  std::shared_ptr<FakeAppChair> controller;
   FakeStatusItem* item = nullptr;
   int itemsMade = 0;
   ManualTrayHost* trayHost = nullptr;
@@ -127,7 +127,7 @@ class AppDelegateTest : public ::testing::Test {
   bool usageRunningAtStart = true;
   bool usageRunningAtAccount = false;
   FakeShellActivity activity{trace};
-  std::function<std::unique_ptr<ShellWindow>()> makeActivityWindow;
+  std::function<std::unique_ptr<MenuWindow>()> makeActivityWindow;
   std::vector<std::string> callbacks;
   UpdateCheck* updates = nullptr;
 };
@@ -162,7 +162,7 @@ TEST_F(AppDelegateTest, StartUpWiresTheServicesInOrder) {
   ASSERT_TRUE(app->recenterHotKey());
   EXPECT_EQ(hotKeyBackend.registered.at(1),
             (ManualHotKey::Chord{KEY_R, HotKeyModifiers{.ctrl = true, .alt = true}}));
-  EXPECT_TRUE(controller->onChange) << "controller changes refresh the shell";
+  EXPECT_TRUE(controller->onChange) << "controller changes refresh the menu and icon";
   EXPECT_EQ(item->toolTip, QStringLiteral("Oskavel")) << "the first icon is set at start";
   EXPECT_GT(item->images, 0);
   spin();
@@ -384,10 +384,10 @@ TEST_F(AppDelegateTest, ActivityIsMadeOnFirstUseAndPhoneChangesRefreshIt) {
   }
 
   int made = 0;
-  FakeShellWindow* window = nullptr;
-  makeActivityWindow = [&]() -> std::unique_ptr<ShellWindow> {
+  FakeMenuWindow* window = nullptr;
+  makeActivityWindow = [&]() -> std::unique_ptr<MenuWindow> {
     ++made;
-    auto fresh = std::make_unique<FakeShellWindow>();
+    auto fresh = std::make_unique<FakeMenuWindow>();
     window = fresh.get();
     return fresh;
   };

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/AppChair.h"
+#include "app/MenuWindow.h"
 #include "app/ShellActivity.h"
-#include "app/ShellController.h"
-#include "app/ShellWindow.h"
 #include "app/StatusItem.h"
 #include "engine/core/Engine.h"
 #include "support/chair/FakeSettingsChair.h"
@@ -19,10 +19,9 @@ namespace oskavel::test {
 
 // A device controller that runs nothing: its state is set by the test, and every
 // call is noted in `trace`.
-class FakeShellController : public ShellController {
+class FakeAppChair : public AppChair {
  public:
-  FakeShellController(Engine& engine, std::vector<std::string>& trace)
-      : engine_(engine), trace_(trace) {}
+  FakeAppChair(Engine& engine, std::vector<std::string>& trace) : engine_(engine), trace_(trace) {}
 
   void start() override {
     trace_.push_back("controller.start");
@@ -116,7 +115,7 @@ class FakeShellActivity : public ShellActivity {
 };
 
 // A window the menu opens, counting what it is asked.
-class FakeShellWindow : public ShellWindow {
+class FakeMenuWindow : public MenuWindow {
  public:
   void present() override { ++presented; }
   void refresh() override { ++refreshed; }

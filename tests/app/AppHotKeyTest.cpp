@@ -39,7 +39,7 @@ class AppHotKeyTest : public ::testing::Test {
     AppEnvironment environment;
     environment.defaults = &defaults;
     environment.makeController = [this](Engine& engine) {
-      controller = std::make_shared<FakeShellController>(engine, trace);
+      controller = std::make_shared<FakeAppChair>(engine, trace);
       controller->chair.status = MenuSnapshot::Status::running;
       return controller;
     };
@@ -71,7 +71,7 @@ class AppHotKeyTest : public ::testing::Test {
   XvfbServer server;
   Display* other = nullptr;
   MemoryDefaults defaults;
-  std::shared_ptr<FakeShellController> controller;
+  std::shared_ptr<FakeAppChair> controller;
   std::vector<std::string> trace;
 };
 

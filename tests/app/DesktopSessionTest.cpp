@@ -58,7 +58,7 @@ class DesktopSessionTest : public ::testing::Test {
     environment.defaults = &defaults;
     environment.sink = std::make_shared<RecordingSink>();
     environment.makeController = [this](Engine& engine) {
-      controller = std::make_shared<FakeShellController>(engine, trace);
+      controller = std::make_shared<FakeAppChair>(engine, trace);
       return controller;
     };
     environment.makeStatusItem = [this, &host]() -> std::unique_ptr<StatusItem> {
@@ -74,7 +74,7 @@ class DesktopSessionTest : public ::testing::Test {
 
   MemoryDefaults defaults;
   std::vector<std::string> trace;
-  std::shared_ptr<FakeShellController> controller;
+  std::shared_ptr<FakeAppChair> controller;
   QtMessageHandler previousHandler = nullptr;
 };
 

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
-#include "app/ChairShellController.h"
+#include "app/ControllerAppChair.h"
 #include "app/SignalPipe.h"
 #include "chair/controller/ControllerRig.h"
 #include "chair/controller/OskavelController.h"
@@ -40,9 +40,9 @@ class HeldKeyRig {
     environment.defaults = &rig.defaults;
     environment.sink = rig.sink;
     environment.makeController = [this](Engine& engine) {
-      auto made = std::make_shared<ChairShellController>(engine, rig.defaults, rig.dir.path(),
-                                                         rig.options());
-      shell = made.get();
+      auto made =
+          std::make_shared<ControllerAppChair>(engine, rig.defaults, rig.dir.path(), rig.options());
+      appChair = made.get();
       return made;
     };
     environment.runAlert = [](const Alert&) { return Alert::firstButton; };
@@ -73,8 +73,8 @@ class HeldKeyRig {
     app->applicationDidFinishLaunching();
     ASSERT_TRUE(waitUntil([&] {
       bool ready = false;
-      shell->withEngine([&](Engine& e) { ready = !e.isRecentering() && !e.isMuted(); });
-      return ready && shell->snapshot().status == MenuSnapshot::Status::running;
+      appChair->withEngine([&](Engine& e) { ready = !e.isRecentering() && !e.isMuted(); });
+      return ready && appChair->snapshot().status == MenuSnapshot::Status::running;
     }));
     rig.leanTo(leaningForward);
     ASSERT_TRUE(waitUntil([&] { return keyCalls(true) == 1; }));
@@ -100,7 +100,7 @@ class HeldKeyRig {
   }
 
   ControllerRig rig;
-  ChairShellController* shell = nullptr;
+  ControllerAppChair* appChair = nullptr;
   std::unique_ptr<AppDelegate> app;
   std::unique_ptr<QWebSocket> game;
 };
@@ -126,10 +126,10 @@ const ExitPath exitPaths[] = {
      }},
     {"ControllerStop",
      [](HeldKeyRig& h) {
-       h.shell->stop();
+       h.appChair->stop();
        // The reader ends its link as any link ends.
        EXPECT_TRUE(h.waitUntil(
-           [&] { return h.shell->snapshot().status == MenuSnapshot::Status::searching; }));
+           [&] { return h.appChair->snapshot().status == MenuSnapshot::Status::searching; }));
      }},
     {"LinkEnd", [](HeldKeyRig& h) { h.rig.unplug(); }},
     {"ChairGoesQuiet", [](HeldKeyRig& h) { h.rig.chair.setStreaming(false); }},
@@ -138,9 +138,9 @@ const ExitPath exitPaths[] = {
     {"GameHandOver",
      [](HeldKeyRig& h) {
        h.game = std::make_unique<QWebSocket>();
-       h.game->open(
-           QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(h.shell->controller().gameBridgePort())));
-       EXPECT_TRUE(h.waitUntil([&] { return h.shell->snapshot().gamesPlaying == 1; }));
+       h.game->open(QUrl(
+           QStringLiteral("ws://127.0.0.1:%1").arg(h.appChair->controller().gameBridgePort())));
+       EXPECT_TRUE(h.waitUntil([&] { return h.appChair->snapshot().gamesPlaying == 1; }));
      }},
     {"StandUp", [](HeldKeyRig& h) { h.rig.leanTo(standingUp); }},
 };

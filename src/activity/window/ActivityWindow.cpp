@@ -31,10 +31,11 @@ ActivityWindow::ActivityWindow(ActivityModel::Sources sources, Options options, 
     move(frame.topLeft());
   }
 
-  if (options_.account) {
-    friends_ = new FriendsSection(*options_.account, options_.friends);
+  if (options_.friends) {
+    friends_ = options_.friends([view = view_] { view->orderTabs(); });
+  }
+  if (friends_) {
     view_->placeFriends(friends_);
-    connect(friends_, &FriendsSection::contentChanged, view_, &ActivityView::orderTabs);
   }
 
   timer_->setInterval(reloadIntervalMs);

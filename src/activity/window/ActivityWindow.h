@@ -3,7 +3,6 @@
 #include <QWidget>
 #include <functional>
 
-#include "account/views/FriendsSection.h"
 #include "activity/window/ActivityModel.h"
 
 class QTimer;
@@ -11,7 +10,6 @@ class QTimer;
 namespace oskavel {
 
 class ActivityView;
-class OskavelAccount;
 
 // The Activity window, titled "Oskavel Activity": its model, its view, and the
 // reload every 5 s while it is shown. Closing hides it (it lives as long as its owner)
@@ -27,9 +25,10 @@ class ActivityWindow : public QWidget {
   struct Options {
     // Asked on every show, without force: the account's friends and upload.
     std::function<void()> refreshAccount;
-    // The account whose friends section the window shows; none: the place stays empty.
-    OskavelAccount* account = nullptr;
-    FriendsSection::Options friends;
+    // Makes the account's friends section, which the window shows in its place and
+    // owns; `contentChanged` is to run whenever rows or parts of it come or go, so the
+    // Tab order stays right. None: the place stays empty.
+    std::function<QWidget*(std::function<void()> contentChanged)> friends;
   };
 
   // Builds the model (which loads once) and the view; no timer runs yet.
@@ -39,7 +38,7 @@ class ActivityWindow : public QWidget {
   ActivityModel& model() { return *model_; }
   ActivityView& view() { return *view_; }
   // None without an account.
-  FriendsSection* friends() { return friends_; }
+  QWidget* friends() { return friends_; }
 
   // Reloads the model; also called by the sync server's changes, shown or not.
   void refresh();
@@ -61,7 +60,7 @@ class ActivityWindow : public QWidget {
   Options options_;
   ActivityModel* model_;
   ActivityView* view_;
-  FriendsSection* friends_ = nullptr;
+  QWidget* friends_ = nullptr;
   QTimer* timer_;
 };
 

@@ -22,10 +22,6 @@ void smooth(std::optional<ShellPose>& filtered, std::optional<ShellPose>& anchor
 
 }  // namespace
 
-std::unique_ptr<StepEstimator> StepEstimators::current() {
-  return std::make_unique<LegTravelSteps>();
-}
-
 void LegTravelSteps::reset() {
   filtered_ = {};
   anchor_ = {};

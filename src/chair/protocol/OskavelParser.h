@@ -57,7 +57,7 @@ class OskavelParser {
   static std::optional<size_t> indexOfNewline(std::span<const uint8_t> bytes, size_t from,
                                               size_t limit);
 
-  // Commands to the chair and the key checks (OskavelCommands.cpp).
+  // Commands to the chair and the key checks (OskavelParserCommands.cpp).
 
   // Bytes an identity request's chosen bytes must never hold: < > # ? r ! LF.
   static constexpr std::array<uint8_t, 7> commandBytes{0x3C, 0x3E, 0x23, 0x3F, 0x72, 0x21, 0x0A};

@@ -66,9 +66,15 @@ struct FriendsFixture : ActivityFixture {
   ActivityWindow& open(const QPalette* palette = nullptr) {
     ActivityWindow::Options options;
     options.refreshAccount = [this] { account().refresh(false); };
-    options.account = &account();
-    options.friends.links = &links;
-    options.friends.email.retryEvery = std::chrono::milliseconds(40);
+    options.friends = [this](std::function<void()> contentChanged) -> QWidget* {
+      FriendsSection::Options friends;
+      friends.links = &links;
+      friends.email.retryEvery = std::chrono::milliseconds(40);
+      section_ = new FriendsSection(account(), friends);
+      QObject::connect(section_, &FriendsSection::contentChanged, section_,
+                       std::move(contentChanged));
+      return section_;
+    };
     window = std::make_unique<ActivityWindow>(sources(), options);
     if (palette) {
       window->setPalette(*palette);
@@ -78,7 +84,7 @@ struct FriendsFixture : ActivityFixture {
     return *window;
   }
 
-  FriendsSection& section() { return *window->friends(); }
+  FriendsSection& section() { return *section_; }
 
   // Ada, signed in, with a morning on the chair today.
   std::string ada() {
@@ -160,6 +166,7 @@ struct FriendsFixture : ActivityFixture {
   int sent = 0;
   std::unique_ptr<OskavelAccount> account_;  // made by account(); goes after the window
   std::unique_ptr<ActivityWindow> window;
+  FriendsSection* section_ = nullptr;  // the window's, made by open()
 };
 
 }  // namespace oskavel::test

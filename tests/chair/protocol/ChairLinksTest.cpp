@@ -1,4 +1,4 @@
-// The emulator's pseudo-terminal and UDP ends, read the way the Mac reads a chair.
+// The emulator's pseudo-terminal and UDP ends, read the way the computer reads a chair.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>

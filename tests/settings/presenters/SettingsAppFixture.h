@@ -43,7 +43,7 @@ struct SettingsAppFixture {
     AppEnvironment environment;
     environment.defaults = defaults.get();
     environment.makeController = [this](Engine& engine) {
-      controller = std::make_shared<FakeShellController>(engine, trace);
+      controller = std::make_shared<FakeAppChair>(engine, trace);
       return controller;
     };
     environment.usage = usage.get();
@@ -81,7 +81,7 @@ struct SettingsAppFixture {
   std::unique_ptr<QSettingsDefaults> defaults = std::make_unique<QSettingsDefaults>(file);
   std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
   std::unique_ptr<Usage> usage;
-  std::shared_ptr<FakeShellController> controller;
+  std::shared_ptr<FakeAppChair> controller;
   UpdateCheck* updates = nullptr;
   std::vector<std::string> trace;
   FakeStatusItem* item = nullptr;

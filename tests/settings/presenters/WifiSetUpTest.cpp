@@ -13,7 +13,7 @@
 #include <QPushButton>
 
 #include "app/AppDelegate.h"
-#include "app/ChairShellController.h"
+#include "app/ControllerAppChair.h"
 #include "chair/controller/ControllerRig.h"
 #include "chair/wifi/MacNetwork.h"
 #include "chair/wifi/SavedNetworks.h"
@@ -64,8 +64,8 @@ class WifiSetUpFromTheTab : public ::testing::TestWithParam<Store> {
     AppEnvironment environment;
     environment.defaults = &rig.defaults;
     environment.makeController = [this](Engine& engine) {
-      auto made = std::make_shared<ChairShellController>(engine, rig.defaults,
-                                                         rig.dir.path() / "data", rig.options());
+      auto made = std::make_shared<ControllerAppChair>(engine, rig.defaults,
+                                                       rig.dir.path() / "data", rig.options());
       chair = &made->controller();
       return made;
     };

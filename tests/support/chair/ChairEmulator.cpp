@@ -261,7 +261,7 @@ Bytes ChairEmulator::poseFrame() {
   return ChairRecords::strongPose(values, config_.key1, config_.key2, nextIV());
 }
 
-// Deterministic IVs keep runs reproducible; the Mac never relies on them.
+// Deterministic IVs keep runs reproducible; the computer's side never relies on them.
 Bytes ChairEmulator::nextIV() {
   Bytes iv(16, 0x5A);
   uint64_t counter = ++ivCounter_;

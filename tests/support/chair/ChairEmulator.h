@@ -15,7 +15,7 @@ namespace oskavel {
 
 // A byte-level model of the chair's side of the protocol, for tests.
 //
-// Bytes in: `receive` takes what the Mac writes (identity requests, plain command
+// Bytes in: `receive` takes what the computer writes (identity requests, plain command
 // lines, encrypted command frames, the single "#" of a revive) and queues the
 // chair's answers at once. Bytes out: `takeOutput` (one stream, for a serial link)
 // or `takeRecords` (one record each, for UDP datagrams) hands over everything queued
@@ -24,7 +24,7 @@ namespace oskavel {
 // exactly when frames exist. Not thread-safe: drive it from one thread.
 //
 //   ChairEmulator chair({.key1 = k1, .key2 = k2});
-//   ChairPty pty(chair);  // the Mac side opens pty.path() as its serial port
+//   ChairPty pty(chair);  // the computer's side opens pty.path() as its serial port
 //   pty.pump(t);          // at every step of the test's clock
 //   keyStore.save(chair.keys(), chair.config().serial, true);
 class ChairEmulator {
@@ -58,7 +58,7 @@ class ChairEmulator {
     bool operator==(const WifiClient&) const = default;
   };
 
-  // One command the chair decoded from the Mac.
+  // One command the chair decoded from the computer.
   struct Command {
     std::string text;
     bool encrypted = false;
@@ -107,7 +107,7 @@ class ChairEmulator {
   bool wifiOn() const { return wifiOn_; }
   bool streaming() const { return streaming_; }
   const Config& config() const { return config_; }
-  // KEY1 and KEY2 as the Mac stores them.
+  // KEY1 and KEY2 as the computer stores them.
   OskavelKeys keys() const;
 
  private:

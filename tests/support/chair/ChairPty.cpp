@@ -68,7 +68,7 @@ size_t ChairPty::pump(double now) {
   for (;;) {
     const ssize_t n = ::read(master_, buffer, sizeof buffer);
     if (n <= 0) {
-      break;  // EAGAIN: nothing more written; EIO: the Mac's side is closed
+      break;  // EAGAIN: nothing more written; EIO: the computer's side is closed
     }
     chair_.receive(std::span(buffer, static_cast<size_t>(n)));
     received += static_cast<size_t>(n);

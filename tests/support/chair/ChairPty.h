@@ -8,11 +8,12 @@
 
 namespace oskavel {
 
-// A chair on a pseudo-terminal: the Mac's side opens `path()` as its serial port,
+// A chair on a pseudo-terminal: the computer's side (the controller under test) opens
+// `path()` as its serial port,
 // the emulator sits on the other end. The terminal is raw from the start, so no
-// byte is translated or echoed before the Mac sets its own attributes.
+// byte is translated or echoed before the computer's side sets its own attributes.
 //
-// Nothing runs by itself: each `pump(now)` hands the emulator what the Mac wrote,
+// Nothing runs by itself: each `pump(now)` hands the emulator what the computer wrote,
 // moves the emulator's clock to `now` and writes what the chair queued (keeping
 // whatever the terminal cannot take yet for the next pump). Drive it from one thread.
 class ChairPty {
@@ -23,13 +24,13 @@ class ChairPty {
   ChairPty(const ChairPty&) = delete;
   ChairPty& operator=(const ChairPty&) = delete;
 
-  // The device path for the Mac's side (for example /dev/pts/7).
+  // The device path for the computer's side (for example /dev/pts/7).
   const std::string& path() const { return path_; }
 
-  // Returns the number of bytes read from the Mac in this pump.
+  // Returns the number of bytes read from the computer in this pump.
   size_t pump(double now);
 
-  // Pulls the cable: closes the chair's end, so the Mac's reads end in a hang-up.
+  // Pulls the cable: closes the chair's end, so the computer's reads end in a hang-up.
   void unplug();
   bool plugged() const { return master_ >= 0; }
 

@@ -9,7 +9,7 @@
 namespace oskavel {
 
 // The chair's Wi-Fi stream: datagrams from a socket bound to 127.0.0.1 (an ephemeral
-// port) to the Mac's listening port. Pair it with ChairEmulator::takeRecords() to
+// port) to this computer's listening port. Pair it with ChairEmulator::takeRecords() to
 // send one record per datagram, or `send` any batch.
 class ChairUdp {
  public:

@@ -1,8 +1,8 @@
-#include "app/ShellTexts.h"
+#include "app/AppAlerts.h"
 
 namespace oskavel {
 
-Alert ShellTexts::welcome() {
+Alert AppAlerts::welcome() {
   Alert alert;
   alert.messageText = QStringLiteral("Oskavel is running");
   alert.informativeText = QStringLiteral(
@@ -18,7 +18,7 @@ Alert ShellTexts::welcome() {
   return alert;
 }
 
-Alert ShellTexts::help() {
+Alert AppAlerts::help() {
   Alert alert;
   alert.messageText = QStringLiteral("How to use Oskavel");
   alert.informativeText = QStringLiteral(
@@ -43,7 +43,7 @@ Alert ShellTexts::help() {
   return alert;
 }
 
-Alert ShellTexts::accessibility(const std::string& problem) {
+Alert AppAlerts::accessibility(const std::string& problem) {
   Alert alert;
   alert.style = Alert::Style::warning;
   alert.messageText = QStringLiteral("Allow Oskavel to scroll, zoom and press keys");
@@ -62,7 +62,7 @@ Alert ShellTexts::accessibility(const std::string& problem) {
   return alert;
 }
 
-Alert ShellTexts::notifications() {
+Alert AppAlerts::notifications() {
   Alert alert;
   alert.messageText = QStringLiteral("Notifications are not available");
   alert.informativeText = QStringLiteral(

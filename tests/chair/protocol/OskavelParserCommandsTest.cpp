@@ -11,7 +11,7 @@
 namespace oskavel {
 namespace {
 
-TEST(OskavelCommands, CommandFrameSizesAndLengthBytes) {
+TEST(OskavelParserCommands, CommandFrameSizesAndLengthBytes) {
   struct Case {
     std::string text;
     size_t size;
@@ -28,7 +28,7 @@ TEST(OskavelCommands, CommandFrameSizesAndLengthBytes) {
   }
 }
 
-TEST(OskavelCommands, EncodedCommandParsesBackAsTrimmedText) {
+TEST(OskavelParserCommands, EncodedCommandParsesBackAsTrimmedText) {
   for (std::string text :
        {std::string(">exit"), std::string(">identify  "),
         std::string(">wifi-setClient=home,secret12,192.168.1.23,3000"), std::string(122, 'w')}) {
@@ -42,7 +42,7 @@ TEST(OskavelCommands, EncodedCommandParsesBackAsTrimmedText) {
   }
 }
 
-TEST(OskavelCommands, AnyChangedCipherOrMacByteFailsTheMac) {
+TEST(OskavelParserCommands, AnyChangedCipherOrMacByteFailsTheMac) {
   const Bytes frame = OskavelParser::encodeCommand(">exit", testkeys::k1, testkeys::k2).value();
   for (size_t at = 20; at < frame.size() - 2; ++at) {
     Bytes changed = frame;
@@ -53,18 +53,18 @@ TEST(OskavelCommands, AnyChangedCipherOrMacByteFailsTheMac) {
   }
 }
 
-TEST(OskavelCommands, EveryEncodingDrawsANewIV) {
+TEST(OskavelParserCommands, EveryEncodingDrawsANewIV) {
   const Bytes a = OskavelParser::encodeCommand(">exit", testkeys::k1, testkeys::k2).value();
   const Bytes b = OskavelParser::encodeCommand(">exit", testkeys::k1, testkeys::k2).value();
   EXPECT_NE(Bytes(a.begin() + 4, a.begin() + 20), Bytes(b.begin() + 4, b.begin() + 20));
   EXPECT_NE(Bytes(a.begin() + 20, a.begin() + 36), Bytes(b.begin() + 20, b.begin() + 36));
 }
 
-TEST(OskavelCommands, UnusableKeysGiveAFrameWithoutCipherOrMac) {
+TEST(OskavelParserCommands, UnusableKeysGiveAFrameWithoutCipherOrMac) {
   EXPECT_EQ(OskavelParser::encodeCommand(">exit", Bytes(15, 0), testkeys::k2).value().size(), 22u);
 }
 
-TEST(OskavelCommands, IdRequestsAvoidCommandBytes) {
+TEST(OskavelParserCommands, IdRequestsAvoidCommandBytes) {
   for (int k = 0; k < 200; ++k) {
     const Bytes request = OskavelParser::idRequest().value();
     ASSERT_EQ(request.size(), 18u);
@@ -78,7 +78,7 @@ TEST(OskavelCommands, IdRequestsAvoidCommandBytes) {
   EXPECT_EQ(OskavelParser::idRequest(nonce), join({Bytes{0x21, 0x0A}, nonce}));
 }
 
-TEST(OskavelCommands, AFailedRandomSourceMakesNoCommandAndNoIdRequest) {
+TEST(OskavelParserCommands, AFailedRandomSourceMakesNoCommandAndNoIdRequest) {
   FailingRandom random;
   EXPECT_EQ(OskavelParser::encodeCommand(">exit", testkeys::k1, testkeys::k2, random),
             std::nullopt);
@@ -91,7 +91,7 @@ TEST(OskavelCommands, AFailedRandomSourceMakesNoCommandAndNoIdRequest) {
   EXPECT_TRUE(OskavelParser::encodeCommand(">exit", testkeys::k1, testkeys::k2, random));
 }
 
-TEST(OskavelCommands, VerifyKey2ChecksTheSignature) {
+TEST(OskavelParserCommands, VerifyKey2ChecksTheSignature) {
   const Bytes raw(16, 0x33);
   OskavelID id{"S", raw, AES128::ecbEncrypt(testkeys::k2, raw)};
   EXPECT_TRUE(OskavelParser::verifyKey2(testkeys::pair, id));
@@ -102,7 +102,7 @@ TEST(OskavelCommands, VerifyKey2ChecksTheSignature) {
   EXPECT_FALSE(OskavelParser::verifyKey2({Hex::string(testkeys::k1), std::string(31, '1')}, id));
 }
 
-TEST(OskavelCommands, VerifyKey1LooksOnlyAtTheFirstBlock) {
+TEST(OskavelParserCommands, VerifyKey1LooksOnlyAtTheFirstBlock) {
   Bytes frame =
       ChairRecords::strongPose({1, 2, 3, 4, 5, 6, 7}, testkeys::k1, testkeys::k2, testkeys::iv);
   EXPECT_TRUE(OskavelParser::verifyKey1(testkeys::pair, frame));

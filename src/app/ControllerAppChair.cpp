@@ -1,4 +1,4 @@
-#include "app/ChairShellController.h"
+#include "app/ControllerAppChair.h"
 
 #include "chair/controller/OskavelController.h"
 #include "chair/keys/KeyStore.h"
@@ -29,34 +29,34 @@ MenuSnapshot::Status statusKind(OskavelController::Status::Kind kind) {
 
 }  // namespace
 
-ChairShellController::ChairShellController(Engine& engine, Defaults& defaults,
-                                           const std::filesystem::path& dataDirectory)
-    : ChairShellController(engine, defaults, dataDirectory, OskavelControllerOptions{}) {}
+ControllerAppChair::ControllerAppChair(Engine& engine, Defaults& defaults,
+                                       const std::filesystem::path& dataDirectory)
+    : ControllerAppChair(engine, defaults, dataDirectory, OskavelControllerOptions{}) {}
 
-ChairShellController::ChairShellController(Engine& engine, Defaults& defaults,
-                                           const std::filesystem::path& dataDirectory,
-                                           const OskavelControllerOptions& options)
+ControllerAppChair::ControllerAppChair(Engine& engine, Defaults& defaults,
+                                       const std::filesystem::path& dataDirectory,
+                                       const OskavelControllerOptions& options)
     : keyStore_(std::make_unique<KeyStore>(dataDirectory)),
       controller_(std::make_unique<OskavelController>(engine, *keyStore_, defaults, options)) {}
 
-ChairShellController::~ChairShellController() {
+ControllerAppChair::~ControllerAppChair() {
   // The controller joins its threads before the key store it reads goes.
   controller_.reset();
 }
 
-void ChairShellController::start() {
+void ControllerAppChair::start() {
   controller_->start();
 }
 
-void ChairShellController::stop() {
+void ControllerAppChair::stop() {
   controller_->stop();
 }
 
-void ChairShellController::withEngine(const std::function<void(Engine&)>& body) {
+void ControllerAppChair::withEngine(const std::function<void(Engine&)>& body) {
   controller_->withEngine(body);
 }
 
-ChairSnapshot ChairShellController::snapshot() {
+ChairSnapshot ControllerAppChair::snapshot() {
   ChairSnapshot s;
   const auto status = controller_->status();
   s.status = statusKind(status.kind);
@@ -71,36 +71,36 @@ ChairSnapshot ChairShellController::snapshot() {
   return s;
 }
 
-void ChairShellController::retryKeyFetch() {
+void ControllerAppChair::retryKeyFetch() {
   controller_->retryKeyFetch();
 }
 
-void ChairShellController::setOnChange(std::function<void()> onChange) {
+void ControllerAppChair::setOnChange(std::function<void()> onChange) {
   controller_->onChange = std::move(onChange);
 }
 
-void ChairShellController::setStrideLength(double meters) {
+void ControllerAppChair::setStrideLength(double meters) {
   controller_->setStrideLength(meters);
 }
 
-void ChairShellController::setTravelScale(double scale) {
+void ControllerAppChair::setTravelScale(double scale) {
   controller_->setTravelScale(scale);
 }
 
-void ChairShellController::setOnCalibrated(std::function<void(double, double)> onCalibrated) {
+void ControllerAppChair::setOnCalibrated(std::function<void(double, double)> onCalibrated) {
   controller_->onCalibrated = std::move(onCalibrated);
 }
 
-UsageFigures ChairShellController::takeUsage() {
+UsageFigures ControllerAppChair::takeUsage() {
   const auto usage = controller_->takeUsage();
   return {usage.live, usage.moving, usage.game, usage.steps, usage.meters, usage.serial};
 }
 
-std::string ChairShellController::stepEstimatorID() {
+std::string ControllerAppChair::stepEstimatorID() {
   return controller_->stepEstimator().id();
 }
 
-SettingsChair& ChairShellController::settingsChair() {
+SettingsChair& ControllerAppChair::settingsChair() {
   return *controller_;
 }
 

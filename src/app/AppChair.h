@@ -28,12 +28,12 @@ struct ChairSnapshot {
   bool operator==(const ChairSnapshot&) const = default;
 };
 
-// The device controller as the application shell uses it: its life, the one way to
+// The device controller as the application delegate uses it: its life, the one way to
 // the engine, its state, and the usage it gathers. The application wires it to the
 // real controller; tests give a fake.
-class ShellController : public UsageSource {
+class AppChair : public UsageSource {
  public:
-  ~ShellController() override = default;
+  ~AppChair() override = default;
 
   virtual void start() = 0;
   // Ends the controller's loops; no key stays held afterwards.

@@ -1,4 +1,4 @@
-#include "app/ChairShellController.h"
+#include "app/ControllerAppChair.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 namespace oskavel::test {
 namespace {
 
-class ChairShellControllerTest : public ::testing::Test {
+class ControllerAppChairTest : public ::testing::Test {
  protected:
   OskavelControllerOptions options(bool demo) {
     OskavelControllerOptions o;
@@ -35,67 +35,67 @@ class ChairShellControllerTest : public ::testing::Test {
   std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
 };
 
-TEST_F(ChairShellControllerTest, DemoRunsWithItsStepNamedAndItsUsageDrained) {
+TEST_F(ControllerAppChairTest, DemoRunsWithItsStepNamedAndItsUsageDrained) {
   engine.sink = sink;
-  ChairShellController shell(engine, defaults, dir.path(), options(true));
+  ControllerAppChair appChair(engine, defaults, dir.path(), options(true));
   int changes = 0;
-  shell.setOnChange([&] { ++changes; });
-  shell.start();
-  ASSERT_TRUE(
-      spinUntil([&] { return shell.snapshot().status == MenuSnapshot::Status::running; }, 10000));
-  const ChairSnapshot snapshot = shell.snapshot();
+  appChair.setOnChange([&] { ++changes; });
+  appChair.start();
+  ASSERT_TRUE(spinUntil([&] { return appChair.snapshot().status == MenuSnapshot::Status::running; },
+                        10000));
+  const ChairSnapshot snapshot = appChair.snapshot();
   EXPECT_TRUE(snapshot.isDemo);
   EXPECT_EQ(snapshot.label, "Oskavel");
   EXPECT_TRUE(snapshot.demoActivity.has_value());
   EXPECT_EQ(snapshot.gameClients, 0);
-  EXPECT_FALSE(shell.stepEstimatorID().empty());
+  EXPECT_FALSE(appChair.stepEstimatorID().empty());
 
-  ASSERT_TRUE(spinUntil([&] { return changes > 0; }, 10000)) << "changes reach the shell";
+  ASSERT_TRUE(spinUntil([&] { return changes > 0; }, 10000)) << "changes reach the appChair";
   UsageFigures total;
   ASSERT_TRUE(spinUntil(
       [&] {
-        const auto figures = shell.takeUsage();
+        const auto figures = appChair.takeUsage();
         total.live += figures.live;
         EXPECT_FALSE(figures.serial) << "demo usage carries no serial";
         return total.live > 0;
       },
       10000));
-  shell.stop();
+  appChair.stop();
 }
 
-TEST_F(ChairShellControllerTest, WithoutAChairItSearches) {
-  ChairShellController shell(engine, defaults, dir.path(), options(false));
-  shell.start();
-  const ChairSnapshot snapshot = shell.snapshot();
+TEST_F(ControllerAppChairTest, WithoutAChairItSearches) {
+  ControllerAppChair appChair(engine, defaults, dir.path(), options(false));
+  appChair.start();
+  const ChairSnapshot snapshot = appChair.snapshot();
   EXPECT_EQ(snapshot.status, MenuSnapshot::Status::searching);
   EXPECT_FALSE(snapshot.isDemo);
   EXPECT_FALSE(snapshot.demoActivity);
-  EXPECT_EQ(shell.takeUsage(), UsageFigures{});
+  EXPECT_EQ(appChair.takeUsage(), UsageFigures{});
   bool ran = false;
-  shell.withEngine([&](Engine& e) { ran = &e == &engine; });
+  appChair.withEngine([&](Engine& e) { ran = &e == &engine; });
   EXPECT_TRUE(ran);
-  shell.stop();
+  appChair.stop();
 }
 
 double seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-TEST_F(ChairShellControllerTest, AChairHeardOverWifiIsConnectedOnWifi) {
+TEST_F(ControllerAppChairTest, AChairHeardOverWifiIsConnectedOnWifi) {
   OskavelControllerOptions o = options(false);
   o.udpPort = freeUdpPort();
-  ChairShellController shell(engine, defaults, dir.path(), o);
+  ControllerAppChair appChair(engine, defaults, dir.path(), o);
   ChairEmulator chair(ControllerRig::chairOf("plain"));
   ChairUdp udp(o.udpPort);
-  shell.start();
+  appChair.start();
   ASSERT_TRUE(spinUntil(
       [&] {
         chair.advanceTo(seconds());
         udp.sendRecords(chair.takeRecords());
-        return shell.snapshot().status == MenuSnapshot::Status::running;
+        return appChair.snapshot().status == MenuSnapshot::Status::running;
       },
       10000));
-  const ChairSnapshot snapshot = shell.snapshot();
+  const ChairSnapshot snapshot = appChair.snapshot();
   EXPECT_TRUE(snapshot.onWifi);
   EXPECT_FALSE(snapshot.wifiBusy);
 
@@ -107,17 +107,17 @@ TEST_F(ChairShellControllerTest, AChairHeardOverWifiIsConnectedOnWifi) {
   EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const MenuItem& item) {
     return item.title == "Connected: Oskavel (Wi-Fi)";
   }));
-  shell.stop();
+  appChair.stop();
 }
 
-TEST_F(ChairShellControllerTest, AWifiScriptUnderWayIsBusy) {
-  ChairShellController shell(engine, defaults, dir.path(), options(false));
-  shell.start();
-  EXPECT_FALSE(shell.snapshot().wifiBusy);
-  shell.controller().turnOffWifi();  // waits for a chair on the cable
-  EXPECT_TRUE(shell.snapshot().wifiBusy);
-  EXPECT_FALSE(shell.snapshot().onWifi);
-  shell.stop();
+TEST_F(ControllerAppChairTest, AWifiScriptUnderWayIsBusy) {
+  ControllerAppChair appChair(engine, defaults, dir.path(), options(false));
+  appChair.start();
+  EXPECT_FALSE(appChair.snapshot().wifiBusy);
+  appChair.controller().turnOffWifi();  // waits for a chair on the cable
+  EXPECT_TRUE(appChair.snapshot().wifiBusy);
+  EXPECT_FALSE(appChair.snapshot().onWifi);
+  appChair.stop();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/ActivityShellWindow.h"
+#include "app/ActivityMenuWindow.h"
 
 #include "chair/controller/OskavelController.h"
 
@@ -23,9 +23,9 @@ void ControllerActivityChair::cancelCalibration() {
   controller_.cancelCalibration();
 }
 
-ActivityShellWindow::ActivityShellWindow(ActivityModel::Sources sources,
-                                         OskavelController* controller,
-                                         ActivityWindow::Options options) {
+ActivityMenuWindow::ActivityMenuWindow(ActivityModel::Sources sources,
+                                       OskavelController* controller,
+                                       ActivityWindow::Options options) {
   if (controller) {
     chair_ = std::make_unique<ControllerActivityChair>(*controller);
   }
@@ -33,13 +33,13 @@ ActivityShellWindow::ActivityShellWindow(ActivityModel::Sources sources,
   window_ = std::make_unique<ActivityWindow>(std::move(sources), std::move(options));
 }
 
-ActivityShellWindow::~ActivityShellWindow() = default;
+ActivityMenuWindow::~ActivityMenuWindow() = default;
 
-void ActivityShellWindow::present() {
+void ActivityMenuWindow::present() {
   window_->present();
 }
 
-void ActivityShellWindow::refresh() {
+void ActivityMenuWindow::refresh() {
   window_->refresh();
 }
 

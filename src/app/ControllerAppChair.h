@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/ShellController.h"
+#include "app/AppChair.h"
 
 namespace oskavel {
 
@@ -13,17 +13,16 @@ class KeyStore;
 class OskavelController;
 struct OskavelControllerOptions;
 
-// The device controller and its key store, as the application shell sees them; the
+// The device controller and its key store, as the application delegate sees them; the
 // Settings window uses the controller itself.
-class ChairShellController final : public ShellController {
+class ControllerAppChair final : public AppChair {
  public:
   // The key store is made on `dataDirectory` and handed to the controller.
-  ChairShellController(Engine& engine, Defaults& defaults,
-                       const std::filesystem::path& dataDirectory);
-  ChairShellController(Engine& engine, Defaults& defaults,
-                       const std::filesystem::path& dataDirectory,
-                       const OskavelControllerOptions& options);
-  ~ChairShellController() override;
+  ControllerAppChair(Engine& engine, Defaults& defaults,
+                     const std::filesystem::path& dataDirectory);
+  ControllerAppChair(Engine& engine, Defaults& defaults, const std::filesystem::path& dataDirectory,
+                     const OskavelControllerOptions& options);
+  ~ControllerAppChair() override;
 
   void start() override;
   void stop() override;

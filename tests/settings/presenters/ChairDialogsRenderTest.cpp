@@ -11,11 +11,11 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/AppFakes.h"
 #include "settings/ChairsTab.h"
 #include "settings/SettingsLooks.h"
 #include "settings/presenters/ChairsTabPresenter.h"
 #include "settings/presenters/KeyImportFlow.h"
+#include "support/chair/FakeSettingsChair.h"
 #include "ui/AlertRunner.h"
 
 namespace oskavel::test {

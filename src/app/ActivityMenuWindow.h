@@ -6,7 +6,7 @@
 #include "activity/window/ActivityChair.h"
 #include "activity/window/ActivityModel.h"
 #include "activity/window/ActivityWindow.h"
-#include "app/ShellWindow.h"
+#include "app/MenuWindow.h"
 
 namespace oskavel {
 
@@ -27,12 +27,12 @@ class ControllerActivityChair final : public ActivityChair {
 };
 
 // The Activity window as the status menu opens it.
-class ActivityShellWindow final : public ShellWindow {
+class ActivityMenuWindow final : public MenuWindow {
  public:
   // `sources.chair` is filled in from `controller`, which must outlive the window.
-  ActivityShellWindow(ActivityModel::Sources sources, OskavelController* controller,
-                      ActivityWindow::Options options);
-  ~ActivityShellWindow() override;
+  ActivityMenuWindow(ActivityModel::Sources sources, OskavelController* controller,
+                     ActivityWindow::Options options);
+  ~ActivityMenuWindow() override;
 
   void present() override;
   void refresh() override;

@@ -6,8 +6,8 @@
 
 namespace oskavel {
 
-// The alerts of the application shell, in the words a Linux desktop uses.
-struct ShellTexts {
+// The application delegate's own alerts, in the words a Linux desktop uses.
+struct AppAlerts {
   static Alert welcome();
   static Alert help();
   // How to let the event poster post; `problem` says why uinput could not be used.

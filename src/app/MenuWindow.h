@@ -4,9 +4,9 @@ namespace oskavel {
 
 // A window that the status menu opens: made on its first use and kept for the life of
 // the process. The application gives the real windows; tests give their own.
-class ShellWindow {
+class MenuWindow {
  public:
-  virtual ~ShellWindow() = default;
+  virtual ~MenuWindow() = default;
   // Shown, raised and focused, with fresh content.
   virtual void present() = 0;
   // Fresh content, shown or not.

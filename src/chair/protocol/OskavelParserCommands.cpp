@@ -1,4 +1,4 @@
-// The bytes the Mac sends to the chair, and the two key checks.
+// The bytes this computer sends to the chair, and the two key checks.
 #include <openssl/crypto.h>
 
 #include <algorithm>
