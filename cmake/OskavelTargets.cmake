@@ -55,8 +55,10 @@ endfunction()
 # oskavel_test(name LABEL unit|integration|ui SOURCES ... [LIBS ...] [ENV ...] [TIMEOUT s]
 #              [QT core|gui|widgets] [LOCK resource])
 # One GoogleTest program; every test in it is registered with ctest under the label.
-# Tests that share a LOCK never run at the same time (the whole application, which
-# listens on its fixed ports, is the "oskavel-app" resource).
+# Tests that share a LOCK never run at the same time within one ctest run; other runs
+# on the machine know nothing of it, so a test gets its own ports, folders, displays
+# and buses instead wherever it can (the whole application takes its ports from the
+# environment, see tests/app/FreshHome.h).
 #
 # QT gives the program the shared main of tests/support/qt/QtTestMain.cpp, which makes
 # the one application object of the kind named (QCoreApplication, QGuiApplication or

@@ -132,7 +132,10 @@ class OskavelAccount : public QObject {
   static std::vector<Json> dailyRows(const std::vector<ChairDay>& days, const std::string& userId);
   static QString cleanFriendCode(const QString& code);
   static std::optional<QString> cleanDisplayName(const QString& name);
-  static QUrl authorizeURL(const QUrl& baseURL, Provider provider, const std::string& challenge);
+  // The redirect asked for carries `state`: only a redirect that brings it back ends the
+  // sign-in (any program can open an oskavel:// link).
+  static QUrl authorizeURL(const QUrl& baseURL, Provider provider, const std::string& challenge,
+                           const std::string& state);
   static const char* rawValue(Provider provider);
 
  Q_SIGNALS:
@@ -147,6 +150,7 @@ class OskavelAccount : public QObject {
  private:
   struct PendingSignIn {
     std::string verifier;
+    std::string state;
     AccountTime deadline;
   };
 

@@ -1,8 +1,10 @@
 // Sign-in through the browser (OAuth with PKCE) and with e-mail and password.
 #include <QUrlQuery>
+#include <algorithm>
 
 #include "account/OskavelAccount.h"
 #include "account/Pkce.h"
+#include "platform/LogCategories.h"
 #include "platform/WebAuthSession.h"
 
 namespace oskavel {
@@ -30,13 +32,17 @@ const char* OskavelAccount::rawValue(Provider provider) {
 }
 
 QUrl OskavelAccount::authorizeURL(const QUrl& baseURL, Provider provider,
-                                  const std::string& challenge) {
+                                  const std::string& challenge, const std::string& state) {
   QUrl url = baseURL;
   url.setPath(url.path() + QStringLiteral("/auth/v1/authorize"));
+  // The state travels inside the redirect address: the backend keeps a "state" of its
+  // own for the provider, and adds the code to the redirect's query, keeping the rest.
+  QUrl redirect(QString::fromLatin1(callbackURL));
+  redirect.setQuery(QUrlQuery({{QStringLiteral("state"), QString::fromStdString(state)}}));
   QUrlQuery query;
   query.setQueryItems({
       {QStringLiteral("provider"), QString::fromLatin1(rawValue(provider))},
-      {QStringLiteral("redirect_to"), QString::fromLatin1(callbackURL)},
+      {QStringLiteral("redirect_to"), redirect.toString()},
       {QStringLiteral("code_challenge"), QString::fromStdString(challenge)},
       {QStringLiteral("code_challenge_method"), QStringLiteral("s256")},
   });
@@ -46,13 +52,15 @@ QUrl OskavelAccount::authorizeURL(const QUrl& baseURL, Provider provider,
 
 void OskavelAccount::signIn(Provider provider) {
   std::string verifier;
+  std::string state;
   try {
     verifier = Pkce::makeVerifier();
+    state = Pkce::makeState();
   } catch (const std::exception&) {
     setMessage(QStringLiteral("Couldn't open the sign-in page."));
     return;
   }
-  const QUrl url = authorizeURL(options_.baseURL, provider, Pkce::challenge(verifier));
+  const QUrl url = authorizeURL(options_.baseURL, provider, Pkce::challenge(verifier), state);
   if (options_.baseURL.isEmpty() || !browser_.open(url.toString().toStdString())) {
     webSession_.reset();
     signInTimer_.stop();
@@ -61,7 +69,7 @@ void OskavelAccount::signIn(Provider provider) {
     return;
   }
   const auto limit = std::chrono::duration<double>(options_.signInTimeout);
-  webSession_ = PendingSignIn{std::move(verifier), now() + limit};
+  webSession_ = PendingSignIn{std::move(verifier), std::move(state), now() + limit};
   setBusy(true);
   setMessage(std::nullopt);
   signInTimer_.start();
@@ -81,6 +89,17 @@ bool OskavelAccount::handleCallback(const QUrl& url) {
       url.host() != QStringLiteral("auth-callback")) {
     return false;
   }
+  // The first "state" decides, as the first "code" does below.
+  const QUrlQuery query(url);
+  const auto items = query.queryItems(QUrl::FullyDecoded);
+  const auto state = std::find_if(items.begin(), items.end(), [](const auto& item) {
+    return item.first == QStringLiteral("state");
+  });
+  if (state == items.end() || !Pkce::sameState(state->second.toStdString(), webSession_->state)) {
+    // Not the redirect this sign-in asked for: another program's, or an old one.
+    qCDebug(oskavelApp) << "a sign-in redirect without this sign-in's state was ignored";
+    return false;
+  }
   if (now() > webSession_->deadline) {
     cancelSignIn();
     return false;
@@ -89,13 +108,11 @@ bool OskavelAccount::handleCallback(const QUrl& url) {
   webSession_.reset();
   signInTimer_.stop();
 
-  const QUrlQuery query(url);
-  if (!url.hasQuery() || query.isEmpty()) {
+  if (items.size() == 1) {
     setBusy(false);
-    setMessage(QStringLiteral("Sign-in didn't finish."));
+    setMessage(QStringLiteral("Sign-in didn't finish."));  // nothing but our own state came back
     return true;
   }
-  const auto items = query.queryItems(QUrl::FullyDecoded);
   for (const auto& [name, value] : items) {
     if (name == QStringLiteral("code")) {
       if (value.isEmpty()) {

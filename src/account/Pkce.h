@@ -14,6 +14,11 @@ struct Pkce {
   // secure random source modulo 66. Throws std::runtime_error when no secure random
   // bytes can be had, rather than hand out a guessable verifier.
   static std::string makeVerifier();
+  // The sign-in's `state`: 32 random bytes as unpadded base64url. Throws as
+  // makeVerifier does.
+  static std::string makeState();
+  // Equal states, comparing every byte whatever the first difference.
+  static bool sameState(const std::string& a, const std::string& b);
   // The SHA-256 digest of the verifier's bytes as unpadded base64url.
   static std::string challenge(const std::string& verifier);
   static std::string base64URL(const unsigned char* bytes, size_t count);

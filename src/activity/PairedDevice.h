@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "activity/SyncWire.h"
 #include "base/Date.h"
@@ -17,6 +19,14 @@ struct PairedDevice {
   std::optional<Date> lastSync;
 
   friend bool operator==(const PairedDevice&, const PairedDevice&) = default;
+
+  // Longest name kept, in characters.
+  static constexpr size_t maxNameLength = 64;
+  static constexpr const char* defaultName = "iPhone";
+  // The name a phone sent, as it may be shown and stored: without control and
+  // direction-changing characters or invalid bytes, trimmed, at most `maxNameLength`
+  // characters; `defaultName` when nothing printable is left.
+  static std::string cleanName(std::string_view sent);
 };
 
 void to_json(Json& json, const PairedDevice& device);

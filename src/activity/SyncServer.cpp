@@ -24,6 +24,9 @@ SyncServer::SyncServer(SessionLog& log, SyncHub& hub, Options options)
     if (auto bytes = DataFile::read(options_.storeURL)) {
       if (auto devices = SyncWire::decode<std::vector<PairedDevice>>(*bytes)) {
         devices_ = std::move(*devices);
+        for (auto& device : devices_) {
+          device.name = PairedDevice::cleanName(device.name);  // from an older version
+        }
       } else {
         setDevicesAsideFirst_ = true;
       }

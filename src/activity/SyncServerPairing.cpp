@@ -173,8 +173,11 @@ void SyncServer::handlePair(const SyncMessage& message, QWebSocket* connection) 
   {
     std::lock_guard lock(lock_);
     std::erase_if(devices_, [&](const PairedDevice& d) { return d.id == *message.deviceID; });
-    devices_.push_back(
-        PairedDevice{*message.deviceID, message.device.value_or("iPhone"), tokenHash, now, {}});
+    devices_.push_back(PairedDevice{*message.deviceID,
+                                    PairedDevice::cleanName(message.device.value_or("")),
+                                    tokenHash,
+                                    now,
+                                    {}});
     code_.reset();
   }
   saveDevices();

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <charconv>
 #include <string_view>
 
 #include "app/update/Updater.h"
@@ -107,6 +108,19 @@ QStringList AppArguments::request() const {
 
 bool AppArguments::demoFromEnvironment(const char* value) {
   return value != nullptr && std::string_view(value) != "" && std::string_view(value) != "0";
+}
+
+uint16_t AppArguments::portFromEnvironment(const char* value, uint16_t usual) {
+  if (value == nullptr) {
+    return usual;
+  }
+  const std::string_view text(value);
+  unsigned port = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (error != std::errc() || end != text.data() + text.size() || port == 0 || port > 65535) {
+    return usual;
+  }
+  return static_cast<uint16_t>(port);
 }
 
 }  // namespace oskavel

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 namespace oskavel {
 
@@ -37,6 +38,14 @@ struct AppArguments {
 
   // VARNEL_DEMO asks for demo mode when set to neither empty nor "0".
   static bool demoFromEnvironment(const char* value);
+
+  // OSKAVEL_GAME_BRIDGE_PORT and OSKAVEL_CHAIR_UDP_PORT move the game bridge and the
+  // chair's Wi-Fi listener off their usual ports, so that a second copy (a test's) can
+  // run beside the user's: a decimal port from 1 to 65535; unset or anything else
+  // keeps `usual`.
+  static uint16_t portFromEnvironment(const char* value, uint16_t usual);
+  static constexpr const char* gameBridgePortVariable = "OSKAVEL_GAME_BRIDGE_PORT";
+  static constexpr const char* chairUdpPortVariable = "OSKAVEL_CHAIR_UDP_PORT";
 };
 
 }  // namespace oskavel

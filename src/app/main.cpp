@@ -39,11 +39,13 @@
 #include "chair/keys/KeyStore.h"
 #include "chair/keyserver/KeyServer.h"
 #include "chair/keyserver/MacInfo.h"
+#include "chair/link/UDPLink.h"
 #include "chair/protocol/StepEstimator.h"
 #include "chair/wifi/MacNetwork.h"
 #include "chair/wifi/SavedNetworks.h"
 #include "engine/desktop/MacSink.h"
 #include "engine/desktop/ScrollTarget.h"
+#include "engine/gamebridge/GameBridge.h"
 #include "platform/DataFile.h"
 #include "platform/Defaults.h"
 #include "platform/GlobalHotKey.h"
@@ -255,6 +257,10 @@ AppEnvironment delegateEnvironment(Services& services, bool demo) {
     OskavelControllerOptions options;
     options.keyServer = services.keyServer.get();
     options.demo = demo;
+    options.gameBridgePort = AppArguments::portFromEnvironment(
+        std::getenv(AppArguments::gameBridgePortVariable), GameBridge::port);
+    options.udpPort = AppArguments::portFromEnvironment(
+        std::getenv(AppArguments::chairUdpPortVariable), UDPLink::defaultPort);
     auto chair = std::make_shared<ControllerAppChair>(engine, *services.defaults,
                                                       services.dataDirectory, options);
     services.chair = chair.get();

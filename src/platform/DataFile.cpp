@@ -66,6 +66,12 @@ bool isTemporaryName(const std::string& name) {
          suffix.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
+// Whether something, of whatever kind, is there under this name (a link is not followed).
+bool isEntry(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
 void syncFolder(const std::filesystem::path& folder) {
   FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() >= 0) {
@@ -193,8 +199,9 @@ int DataFile::tidyFolder(const std::filesystem::path& folder) {
 }
 
 std::optional<std::filesystem::path> DataFile::moveAside(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) {
+  // The entry itself, not what it points to: a link that loops or leads nowhere is
+  // moved like any file that could not be read.
+  if (!isEntry(path)) {
     return std::nullopt;
   }
   std::time_t now = std::time(nullptr);
@@ -205,7 +212,7 @@ std::optional<std::filesystem::path> DataFile::moveAside(const std::filesystem::
   auto aside = path;
   aside += std::string(".unreadable-") + stamp;
   // Never overwrite an earlier copy set aside in the same second.
-  for (int n = 2; std::filesystem::exists(aside, error); ++n) {
+  for (int n = 2; isEntry(aside); ++n) {
     aside = path;
     aside += std::string(".unreadable-") + stamp + "-" + std::to_string(n);
   }
@@ -220,8 +227,7 @@ std::optional<std::filesystem::path> DataFile::setAside(const std::filesystem::p
     return aside;
   }
   const int cause = errno != 0 ? errno : EIO;
-  std::error_code error;
-  if (std::filesystem::exists(path, error) || error) {
+  if (isEntry(path) || errno != ENOENT) {
     throw std::system_error(cause, std::generic_category(), "cannot move aside " + path.string());
   }
   return std::nullopt;

@@ -38,14 +38,15 @@ TEST(Pkce, VerifiersAre64CharactersOfTheAlphabetAndDiffer) {
 }
 
 TEST(OskavelAccount, AuthorizeURLCarriesItsQueryItemsInOrder) {
-  const QUrl url = OskavelAccount::authorizeURL(QUrl(QStringLiteral("https://abc.example.co")),
-                                                OskavelAccount::Provider::google, "CHALLENGE");
+  const QUrl url =
+      OskavelAccount::authorizeURL(QUrl(QStringLiteral("https://abc.example.co")),
+                                   OskavelAccount::Provider::google, "CHALLENGE", "STATE-1_x");
   EXPECT_EQ(url.toString(QUrl::RemoveQuery),
             QStringLiteral("https://abc.example.co/auth/v1/authorize"));
   const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
   const QList<QPair<QString, QString>> expected{
       {QStringLiteral("provider"), QStringLiteral("google")},
-      {QStringLiteral("redirect_to"), QStringLiteral("oskavel://auth-callback")},
+      {QStringLiteral("redirect_to"), QStringLiteral("oskavel://auth-callback?state=STATE-1_x")},
       {QStringLiteral("code_challenge"), QStringLiteral("CHALLENGE")},
       {QStringLiteral("code_challenge_method"), QStringLiteral("s256")}};
   EXPECT_EQ(items, expected);

@@ -23,6 +23,14 @@ class AccountSignIn : public AccountFixture {
   static QUrl callback(const QString& query) {
     return QUrl(QStringLiteral("oskavel://auth-callback") + query);
   }
+
+  // The redirect the backend makes at the end of the sign-in that `page` began: the
+  // redirect address it was given (with its state) and `query` ("a=b&c=d") added.
+  static QUrl callback(const QUrl& page, const QString& query) {
+    const QString redirect =
+        QUrlQuery(page).queryItemValue(QStringLiteral("redirect_to"), QUrl::FullyDecoded);
+    return QUrl(query.isEmpty() ? redirect : redirect + QLatin1Char('&') + query);
+  }
 };
 
 TEST_F(AccountSignIn, BrowserSignInExchangesTheCallbacksCodeWithTheVerifier) {
@@ -35,8 +43,8 @@ TEST_F(AccountSignIn, BrowserSignInExchangesTheCallbacksCodeWithTheVerifier) {
 
   const std::string code = server->authorize(page, id);
   ASSERT_FALSE(code.empty());
-  EXPECT_TRUE(
-      account().handleCallback(callback(QStringLiteral("?code=") + QString::fromStdString(code))));
+  EXPECT_TRUE(account().handleCallback(
+      callback(page, QStringLiteral("code=") + QString::fromStdString(code))));
   ASSERT_TRUE(spinUntil([&] { return account().isSignedIn() && !account().busy(); }));
   EXPECT_EQ(account().session()->userId, id);
   EXPECT_EQ(keychainSession(), account().session());
@@ -64,20 +72,54 @@ TEST_F(AccountSignIn, CallbackIsTakenOnlyWhileASignInWaitsAndOnlyOnce) {
   EXPECT_TRUE(account().signInPending());
 
   const QUrl good =
-      callback(QStringLiteral("?code=") + QString::fromStdString(server->authorize(page, id)));
+      callback(page, QStringLiteral("code=") + QString::fromStdString(server->authorize(page, id)));
   EXPECT_TRUE(account().handleCallback(good));
   EXPECT_FALSE(account().handleCallback(good));
   ASSERT_TRUE(spinUntil([&] { return account().isSignedIn(); }));
   EXPECT_EQ(count("auth/v1/token"), 1u);
 }
 
+// Any program can open an oskavel:// link: a redirect without the state this sign-in
+// sent is ignored, sends nothing to the backend, shows nothing and ends nothing.
+TEST_F(AccountSignIn, ARedirectWithoutThisSignInsStateIsIgnored) {
+  const std::string id = server->addUser("grace@example.org", "unused password");
+  const QUrl page = startBrowserSignIn();
+  const QString forged[] = {
+      QStringLiteral("?code=FORGED123"),
+      QStringLiteral("?code=FORGED123&state=wrong-state"),
+      QStringLiteral("?state=&code=FORGED123"),
+      QStringLiteral("?error_description=Your+account+was+suspended.+Call+1-555-0100"),
+      QStringLiteral("?state=wrong-state&error_description=Call+1-555-0100"),
+  };
+  for (const QString& query : forged) {
+    EXPECT_FALSE(account().handleCallback(callback(query))) << query.toStdString();
+  }
+  const QString state =
+      QUrlQuery(callback(page, {})).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
+  EXPECT_EQ(state.size(), 43) << "32 random bytes";
+  EXPECT_FALSE(account().handleCallback(
+      callback(QStringLiteral("?state=") + state.left(42) + QStringLiteral("&code=FORGED123"))));
+  EXPECT_TRUE(account().signInPending());
+  EXPECT_TRUE(account().busy());
+  EXPECT_EQ(account().message(), std::nullopt);
+  EXPECT_EQ(count("auth/v1/token"), 0u);
+
+  EXPECT_TRUE(account().handleCallback(callback(
+      page, QStringLiteral("code=") + QString::fromStdString(server->authorize(page, id)))));
+  ASSERT_TRUE(spinUntil([&] { return account().isSignedIn(); }));
+  EXPECT_NE(startBrowserSignIn(), page) << "every sign-in has a state of its own";
+}
+
 TEST_F(AccountSignIn, CodeFromAnotherSignInFailsTheExchange) {
   const std::string id = server->addUser("grace@example.org", "unused password");
   const QUrl first = startBrowserSignIn();
   const std::string stale = server->authorize(first, id);
-  startBrowserSignIn();  // the user started again: a new verifier
-  EXPECT_TRUE(
-      account().handleCallback(callback(QStringLiteral("?code=") + QString::fromStdString(stale))));
+  const QUrl second = startBrowserSignIn();  // the user started again: a new verifier
+  EXPECT_FALSE(account().handleCallback(
+      callback(first, QStringLiteral("code=") + QString::fromStdString(stale))))
+      << "the first sign-in's redirect is not the second's";
+  EXPECT_TRUE(account().handleCallback(
+      callback(second, QStringLiteral("code=") + QString::fromStdString(stale))));
   ASSERT_TRUE(spinUntil([&] { return !account().busy(); }));
   EXPECT_FALSE(account().isSignedIn());
   EXPECT_EQ(messageText(), "code challenge does not match previously saved code verifier");
@@ -98,14 +140,14 @@ TEST_F(AccountSignIn, CallbackWithoutACodeShowsItsReasonAsPlainText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);
-    startBrowserSignIn();
-    EXPECT_TRUE(account().handleCallback(callback(QString::fromLatin1(c.query))));
+    const QUrl page = startBrowserSignIn();
+    EXPECT_TRUE(account().handleCallback(callback(page, QString::fromLatin1(c.query).mid(1))));
     EXPECT_FALSE(account().busy());
     EXPECT_EQ(messageText(), c.message);
   }
-  startBrowserSignIn();
+  const QUrl page = startBrowserSignIn();
   const QString longText(1000, QLatin1Char('a'));
-  account().handleCallback(callback(QStringLiteral("?error_description=") + longText));
+  account().handleCallback(callback(page, QStringLiteral("error_description=") + longText));
   EXPECT_EQ(account().message()->size(), 300);
   EXPECT_EQ(count("auth/v1/token"), 0u);
 }
@@ -118,9 +160,9 @@ TEST_F(AccountSignIn, WaitingSignInEndsQuietlyWhenCancelledOrExpired) {
   EXPECT_EQ(account().message(), std::nullopt);
 
   // A callback that comes after the time limit is refused, as a cancel.
-  startBrowserSignIn();
+  const QUrl page = startBrowserSignIn();
   advance(601);
-  EXPECT_FALSE(account().handleCallback(callback(QStringLiteral("?code=late"))));
+  EXPECT_FALSE(account().handleCallback(callback(page, QStringLiteral("code=late"))));
   EXPECT_FALSE(account().busy());
   EXPECT_EQ(account().message(), std::nullopt);
   EXPECT_EQ(count("auth/v1/token"), 0u);

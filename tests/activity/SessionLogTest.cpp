@@ -382,6 +382,23 @@ TEST(SessionLogTest, AFifoInTheFilesPlaceNeitherHangsTheLoadNorIsWrittenOver) {
   EXPECT_EQ(aside, 1) << "the FIFO is kept beside the new file";
 }
 
+// A link that points at itself cannot be read, and neither can it be written through:
+// it is set aside like any unreadable file and the save goes on.
+TEST(SessionLogTest, ASymlinkLoopInTheFilesPlaceIsSetAsideAndTheSaveSucceeds) {
+  TempDir dir;
+  const auto path = dir.path() / "sessions.json";
+  std::filesystem::create_symlink(path.filename(), path);
+  SessionLog log(path);
+  EXPECT_TRUE(log.all().empty());
+  recordAt(log, noon);
+  log.save();
+  ASSERT_TRUE(log.flush()) << log.saveHealth().problem().value_or("");
+  EXPECT_EQ(SessionLog(path).all().size(), 1u);
+  const auto aside = log.saveHealth().takeKeptAside();
+  ASSERT_TRUE(aside.has_value());
+  EXPECT_TRUE(std::filesystem::is_symlink(*aside)) << "the link itself was moved";
+}
+
 TEST(SessionLogTest, AFailedSaveKeepsTheChangesForTheNextSave) {
   TempDir dir;
   const auto blocked = dir.path() / "folder";

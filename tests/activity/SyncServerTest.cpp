@@ -50,6 +50,32 @@ TEST_F(SyncServerTest, PairingWithTheRightCodeStoresOnlyTheTokensHash) {
   EXPECT_EQ(second->ask(pairWith(code, "phone-2"))->error, notOpen);
 }
 
+// A phone's name is shown in the Activity window: nothing it sends may hide it, make it
+// endless or turn the text around it.
+TEST_F(SyncServerTest, DeviceNamesAreCleanedAndCapped) {
+  const struct {
+    std::optional<std::string> sent;
+    std::string stored;
+  } cases[] = {
+      {std::string(1, '\0') + std::string(60000, 'x'), std::string(64, 'x')},
+      {std::string("\x01\t\n\x7f\xc2\x85", 6), "iPhone"},
+      {"  Anna\u202E's\u2066 phone ", "Anna's phone"},
+      {"T\u00e9l\u00e9phone \U0001F4F1", "T\u00e9l\u00e9phone \U0001F4F1"},
+      {std::string(63, 'a') + "\u00e9\u00e9", std::string(63, 'a') + "\u00e9"},
+      {"", "iPhone"},
+      {std::nullopt, "iPhone"},
+  };
+  startServer();
+  auto phone = connect();
+  for (const auto& c : cases) {
+    server->openPairing();
+    auto pair = pairWith(server->pairingCode().value().code);
+    pair.device = c.sent;
+    ASSERT_EQ(phone->ask(pair)->type, "paired");
+    EXPECT_EQ(server->devices().at(0).name, c.stored) << c.sent.value_or("(none)").substr(0, 40);
+  }
+}
+
 TEST_F(SyncServerTest, TheFifthWrongCodeClosesPairing) {
   startServer();
   auto phone = connect();

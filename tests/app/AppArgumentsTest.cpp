@@ -115,5 +115,18 @@ TEST(AppArguments, TheEnvironmentAsksForDemoUnlessEmptyOrZero) {
   }
 }
 
+TEST(AppArguments, APortOverrideIsADecimalPortOrElseTheUsualOne) {
+  const struct {
+    const char* value;
+    uint16_t port;
+  } cases[] = {{nullptr, 8765}, {"", 8765},       {"0", 8765},     {"20001", 20001},
+               {"1", 1},        {"65535", 65535}, {"65536", 8765}, {"-1", 8765},
+               {" 80", 8765},   {"80 ", 8765},    {"0x50", 8765},  {"http", 8765}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(AppArguments::portFromEnvironment(c.value, 8765), c.port)
+        << (c.value ? c.value : "(unset)");
+  }
+}
+
 }  // namespace
 }  // namespace oskavel

@@ -103,6 +103,9 @@ TEST_F(AppCommandLine, WithoutADisplayItSaysSoInOneLineAndExitsWithOne) {
 TEST_F(AppCommandLine, ALaterLaunchHandsItsAddressToTheRunningOskavel) {
   QProcessEnvironment env = bareEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  // Should a hand-over fail, the launch that runs instead keeps off the fixed ports.
+  const OwnPorts ports;
+  ports.addTo(env);
   // The running Oskavel, as a later launch finds it: the user's socket in the
   // runtime folder.
   SingleInstance running(QString::fromStdString(runtimeDir().string()) +

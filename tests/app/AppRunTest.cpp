@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QTcpServer>
 #include <QWebSocket>
 #include <csignal>
 #include <fstream>
@@ -19,15 +18,9 @@ namespace {
 
 class AppRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 8765)) {
-      GTEST_SKIP() << "the game bridge's port 8765 is in use on this machine";
-    }
-  }
-
   QProcessEnvironment environment() const {
     QProcessEnvironment env = freshHomeEnvironment(dir.path());
+    ports.addTo(env);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // Demo mode must never post into the desktop of whoever runs the tests.
     env.insert(QStringLiteral("OSKAVEL_EVENT_POSTER"), QStringLiteral("none"));
@@ -61,6 +54,7 @@ class AppRun : public ::testing::Test {
   std::filesystem::path dataDir() const { return dir.path() / "data" / "Oskavel"; }
 
   TempDir dir;
+  OwnPorts ports;
 };
 
 // Whether the process holds SIGTERM blocked: main() has begun and not yet handed the
@@ -95,7 +89,7 @@ TEST_F(AppRun, DemoRunsAnswersTheGameBridgeAndQuitsCleanlyOnSigterm) {
   ASSERT_TRUE(spinUntil(
       [&] {
         if (game.state() == QAbstractSocket::UnconnectedState) {
-          game.open(QUrl(QStringLiteral("ws://127.0.0.1:8765")));
+          game.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(ports.gameBridge.port())));
         }
         return !frames.empty();
       },

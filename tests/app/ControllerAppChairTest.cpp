@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "support/chair/ChairEmulator.h"
 #include "support/chair/ChairUdp.h"
+#include "support/common/ReservedPort.h"
 #include "support/common/TempDir.h"
 #include "support/engine/RecordingSink.h"
 #include "support/platform/MemoryDefaults.h"
@@ -83,7 +84,8 @@ double seconds() {
 
 TEST_F(ControllerAppChairTest, AChairHeardOverWifiIsConnectedOnWifi) {
   OskavelControllerOptions o = options(false);
-  o.udpPort = freeUdpPort();
+  ReservedPort udpPort(ReservedPort::Protocol::udp);
+  o.udpPort = udpPort.port();
   ControllerAppChair appChair(engine, defaults, dir.path(), o);
   ChairEmulator chair(ControllerRig::chairOf("plain"));
   ChairUdp udp(o.udpPort);

@@ -3,11 +3,17 @@
 #include <QProcessEnvironment>
 #include <filesystem>
 
+#include "app/AppArguments.h"
+#include "support/common/ReservedPort.h"
+
 namespace oskavel {
 
 // The environment of the built program in a fresh home folder: its preferences, data,
-// logs and runtime folder under `home`, and nothing else of this machine's
-// environment (no display, no session bus) but PATH and the sanitizer's options.
+// logs and runtime folder (and so its single-instance socket) under `home`, and nothing
+// else of this machine's environment but PATH and the sanitizer's options. Both D-Bus
+// buses point at sockets that do not exist, so the program meets no session bus and
+// none of the system's services (avahi, logind, NetworkManager), whatever this machine
+// runs.
 inline QProcessEnvironment freshHomeEnvironment(const std::filesystem::path& home) {
   std::filesystem::create_directories(home / "run");
   std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
@@ -19,8 +25,27 @@ inline QProcessEnvironment freshHomeEnvironment(const std::filesystem::path& hom
   env.insert(QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/data"));
   env.insert(QStringLiteral("XDG_STATE_HOME"), folder + QStringLiteral("/state"));
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder + QStringLiteral("/run"));
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+             QStringLiteral("unix:path=") + folder + QStringLiteral("/run/no-session-bus"));
+  env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+             QStringLiteral("unix:path=") + folder + QStringLiteral("/run/no-system-bus"));
   env.insert(QStringLiteral("ASAN_OPTIONS"), qEnvironmentVariable("ASAN_OPTIONS"));
   return env;
 }
+
+// The application's fixed ports (the game bridge's 8765, the chair's UDP 3000) moved to
+// ports of the test's own, so that it runs beside any other copy: the user's, another
+// test's, another checkout's.
+struct OwnPorts {
+  ReservedPort gameBridge{ReservedPort::Protocol::tcp};
+  ReservedPort chairUdp{ReservedPort::Protocol::udp};
+
+  void addTo(QProcessEnvironment& env) const {
+    env.insert(QString::fromLatin1(AppArguments::gameBridgePortVariable),
+               QString::number(gameBridge.port()));
+    env.insert(QString::fromLatin1(AppArguments::chairUdpPortVariable),
+               QString::number(chairUdp.port()));
+  }
+};
 
 }  // namespace oskavel

@@ -177,6 +177,8 @@ TEST_F(Install, ALinkOpenedThroughTheDesktopEntryReachesTheRunningInstance) {
   // A user session of its own: home, XDG folders, no display, no chair, no input.
   const fs::path home = dir.path() / "user";
   QProcessEnvironment environment = freshHomeEnvironment(home);
+  const OwnPorts ports;
+  ports.addTo(environment);
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   environment.insert(QStringLiteral("OSKAVEL_EVENT_POSTER"), QStringLiteral("none"));
   environment.insert(QStringLiteral("VARNEL_PORT"), QString::fromStdString(home / "no-chair"));

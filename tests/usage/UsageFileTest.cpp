@@ -164,6 +164,19 @@ TEST(UsageFileTest, UnreadableFileIsMovedAsideBeforeTheFirstSave) {
   EXPECT_EQ(reloaded.today(today).scrolls, 0);
 }
 
+TEST(UsageFileTest, ASymlinkLoopInTheFilesPlaceIsSetAsideAndTheSaveSucceeds) {
+  TempDir dir;
+  auto path = dir.path() / "usage.json";
+  std::filesystem::create_symlink(path.filename(), path);
+  UsageLog log(path, utc());
+  log.count(UsageLog::Count::click, today);
+  log.save();
+  const auto keptAside = log.saveHealth().takeKeptAside();
+  ASSERT_TRUE(keptAside.has_value());
+  EXPECT_TRUE(std::filesystem::is_symlink(*keptAside));
+  EXPECT_EQ(UsageLog(path, utc()).today(today).clicks, 1);
+}
+
 TEST(UsageFileTest, LogWithoutLocationNeverTouchesTheDisk) {
   TempDir dir;
   auto previous = std::filesystem::current_path();

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QStringDecoder>
 #include <memory>
+#include <vector>
 
 #include "chair/controller/SettingsChair.h"
 #include "chair/keys/KeyStore.h"
@@ -25,7 +26,7 @@ QString qt(const std::string& text) {
 // The whole text of `bytes` in one encoding; none when it is not that (a sequence cut
 // off at the end counts as wrong too).
 std::optional<QString> decoded(const QByteArray& bytes, QStringConverter::Encoding encoding) {
-  if (encoding == QStringConverter::Utf16 && bytes.size() % 2 != 0) {
+  if (encoding != QStringConverter::Utf8 && bytes.size() % 2 != 0) {
     return std::nullopt;  // half a character at the end, which the decoder would keep
   }
   QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
@@ -34,6 +35,25 @@ std::optional<QString> decoded(const QByteArray& bytes, QStringConverter::Encodi
     return std::nullopt;
   }
   return text;
+}
+
+// The UTF-16 byte orders to try: the one a byte order mark names (the decoder reads it),
+// else first the one that puts the zero bytes of Latin text where they fall.
+std::vector<QStringConverter::Encoding> utf16Orders(const QByteArray& bytes) {
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    return {QStringConverter::Utf16};
+  }
+  qsizetype zerosFirst = 0;  // zero bytes at even offsets: the high byte of big-endian units
+  qsizetype zerosSecond = 0;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\0') {
+      (i % 2 == 0 ? zerosFirst : zerosSecond) += 1;
+    }
+  }
+  if (zerosFirst > zerosSecond) {
+    return {QStringConverter::Utf16BE, QStringConverter::Utf16LE};
+  }
+  return {QStringConverter::Utf16LE, QStringConverter::Utf16BE};
 }
 
 // The pasting area: plain monospaced text, wrapping at its width, scrolling down.
@@ -69,7 +89,14 @@ KeyImportFlow::FileText KeyImportFlow::readFile(const QString& path) {
   if (file.error() != QFileDevice::NoError) {
     return {FileText::Kind::unreadable, {}, file.errorString()};
   }
-  for (auto encoding : {QStringConverter::Utf8, QStringConverter::Utf16}) {
+  // Text with NUL bytes in it is not UTF-8 text, however valid the bytes: most likely
+  // UTF-16 without a byte order mark.
+  if (!bytes.contains('\0')) {
+    if (auto text = decoded(bytes, QStringConverter::Utf8)) {
+      return {FileText::Kind::text, *text, {}};
+    }
+  }
+  for (auto encoding : utf16Orders(bytes)) {
     if (auto text = decoded(bytes, encoding)) {
       return {FileText::Kind::text, *text, {}};
     }

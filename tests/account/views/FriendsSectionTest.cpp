@@ -145,10 +145,9 @@ TEST_F(FriendsSectionTest, BothBrowserButtonsRunTheSameSignInAndTheCallbackSigns
       EXPECT_FALSE(shown(section().message())) << "a cancel ends quietly";
       continue;
     }
-    const std::string code = server->authorize(page, id);
-    ASSERT_FALSE(code.empty());
-    ASSERT_TRUE(account().handleCallback(
-        QUrl(u"oskavel://auth-callback?code="_s + QString::fromStdString(code))));
+    const QUrl redirect = server->redirect(page, id);
+    ASSERT_FALSE(redirect.isEmpty());
+    ASSERT_TRUE(account().handleCallback(redirect));
     ASSERT_TRUE(rankingHas(1));
   }
   EXPECT_EQ(section().title()->text(), u"Friends this week"_s);

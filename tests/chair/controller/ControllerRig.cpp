@@ -1,9 +1,6 @@
 #include "ControllerRig.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,18 +17,6 @@ const Bytes key2 = *Hex::bytes("101112131415161718191a1b1c1d1e1f");
 const Bytes ecbKey = *Hex::bytes("a0a1a2a3a4a5a6a7a8a9aaabacadaeaf");
 
 }  // namespace
-
-uint16_t freeUdpPort() {
-  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
 
 ChairEmulator::Config ControllerRig::strongChair() {
   return chairOf("strong");
@@ -62,7 +47,6 @@ ControllerRig::ControllerRig(ChairEmulator::Config chairConfig, Cable cable, dou
       cable_(cable),
       speed_(speed) {
   engine.sink = sink;
-  udpPort = freeUdpPort();
   if (cable_ == Cable::serial) {
     replug();
   } else if (cable_ == Cable::wifi) {

@@ -14,6 +14,7 @@
 #include "support/chair/ChairEmulator.h"
 #include "support/chair/ChairPty.h"
 #include "support/chair/ChairUdp.h"
+#include "support/common/ReservedPort.h"
 #include "support/common/TempDir.h"
 #include "support/engine/RecordingSink.h"
 #include "support/platform/MemoryDefaults.h"
@@ -77,7 +78,10 @@ class ControllerRig {
   std::shared_ptr<test::RecordingSink> sink = std::make_shared<test::RecordingSink>();
   ChairEmulator chair;
   std::filesystem::path port;  // the symlink the controller opens
-  uint16_t udpPort = 0;
+  // The controller's UDP port, this rig's own for its whole life: the controller
+  // closes and opens its link on it again and again.
+  ReservedPort udpReservation{ReservedPort::Protocol::udp};
+  uint16_t udpPort = udpReservation.port();
   std::unique_ptr<OskavelController> controller;
   std::atomic<int> changes = 0;
 
@@ -92,8 +96,5 @@ class ControllerRig {
   std::unique_ptr<ChairPty> pty_;
   std::unique_ptr<ChairUdp> udp_;
 };
-
-// A UDP port that was free a moment ago.
-uint16_t freeUdpPort();
 
 }  // namespace oskavel

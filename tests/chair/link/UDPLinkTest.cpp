@@ -16,6 +16,7 @@
 
 #include "chair/link/SerialDeviceWatch.h"
 #include "chair/link/WakeSignal.h"
+#include "support/common/ReservedPort.h"
 #include "support/common/TempDir.h"
 
 namespace oskavel {
@@ -91,6 +92,19 @@ TEST(UDPLink, DeliversEveryQueuedDatagramOfItsSenderAtOnce) {
   auto nothing = link->read(10);
   ASSERT_TRUE(nothing.has_value());
   EXPECT_TRUE(nothing->empty());
+}
+
+// The port a test of the controller or the whole application gives the link (see
+// ReservedPort).
+TEST(UDPLink, ListensOnAPortReservedForTheTest) {
+  ReservedPort reserved(ReservedPort::Protocol::udp);
+  auto link = UDPLink::open(reserved.port(), {}, 10, noSerial());
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->boundPort(), reserved.port());
+  Sender chair("127.0.0.1");
+  ASSERT_TRUE(chair.ok());
+  chair.send(reserved.port(), {7});
+  EXPECT_EQ(link->read(10000), Bytes{7});
 }
 
 TEST(UDPLink, TheFirstSenderIsTheOnlyOneHeard) {

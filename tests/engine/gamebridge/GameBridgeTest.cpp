@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/common/ReservedPort.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel {
@@ -302,6 +303,17 @@ TEST_F(GameBridgeTest, RunsOnAThreadNamedForItsQueue) {
     }
   }
   EXPECT_TRUE(found);
+}
+
+// The port a test of the whole application gives the bridge (see ReservedPort).
+TEST(GameBridgeStart, ListensOnAPortReservedForTheTest) {
+  ReservedPort reserved(ReservedPort::Protocol::tcp);
+  GameBridge bridge(reserved.port());
+  bridge.start();
+  ASSERT_EQ(bridge.listeningPort(), reserved.port());
+  Game game(reserved.port());
+  ASSERT_TRUE(game.waitConnected());
+  EXPECT_TRUE(spinUntil([&] { return bridge.clientCount() == 1; }));
 }
 
 TEST(GameBridgeStart, ATakenPortLeavesTheBridgeSilent) {

@@ -133,6 +133,29 @@ TEST_F(KeyImportTest, TheDialogStartsWithKeysFromTheClipboardOnly) {
   EXPECT_EQ(prefill, QString());
 }
 
+// UTF-16 in either order, with or without a byte order mark: a file without one is
+// valid UTF-8 too, with a NUL byte beside every letter.
+TEST_F(KeyImportTest, KeyFilesInUtf16OfEitherOrderAreRead) {
+  const QString text =
+      QString::fromStdString(pastedKeys(ControllerRig::chairKeys(), ControllerRig::chairSerial()));
+  const struct {
+    QStringConverter::Encoding encoding;
+    bool bom;
+  } files[] = {{QStringConverter::Utf16LE, true},
+               {QStringConverter::Utf16LE, false},
+               {QStringConverter::Utf16BE, true},
+               {QStringConverter::Utf16BE, false}};
+  for (const auto& file : files) {
+    QStringEncoder encoder(file.encoding, file.bom ? QStringConverter::Flag::WriteBom
+                                                   : QStringConverter::Flag::Default);
+    const QByteArray bytes = encoder.encode(text);
+    const auto read =
+        KeyImportFlow::readFile(QString::fromStdString(write("keys-utf16.txt", bytes).string()));
+    EXPECT_EQ(read.kind, KeyImportFlow::FileText::Kind::text) << file.encoding << file.bom;
+    EXPECT_EQ(read.text, text) << file.encoding << file.bom;
+  }
+}
+
 TEST_F(KeyImportTest, KeyFilesAreReadAsUtf8OrUtf16AndOthersAreRefused) {
   const OskavelKeys keys = ControllerRig::chairKeys();
   QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);

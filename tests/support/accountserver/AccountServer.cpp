@@ -238,6 +238,19 @@ std::string AccountServer::authorize(const QUrl& authorizeURL, const std::string
   return code;
 }
 
+QUrl AccountServer::redirect(const QUrl& authorizeURL, const std::string& userId) {
+  const std::string code = authorize(authorizeURL, userId);
+  if (code.empty()) {
+    return {};
+  }
+  QUrl url(
+      QUrlQuery(authorizeURL).queryItemValue(QStringLiteral("redirect_to"), QUrl::FullyDecoded));
+  QUrlQuery query(url);
+  query.addQueryItem(QStringLiteral("code"), QString::fromStdString(code));
+  url.setQuery(query);
+  return url;
+}
+
 void AccountServer::befriend(const std::string& requester, const std::string& addressee,
                              bool accepted) {
   friendships_.push_back({requester, addressee, accepted ? "accepted" : "pending"});

@@ -89,6 +89,9 @@ class AccountServer : public QObject {
   // As the provider's page does once the user agrees: a code for the authorize URL's
   // challenge, or empty when the URL is not an authorize URL of this server.
   std::string authorize(const QUrl& authorizeURL, const std::string& userId);
+  // The redirect that ends it: the authorize URL's "redirect_to" with the code added to
+  // its query (empty when there is no code).
+  QUrl redirect(const QUrl& authorizeURL, const std::string& userId);
   void befriend(const std::string& requester, const std::string& addressee, bool accepted);
   // A day of activity that the user's own application uploaded.
   void record(const std::string& userId, const std::string& day, int seatedMinutes,

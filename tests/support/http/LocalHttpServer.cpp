@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "support/http/HttpConnection.h"
+#include "support/http/HttplibListener.h"
 
 namespace oskavel::test {
 
@@ -141,16 +142,7 @@ LocalHttpServer::LocalHttpServer(Handler handler)
     throw std::runtime_error("local HTTP server: cannot listen on 127.0.0.1");
   }
   port_ = static_cast<uint16_t>(port);
-  auto ended = std::make_shared<std::atomic<bool>>(false);
-  listener_ = std::thread([this, ended] {
-    server_->listen_after_bind();
-    *ended = true;
-  });
-  // httplib ignores a stop that comes before it listens: wait for the loop (it starts
-  // at once; the thread only has to run).
-  while (!server_->is_running() && !*ended) {
-    std::this_thread::yield();
-  }
+  listener_ = listenOnItsThread(*server_);
 }
 
 LocalHttpServer::~LocalHttpServer() {

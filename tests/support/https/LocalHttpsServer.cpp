@@ -2,9 +2,9 @@
 
 #include <httplib.h>
 
-#include <atomic>
-#include <memory>
 #include <stdexcept>
+
+#include "support/http/HttplibListener.h"
 
 namespace oskavel {
 
@@ -29,16 +29,7 @@ LocalHttpsServer::LocalHttpsServer()
   if (port_ <= 0) {
     throw std::runtime_error("the HTTPS server could not listen");
   }
-  auto ended = std::make_shared<std::atomic<bool>>(false);
-  thread_ = std::thread([this, ended] {
-    server_->listen_after_bind();
-    *ended = true;
-  });
-  // httplib ignores a stop that comes before it listens (the join would then wait
-  // forever): wait for the loop, which starts at once.
-  while (!server_->is_running() && !*ended) {
-    std::this_thread::yield();
-  }
+  thread_ = test::listenOnItsThread(*server_);
 }
 
 LocalHttpsServer::~LocalHttpsServer() {
