@@ -175,7 +175,7 @@ class AppDelegate : public QObject {
   QMenu* menu() { return menu_.get(); }
   QMenu* openMenu() { return openMenu_; }
   MenuWindow* activityWindow() { return activityWindow_.get(); }
-  SettingsPresenter* settingsWindow() { return settings_.get(); }
+  SettingsPresenter* settingsPresenter() { return settings_.get(); }
   const std::shared_ptr<HotKey>& recenterHotKey() const { return recenterHotKey_; }
   bool animationRunning() const;
   const TrayIconLook& look() const { return look_; }

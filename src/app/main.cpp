@@ -39,13 +39,11 @@
 #include "chair/keys/KeyStore.h"
 #include "chair/keyserver/KeyServer.h"
 #include "chair/keyserver/MacInfo.h"
-#include "chair/link/UDPLink.h"
 #include "chair/protocol/StepEstimator.h"
 #include "chair/wifi/MacNetwork.h"
 #include "chair/wifi/SavedNetworks.h"
 #include "engine/desktop/MacSink.h"
 #include "engine/desktop/ScrollTarget.h"
-#include "engine/gamebridge/GameBridge.h"
 #include "platform/DataFile.h"
 #include "platform/Defaults.h"
 #include "platform/GlobalHotKey.h"
@@ -258,9 +256,9 @@ AppEnvironment delegateEnvironment(Services& services, bool demo) {
     options.keyServer = services.keyServer.get();
     options.demo = demo;
     options.gameBridgePort = AppArguments::portFromEnvironment(
-        std::getenv(AppArguments::gameBridgePortVariable), GameBridge::port);
+        std::getenv(AppArguments::gameBridgePortVariable), options.gameBridgePort);
     options.udpPort = AppArguments::portFromEnvironment(
-        std::getenv(AppArguments::chairUdpPortVariable), UDPLink::defaultPort);
+        std::getenv(AppArguments::chairUdpPortVariable), options.udpPort);
     auto chair = std::make_shared<ControllerAppChair>(engine, *services.defaults,
                                                       services.dataDirectory, options);
     services.chair = chair.get();

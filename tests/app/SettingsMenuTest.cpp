@@ -82,11 +82,11 @@ TEST_F(SettingsMenuTest, TheMenuOpensTheWindowAndAPadDragMovesTheForwardEdge) {
   ASSERT_TRUE(settings);
   ASSERT_TRUE(settings->isEnabled());
   settings->trigger();
-  ASSERT_TRUE(app->settingsWindow());
-  SettingsWindow& window = app->settingsWindow()->window();
+  ASSERT_TRUE(app->settingsPresenter());
+  SettingsWindow& window = app->settingsPresenter()->window();
   ASSERT_TRUE(exposed(window));
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Oskavel Settings"));
-  ScrollEdgePanel& panel = app->settingsWindow()->panel();
+  ScrollEdgePanel& panel = app->settingsPresenter()->panel();
 
   // From the forward edge's handle up to 40 degrees of lean, in a few steps.
   EdgePad& pad = panel.scrollPad();
@@ -123,8 +123,8 @@ TEST_F(SettingsMenuTest, CtrlCommaOpensTheWindowFromAnotherOfTheApplicationsWind
   ASSERT_TRUE(spinUntil([&] { return another.isActiveWindow(); }));
 
   chord({{XK_Control_L, true}, {XK_comma, true}, {XK_comma, false}, {XK_Control_L, false}});
-  ASSERT_TRUE(spinUntil([&] { return app->settingsWindow() != nullptr; }));
-  EXPECT_TRUE(exposed(app->settingsWindow()->window()));
+  ASSERT_TRUE(spinUntil([&] { return app->settingsPresenter() != nullptr; }));
+  EXPECT_TRUE(exposed(app->settingsPresenter()->window()));
 }
 
 }  // namespace

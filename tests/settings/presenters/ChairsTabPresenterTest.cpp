@@ -26,14 +26,14 @@ class ChairsTabTest : public ::testing::Test, public SettingsAppFixture {
                       {spare, std::nullopt, "Oskavel 2", false, std::nullopt}};
     chair().chairStatus = ChairStatus::Kind::running;
     app->openSettings(QStringLiteral("Oskavels"));
-    return app->settingsWindow()->chairsTab();
+    return app->settingsPresenter()->chairsTab();
   }
 };
 
 TEST_F(ChairsTabTest, TheListIsRebuiltOnlyWhenWhatItShowsChanged) {
   launch();
   app->openSettings(QStringLiteral("Oskavels"));
-  SettingsPresenter& settings = *app->settingsWindow();
+  SettingsPresenter& settings = *app->settingsPresenter();
   ChairsTab& tab = settings.chairsTab();
   EXPECT_EQ(settings.window().selectedTab(), QStringLiteral("Oskavels"));
   EXPECT_EQ(tab.rowTexts(), QStringList{QStringLiteral("None yet. Plug in Oskavel to add it.")});
@@ -153,7 +153,7 @@ TEST_F(ChairsTabTest, ImportKeysFromTheMenuOrTheTabOpensTheDialog) {
   EXPECT_EQ(alerts.back(), "Import Oskavel Keys");
 
   app->openSettings(QStringLiteral("Oskavels"));
-  app->settingsWindow()->chairsTab().importButton().click();
+  app->settingsPresenter()->chairsTab().importButton().click();
   EXPECT_EQ(buttons.size(), 2u);
   EXPECT_TRUE(chair().calls.empty()) << "Cancel imports nothing";
 }

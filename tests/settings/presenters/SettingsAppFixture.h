@@ -68,7 +68,7 @@ struct SettingsAppFixture {
   // The Settings window the menu's "Settings…" opens.
   SettingsPresenter& openFromMenu() {
     app->perform(MenuAction::showSettings);
-    return *app->settingsWindow();
+    return *app->settingsPresenter();
   }
 
   FakeSettingsChair& chair() { return controller->settings; }

@@ -59,7 +59,7 @@ TEST_F(SettingsWindowTest, TheMenuOpensOneWindowAndAnUnknownTabStillShowsIt) {
   EXPECT_TRUE(first.panel().livePreviewRunning());
   first.window().close();
   app->perform(MenuAction::showWifiSettings);
-  EXPECT_EQ(app->settingsWindow(), &first) << "one window, kept";
+  EXPECT_EQ(app->settingsPresenter(), &first) << "one window, kept";
   EXPECT_TRUE(first.visible());
   EXPECT_EQ(first.window().selectedTab(), QStringLiteral("Wi-Fi"));
   first.window().close();

@@ -76,7 +76,7 @@ class WifiSetUpFromTheTab : public ::testing::TestWithParam<Store> {
     app->applicationDidFinishLaunching();
     ASSERT_TRUE(until([&] { return chair->canSetUpWifi(); }));
     app->openSettings(QStringLiteral("Wi-Fi"));
-    tab = &app->settingsWindow()->wifiTab();
+    tab = &app->settingsPresenter()->wifiTab();
   }
 
   void TearDown() override {

@@ -26,14 +26,14 @@ class WifiTabTest : public ::testing::Test, public SettingsAppFixture {
     chair().chairStatus = ChairStatus::Kind::running;
     chair().canSetUp = true;
     app->openSettings(QStringLiteral("Wi-Fi"));
-    return app->settingsWindow()->wifiTab();
+    return app->settingsPresenter()->wifiTab();
   }
   static bool shows(QWidget& widget) { return widget.isVisibleTo(widget.window()); }
 };
 
 TEST_F(WifiTabTest, ANeverSetUpChairOnTheCableCanBeSetUp) {
   WifiTab& tab = open();
-  EXPECT_EQ(app->settingsWindow()->window().selectedTab(), QStringLiteral("Wi-Fi"));
+  EXPECT_EQ(app->settingsPresenter()->window().selectedTab(), QStringLiteral("Wi-Fi"));
   EXPECT_EQ(tab.macLabel().text(),
             QStringLiteral("This computer: \u201CHome\u201D \u00B7 192.168.1.5"));
   EXPECT_EQ(tab.statusLabel().text(), QStringLiteral("Not set up"));
@@ -195,7 +195,7 @@ TEST_F(WifiTabTest, TheMenuWarnsWhenThisComputersAddressChanged) {
   ASSERT_NE(warning, items.end());
   ASSERT_TRUE(warning->enabled());
   app->perform(warning->action);
-  SettingsPresenter& settings = *app->settingsWindow();
+  SettingsPresenter& settings = *app->settingsPresenter();
   EXPECT_EQ(settings.window().selectedTab(), QStringLiteral("Wi-Fi"));
   EXPECT_EQ(settings.wifiTab().statusLabel().text(), QStringLiteral("\u26A0\uFE0F Set up again"));
   EXPECT_EQ(settings.wifiTab().detailLabel().text(),
