@@ -1,12 +1,16 @@
 // Measures the session log with 400 days of realistic use (see RealisticSessions.h).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "RealisticSessions.h"
+#include "activity/SessionJournal.h"
 #include "activity/SessionLog.h"
 #include "activity/SyncMessage.h"
 #include "activity/SyncWire.h"
@@ -29,6 +33,8 @@ SessionLog::Stored realisticLog() {
 }
 
 bool benchFolderMade = false;
+// What the minute's save of BM_SaveDuringASession wrote, by the open session's minutes.
+std::map<int64_t, size_t> journalBytes;
 
 std::filesystem::path benchFolder() {
   static const std::filesystem::path folder = [] {
@@ -157,7 +163,7 @@ void BM_SaveLog(benchmark::State& state) {
   double t = dayStart + days * 86400.0;
   for (auto _ : state) {
     copy.record(10, 5, 0, 2, 1.4, "OSK-4F21A9", "leg-travel/3", Date{t += 10});
-    copy.save();
+    copy.saveWhole();
     copy.flush();
   }
   state.counters["resident_growth_MB"] = residentGrowthOfASave(false);
@@ -229,6 +235,55 @@ void BM_SaveCallOnFeedingThread(benchmark::State& state) {
 // Each iteration also waits (untimed) for its write, so the count is fixed.
 BENCHMARK(BM_SaveCallOnFeedingThread)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
+// The minute's save while a session runs: six ten-second feeds into a log of 400 days
+// whose open session has run `range(0)` minutes, then the save (the open session's
+// journal), waited for.
+void BM_SaveDuringASession(benchmark::State& state) {
+  const auto path = benchFolder() / "session.json";
+  std::filesystem::remove(path);
+  std::filesystem::remove(SessionJournal::beside(path));
+  std::filesystem::copy_file(logFile(), path);
+  SessionLog log(path);
+  double t = dayStart + days * 86400.0;
+  for (int64_t i = 0; i < state.range(0) * 6; ++i) {
+    log.record(10, 5, 0, 2, 1.4, "OSK-4F21A9", "leg-travel/3", Date{t += 10});
+  }
+  log.saveWhole();
+  log.flush();
+  for (auto _ : state) {
+    for (int i = 0; i < 6; ++i) {
+      log.record(10, 5, 0, 2, 1.4, "OSK-4F21A9", "leg-travel/3", Date{t += 10});
+    }
+    log.save();
+    log.flush();
+  }
+  const auto written = std::filesystem::file_size(SessionJournal::beside(path));
+  state.counters["written_KB"] = static_cast<double>(written) / 1e3;
+  journalBytes[state.range(0)] = written;
+}
+BENCHMARK(BM_SaveDuringASession)->Arg(180)->Arg(480)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Its floor: the same number of bytes written into a file and flushed, as
+// `dd conv=fsync` does.
+void BM_DdAndFsyncOfTheJournal(benchmark::State& state) {
+  const auto known = journalBytes.find(state.range(0));
+  const std::string bytes(known != journalBytes.end() ? known->second : 30000, 'x');
+  const auto path = benchFolder() / "dd.out";
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fsync(fd) != 0) {
+      state.SkipWithError("cannot write the bench folder");
+    }
+    ::close(fd);
+  }
+}
+BENCHMARK(BM_DdAndFsyncOfTheJournal)
+    ->Arg(180)
+    ->Arg(480)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // One ten-second feed into a full log.
 void BM_RecordTick(benchmark::State& state) {
   SessionLog log(logFile());
@@ -270,6 +325,56 @@ void BM_SyncPageUpToDate(benchmark::State& state) {
 }
 BENCHMARK(BM_SyncPageUpToDate)->Unit(benchmark::kMicrosecond);
 
+// Prints, after the usual table, each measurement's ratio to its baseline of the same run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        times_[run.benchmark_name()] = run.GetAdjustedRealTime() * multiplier(run.time_unit);
+      }
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const char* minutes : {"180", "480"}) {
+      const double save = find(std::string("BM_SaveDuringASession/") + minutes);
+      const double floor = find(std::string("BM_DdAndFsyncOfTheJournal/") + minutes);
+      if (save > 0 && floor > 0) {
+        std::printf(
+            "minute's save with a %s-minute session open: %.2f ms, %.2fx dd+fsync of its "
+            "bytes (%.2f ms); the whole log's save: %.1f ms\n",
+            minutes, save * 1e3, save / floor, floor * 1e3, find("BM_SaveLog/") * 1e3);
+      }
+    }
+  }
+
+ private:
+  static double multiplier(benchmark::TimeUnit unit) {
+    switch (unit) {
+      case benchmark::kNanosecond:
+        return 1e-9;
+      case benchmark::kMicrosecond:
+        return 1e-6;
+      case benchmark::kMillisecond:
+        return 1e-3;
+      case benchmark::kSecond:
+        return 1;
+    }
+    return 1;
+  }
+  double find(const std::string& prefix) const {
+    for (const auto& [name, seconds] : times_) {
+      if (name.rfind(prefix, 0) == 0) {
+        return seconds;
+      }
+    }
+    return 0;
+  }
+  std::map<std::string, double> times_;
+};
+
 }  // namespace
 }  // namespace oskavel
 
@@ -281,7 +386,8 @@ int main(int argc, char** argv) {
     return oskavel::measureSaveResident(argv[2], argv[3], std::string(argv[4]) == "tree");
   }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  oskavel::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   oskavel::removeBenchFolder();
   return 0;

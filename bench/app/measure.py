@@ -13,6 +13,7 @@ measured the same way in the same run, each idle run beside the other's.
 import argparse
 import os
 import signal
+import statistics
 import subprocess
 import tempfile
 import threading
@@ -78,7 +79,9 @@ def rss_kib(pid):
     return 0
 
 
-def run(binary, demo, seconds, settle):
+def fresh_home(ini="", extra_env=None):
+    """A home folder of its own with the XDG folders in it, and the environment that
+    starts the application there headless; `ini` is added to its preferences."""
     home = tempfile.mkdtemp(prefix="oskavel-bench-")
     env = {
         "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
@@ -91,14 +94,21 @@ def run(binary, demo, seconds, settle):
         "OSKAVEL_EVENT_POSTER": "none",
         "OSKAVEL_STARTUP_TRACE": "1",
     }
+    env.update(extra_env or {})
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
     # Skip the first-run welcome: a measurement of the running tray, not of an alert.
     os.makedirs(env["XDG_CONFIG_HOME"] + "/Oskavel")
-    with open(env["XDG_CONFIG_HOME"] + "/Oskavel/Oskavel.ini", "w") as ini:
-        ini.write("[General]\nwelcomed=bool:true\n")
+    with open(env["XDG_CONFIG_HOME"] + "/Oskavel/Oskavel.ini", "w") as prefs:
+        prefs.write("[General]\nwelcomed=bool:true\n" + ini)
+    return home, env
+
+
+def start_and_wait_for_icon(command, env):
+    """Starts the program and waits for its "status item shown" line: the process and
+    the seconds from the start to that line (None when it never came)."""
     start = time.monotonic()
-    process = subprocess.Popen([binary] + (["--demo"] if demo else []), env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, text=True)
     seen = {}
 
     def watch():
@@ -111,7 +121,18 @@ def run(binary, demo, seconds, settle):
     announced = threading.Event()
     threading.Thread(target=watch, daemon=True).start()
     announced.wait(30)
-    shown = seen.get("at")
+    return process, seen.get("at")
+
+
+def summary(values, digits=1):
+    """The median of several runs and their range."""
+    return (f"{statistics.median(values):.{digits}f} "
+            f"[{min(values):.{digits}f}-{max(values):.{digits}f}]")
+
+
+def run(binary, demo, seconds, settle):
+    home, env = fresh_home()
+    process, shown = start_and_wait_for_icon([binary] + (["--demo"] if demo else []), env)
     time.sleep(settle)
     cpu0, sw0, t0 = cpu_seconds(process.pid), switches(process.pid), time.monotonic()
     threads0 = per_thread(process.pid)

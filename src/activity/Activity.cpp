@@ -18,12 +18,13 @@ const char* const kneeTravelKey = "kneeTravelPerStep";
 
 void Activity::start(const std::string& estimator) {
   estimatorID_ = estimator;
-  lastSeq_ = log_.seq();  // loading the file is not a change to announce
+  // The log may still be reading its file: the number it loaded is taken with the
+  // first record, which waits for it anyway (loading is not a change to announce).
   sync_->start();
 }
 
 void Activity::stop() {
-  log_.save();
+  log_.saveWhole();
   log_.flush();
   sync_->stop();
 }
@@ -37,6 +38,9 @@ void Activity::record(double connected, double active, double game, int64_t step
   if (nowActive != isActive_) {
     isActive_ = nowActive;
     sync_->announceState(nowActive);
+    if (!nowActive) {
+      log_.saveWhole();  // the chair stopped being used: the whole file holds the session
+    }
   }
 }
 
@@ -48,6 +52,9 @@ void Activity::recordSimulated(double connected, double active, int64_t steps, d
 void Activity::recordAndAnnounce(double connected, double active, double game, int64_t steps,
                                  double meters, const std::optional<std::string>& serial,
                                  const std::string& estimator, Date now) {
+  if (!lastSeq_) {
+    lastSeq_ = log_.seq();  // as loaded
+  }
   log_.record(connected, active, game, steps, meters, serial, estimator, now);
   if (const int64_t seq = log_.seq(); seq != lastSeq_) {
     lastSeq_ = seq;
@@ -62,7 +69,7 @@ void Activity::recordAndAnnounce(double connected, double active, double game, i
 void Activity::insertSimulated(ChairSession session) {
   log_.insert(std::move(session));
   lastSeq_ = log_.seq();
-  sync_->announce(lastSeq_);
+  sync_->announce(*lastSeq_);
   log_.save();
 }
 

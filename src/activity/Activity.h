@@ -104,7 +104,8 @@ class Activity final : public SyncHub {
   SyncServer* syncServer_ = nullptr;
 
   Date lastSave_ = Date::distantPast();
-  int64_t lastSeq_ = 0;
+  // None until the first record takes the number the log was loaded with.
+  std::optional<int64_t> lastSeq_;
   // Written once by start(), before the sync server listens.
   std::string estimatorID_;
   std::optional<std::string> lastCalibration_;

@@ -16,7 +16,9 @@ SharedInstance<Activity> sharedHub("Activity");
 }  // namespace
 
 struct Activity::OwnedParts {
-  explicit OwnedParts(const std::filesystem::path& logFile) : log(logFile) {}
+  // A long history is read on the log's own thread, off the start of the application.
+  explicit OwnedParts(const std::filesystem::path& logFile)
+      : log(logFile, SessionLog::Options{.loadInBackground = true, .read = {}}) {}
 
   SessionLog log;
   std::unique_ptr<SyncServer> server;  // after the log, which it reads until it stops

@@ -4,7 +4,8 @@
 
 namespace oskavel {
 
-SaveQueue::SaveQueue() : thread_([this] { run(); }) {}
+SaveQueue::SaveQueue(std::function<void()> first)
+    : busy_(first != nullptr), first_(std::move(first)), thread_([this] { run(); }) {}
 
 SaveQueue::~SaveQueue() {
   {
@@ -30,7 +31,13 @@ void SaveQueue::waitIdle() {
 
 void SaveQueue::run() {
   pthread_setname_np(pthread_self(), "oskavel.save");
+  if (first_) {
+    first_();
+    first_ = nullptr;
+  }
   std::unique_lock lock(mutex_);
+  busy_ = false;
+  idle_.notify_all();
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || pending_; });
     if (!pending_) {

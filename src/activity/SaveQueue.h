@@ -12,7 +12,9 @@ namespace oskavel {
 // newer snapshot holds everything the older one did.
 class SaveQueue {
  public:
-  SaveQueue();
+  // `first` (when given) runs on the thread before any job: a load that the saves
+  // must come after.
+  explicit SaveQueue(std::function<void()> first = {});
   // Runs the job still waiting, then stops and joins the thread.
   ~SaveQueue();
   SaveQueue(const SaveQueue&) = delete;
@@ -31,6 +33,7 @@ class SaveQueue {
   std::function<void()> pending_;
   bool busy_ = false;
   bool stopping_ = false;
+  std::function<void()> first_;  // touched by the thread only once it runs
   std::thread thread_;
 };
 

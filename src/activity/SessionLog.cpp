@@ -2,6 +2,10 @@
 
 #include "activity/SessionLogEncoder.h"
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -10,6 +14,7 @@
 
 #include "activity/ChairStats.h"
 #include "activity/RandomID.h"
+#include "activity/SessionJournal.h"
 #include "platform/DataFile.h"
 
 namespace oskavel {
@@ -89,28 +94,18 @@ std::optional<std::string> SessionLog::encode(const Stored& stored) {
 }
 
 SessionLog::SessionLog(std::optional<std::filesystem::path> url)
-    : url_(std::move(url)), health_(url_.value_or(std::filesystem::path()), LogService::activity) {
+    : SessionLog(std::move(url), Options()) {}
+
+SessionLog::SessionLog(std::optional<std::filesystem::path> url, Options options)
+    : url_(std::move(url)),
+      options_(std::move(options)),
+      health_(url_.value_or(std::filesystem::path()), LogService::activity),
+      writer_(url_ && options_.loadInBackground ? std::function<void()>([this] { load(); })
+                                                : std::function<void()>()) {
   if (!url_) {
-    return;
-  }
-  std::optional<std::string> bytes;
-  try {
-    bytes = DataFile::read(*url_);
-  } catch (const std::exception&) {
-    setAsideFirst_ = true;  // there is a file, but not one we can read
-    return;
-  }
-  if (!bytes) {
-    return;  // no file yet
-  }
-  if (auto stored = decode(*bytes)) {
-    sessions_.reserve(stored->sessions.size());
-    for (auto& session : stored->sessions) {
-      sessions_.push_back(std::make_shared<ChairSession>(std::move(session)));
-    }
-    seq_ = stored->seq;
-  } else {
-    setAsideFirst_ = true;
+    loaded_ = true;
+  } else if (!options_.loadInBackground) {
+    load();
   }
 }
 
@@ -118,13 +113,79 @@ SessionLog::~SessionLog() {
   writer_.waitIdle();
 }
 
-int64_t SessionLog::seq() const {
+std::optional<std::string> SessionLog::read(const std::filesystem::path& path) const {
+  return options_.read ? options_.read(path) : DataFile::read(path);
+}
+
+void SessionLog::load() {
+  Stored stored;
+  bool replayed = false;
+  try {
+    if (auto bytes = read(*url_)) {
+      if (auto decoded = decode(*bytes)) {
+        stored = std::move(*decoded);
+      } else {
+        setAsideFirst_ = true;
+      }
+    }
+  } catch (const std::exception&) {
+    setAsideFirst_ = true;  // there is a file, but not one we can read
+  }
+  fileSeq_ = stored.seq;
+  // The open session as the last save left it, when that save continued this very
+  // file; anything else (a journal a whole save overtook, an unreadable one) is
+  // ignored and goes with the next whole save.
+  std::optional<SessionJournal> journal;
+  try {
+    if (auto bytes = read(SessionJournal::beside(*url_))) {
+      journal = SessionJournal::decode(*bytes);
+    }
+  } catch (const std::exception&) {
+  }
+  if (journal && !setAsideFirst_ && journal->base == stored.seq && journal->seq > stored.seq &&
+      journal->seq <= maxLoadedSeq && !stored.sessions.empty() &&
+      stored.sessions.back().id == journal->session.id) {
+    stored.sessions.back() = std::move(journal->session);
+    stored.seq = journal->seq;
+    replayed = true;
+  }
+  Sessions sessions;
+  sessions.reserve(stored.sessions.size());
+  for (auto& session : stored.sessions) {
+    sessions.push_back(std::make_shared<ChairSession>(std::move(session)));
+  }
+  {
+    std::lock_guard lock(lock_);
+    sessions_ = std::move(sessions);
+    seq_ = stored.seq;
+    // What the journal added goes into the whole file with the next save.
+    wholeDue_ = replayed;
+    loaded_ = true;
+    loadedChanged_.notify_all();
+  }
+  // Reading a long history freed megabytes of parser memory: hand it back to the
+  // system, or the process keeps it resident for good.
+  ::malloc_trim(0);
+}
+
+std::unique_lock<std::mutex> SessionLog::loadedLock() const {
+  std::unique_lock lock(lock_);
+  loadedChanged_.wait(lock, [this] { return loaded_; });
+  return lock;
+}
+
+bool SessionLog::isLoaded() const {
   std::lock_guard lock(lock_);
+  return loaded_;
+}
+
+int64_t SessionLog::seq() const {
+  auto lock = loadedLock();
   return seq_;
 }
 
 std::vector<ChairSession> SessionLog::all() const {
-  std::lock_guard lock(lock_);
+  auto lock = loadedLock();
   std::vector<ChairSession> copy;
   copy.reserve(sessions_.size());
   for (const auto& session : sessions_) {
@@ -134,7 +195,7 @@ std::vector<ChairSession> SessionLog::all() const {
 }
 
 std::optional<ChairSession> SessionLog::last() const {
-  std::lock_guard lock(lock_);
+  auto lock = loadedLock();
   if (sessions_.empty()) {
     return std::nullopt;
   }
@@ -160,10 +221,10 @@ bool SessionLog::record(double connected, double active, double game, int64_t st
       !finite(now.secondsSince1970) || std::fabs(now.secondsSince1970) > 1e15) {
     return false;
   }
-  std::lock_guard lock(lock_);
+  auto lock = loadedLock();
   const auto minute = static_cast<int64_t>(std::floor(now.secondsSince1970 / 60));
   seq_ += 1;
-  dirty_ = true;
+  unsaved_ = true;
   const std::string key = upper(serial.value_or(""));
 
   bool continues = false;
@@ -172,6 +233,8 @@ bool SessionLog::record(double connected, double active, double game, int64_t st
     continues = now - last.end <= gap + connected && last.serial.value_or("") == key;
   }
   if (!continues) {
+    // The session before has ended: the whole file takes it in with the next save.
+    wholeDue_ = true;
     sessions_.push_back(std::make_shared<ChairSession>(
         ChairSession{makeRandomUUID(),
                      key.empty() ? std::nullopt : std::optional<std::string>(key),
@@ -197,34 +260,38 @@ bool SessionLog::record(double connected, double active, double game, int64_t st
     m.meters = m.meters.value_or(0) + meters;
     m.rev += 1;
   }
-  prune(now);
+  if (prune(now)) {
+    wholeDue_ = true;
+  }
   return true;
 }
 
-void SessionLog::prune(Date now) {
+bool SessionLog::prune(Date now) {
   const Date cutoff = now - keepDays * 86400;
   if (sessions_.empty() || !(sessions_.front()->end < cutoff)) {
-    return;
+    return false;
   }
   std::erase_if(sessions_, [&](const auto& s) { return s->end < cutoff; });
+  return true;
 }
 
 bool SessionLog::insert(ChairSession session) {
   if (!session.isFinite()) {
     return false;
   }
-  std::lock_guard lock(lock_);
+  auto lock = loadedLock();
   seq_ += 1;
   session.seq = seq_;
   auto place = std::find_if(sessions_.begin(), sessions_.end(),
                             [&](const auto& s) { return s->start > session.start; });
   sessions_.insert(place, std::make_shared<ChairSession>(std::move(session)));
-  dirty_ = true;
+  unsaved_ = true;
+  wholeDue_ = true;
   return true;
 }
 
 std::vector<ChairSession> SessionLog::sessions(Date from, Date to) const {
-  std::lock_guard lock(lock_);
+  auto lock = loadedLock();
   std::vector<ChairSession> result;
   for (const auto& s : sessions_) {
     if (s->end >= from && s->start <= to) {
@@ -235,7 +302,7 @@ std::vector<ChairSession> SessionLog::sessions(Date from, Date to) const {
 }
 
 SessionLog::Page SessionLog::changes(int64_t since, int64_t limit) const {
-  std::lock_guard lock(lock_);
+  auto lock = loadedLock();
   std::vector<size_t> changed;
   for (size_t i = 0; i < sessions_.size(); ++i) {
     if (sessions_[i]->seq > since) {
@@ -269,24 +336,68 @@ std::vector<ChairDay> SessionLog::days(int count, Date now, const Calendar& cale
 }
 
 void SessionLog::save() {
-  auto snapshot = std::make_shared<Snapshot>();
-  {
-    std::lock_guard lock(lock_);
-    if (!dirty_) {
-      return;
-    }
-    dirty_ = false;
-    if (!url_) {
-      return;  // in memory only
-    }
-    snapshot->sessions.assign(sessions_.begin(), sessions_.end());
-    snapshot->seq = seq_;
-  }
-  writer_.post([this, snapshot] { write(*snapshot); });
+  post(false);
 }
 
-void SessionLog::write(const Snapshot& snapshot) {
-  bool written = false;
+void SessionLog::saveWhole() {
+  post(true);
+}
+
+void SessionLog::post(bool whole) {
+  auto job = std::make_shared<SaveJob>();
+  {
+    auto lock = loadedLock();
+    const bool pending = unsaved_ || wholeDue_ || (whole && journaled_);
+    if (!pending) {
+      return;
+    }
+    if (!url_) {
+      unsaved_ = wholeDue_ = journaled_ = false;  // in memory only
+      return;
+    }
+    // A whole save still waiting in the queue would be replaced by this one, so this
+    // one is whole too.
+    job->whole = whole || wholeDue_ || wholeQueued_ || sessions_.empty();
+    if (job->whole) {
+      job->snapshot.sessions.assign(sessions_.begin(), sessions_.end());
+      wholeQueued_ = true;
+      journaled_ = false;
+    } else {
+      job->open = sessions_.back();
+      journaled_ = true;
+    }
+    job->snapshot.seq = seq_;
+    unsaved_ = wholeDue_ = false;
+  }
+  writer_.post([this, job] { write(*job); });
+}
+
+void SessionLog::write(const SaveJob& job) {
+  if (job.whole) {
+    {
+      std::lock_guard lock(lock_);
+      wholeQueued_ = false;  // under way: no later save can replace it any more
+    }
+    writeWhole(job.snapshot);
+  } else {
+    writeJournal(*job.open, job.snapshot.seq);
+  }
+}
+
+namespace {
+
+// Makes the renames and removals in the folder so far durable before the next one.
+void syncFolder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+void SessionLog::writeWhole(const Snapshot& snapshot) {
   try {
     const auto bytes = SessionLogEncoder::encode(snapshot.sessions, snapshot.seq);
     if (!bytes) {
@@ -300,21 +411,42 @@ void SessionLog::write(const Snapshot& snapshot) {
       setAsideFirst_ = false;
     }
     DataFile::writeAtomically(*url_, *bytes, 0600);
-    written = true;
+    fileSeq_ = snapshot.seq;
     health_.succeeded();
   } catch (const std::exception& error) {
     health_.failed(error);
-  }
-  if (!written) {
     std::lock_guard lock(lock_);
-    dirty_ = true;  // try again with the next save
+    wholeDue_ = true;  // try again with the next save
+    return;
+  }
+  // The file holds what the journal held: once its rename is on disk, the journal goes.
+  const auto journal = SessionJournal::beside(*url_);
+  std::error_code ignored;
+  if (std::filesystem::exists(journal, ignored)) {
+    syncFolder(url_->parent_path());
+    std::filesystem::remove(journal, ignored);
+  }
+}
+
+void SessionLog::writeJournal(const ChairSession& open, int64_t seq) {
+  try {
+    const auto bytes = SessionJournal::encode(open, seq, fileSeq_);
+    if (!bytes) {
+      throw std::runtime_error("the open session could not be encoded");
+    }
+    DataFile::writeAtomically(SessionJournal::beside(*url_), *bytes, 0600);
+    health_.succeeded();
+  } catch (const std::exception& error) {
+    health_.failed(error);
+    std::lock_guard lock(lock_);
+    wholeDue_ = true;  // the whole file takes it instead
   }
 }
 
 bool SessionLog::flush() {
   writer_.waitIdle();
-  std::lock_guard lock(lock_);
-  return !dirty_;
+  auto lock = loadedLock();
+  return !unsaved_ && !wholeDue_;
 }
 
 }  // namespace oskavel

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,7 +22,10 @@ namespace oskavel {
 // Every chair session of the last 400 days with its minutes, and a change sequence
 // number, kept in "sessions.json". Every operation may be called from any thread.
 // Saving copies the content under the lock and encodes and writes it on a background
-// thread, so the ten-second feed never waits on the disk.
+// thread, so the ten-second feed never waits on the disk. While only the open (last)
+// session changes, a save writes that session to a small journal beside the file
+// ("sessions.journal"), replayed at the next load; the whole file is written when a
+// session ends, when anything else changes, and by saveWhole (at quit).
 class SessionLog {
  public:
   // A loaded sequence number above this is refused: every change adds one, and the
@@ -44,16 +49,28 @@ class SessionLog {
     bool more = false;
   };
 
-  // Loads the file; a missing, unreadable or undecodable one gives an empty log (an
-  // undecodable one is moved aside before the first save writes over it). Without a
-  // location the log lives in memory only.
+  struct Options {
+    // Reads the files on the log's own thread instead of in the constructor, so that
+    // a long history does not hold up the caller; every operation that needs the
+    // content waits until it has been read, so nothing is lost or saved over it.
+    bool loadInBackground = false;
+    // How the files are read (DataFile::read when empty), for tests that hold up a load.
+    std::function<std::optional<std::string>(const std::filesystem::path&)> read;
+  };
+
+  // Loads the file and replays its journal; a missing, unreadable or undecodable file
+  // gives an empty log (an undecodable one is moved aside before the first save
+  // writes over it). Without a location the log lives in memory only.
   explicit SessionLog(std::optional<std::filesystem::path> url);
+  SessionLog(std::optional<std::filesystem::path> url, Options options);
   // Finishes a save still in progress.
   ~SessionLog();
   SessionLog(const SessionLog&) = delete;
   SessionLog& operator=(const SessionLog&) = delete;
 
   const std::optional<std::filesystem::path>& url() const { return url_; }
+  // Whether the files have been read (at once for a log not loaded in the background).
+  bool isLoaded() const;
 
   int64_t seq() const;
   std::vector<ChairSession> all() const;
@@ -76,9 +93,14 @@ class SessionLog {
   std::vector<ChairDay> days(int count, Date now = Date::now(),
                              const Calendar& calendar = Calendar::current()) const;
 
-  // When something changed, hands a copy of the content to the background writer and
-  // returns at once. A write that fails leaves the log dirty, so the next save retries.
+  // When something changed, has the background writer save it and returns at once:
+  // the open session into the journal while nothing else changed since the last
+  // whole save, otherwise the whole file. A write that fails leaves the log dirty, so
+  // the next save retries.
   void save();
+  // The same, but always into the whole file when anything is not in it yet (also
+  // what only the journal holds); the journal is removed once the file holds it all.
+  void saveWhole();
   // Waits until the saves asked for so far are done; true when nothing is left unsaved.
   bool flush();
   // How the saves are going (read by the status menu), and where an unreadable file
@@ -98,18 +120,43 @@ class SessionLog {
     int64_t seq = 0;
   };
 
-  void write(const Snapshot& snapshot);
-  void prune(Date now);
+  // The lock, taken once the files have been read.
+  std::unique_lock<std::mutex> loadedLock() const;
+  void load();
+  std::optional<std::string> read(const std::filesystem::path& path) const;
+  // What one save writes: the whole log, or the open session into the journal.
+  struct SaveJob {
+    bool whole = false;
+    Snapshot snapshot;  // all sessions when whole; the sequence number either way
+    std::shared_ptr<const ChairSession> open;
+  };
+  void post(bool whole);
+  void write(const SaveJob& job);
+  void writeWhole(const Snapshot& snapshot);
+  void writeJournal(const ChairSession& open, int64_t seq);
+  bool prune(Date now);
   ChairSession& changeLast();
 
   const std::optional<std::filesystem::path> url_;
+  const Options options_;
   mutable std::mutex lock_;
+  mutable std::condition_variable loadedChanged_;
+  bool loaded_ = false;
   Sessions sessions_;  // the content: sessions and sequence number
   int64_t seq_ = 0;
-  bool dirty_ = false;
-  // Touched only by the writer thread once the constructor is done.
+  // What is not in the whole file yet: changes written nowhere (`unsaved_`), changes
+  // the journal cannot carry (`wholeDue_`: a session ended, one was inserted or
+  // pruned, a journal was replayed), changes that only the journal holds.
+  bool unsaved_ = false;
+  bool wholeDue_ = false;
+  bool journaled_ = false;
+  bool wholeQueued_ = false;  // a whole save is waiting in the writer's queue
+  // Touched only by the loader and then the writer thread: whether an unreadable file
+  // must be set aside first, and the sequence number of the whole file on disk.
   bool setAsideFirst_ = false;
+  int64_t fileSeq_ = 0;
   SaveHealth health_;
+  // Last: its thread (which may run the load) starts once everything above is made.
   SaveQueue writer_;
 };
 

@@ -52,6 +52,16 @@ std::optional<std::string> SessionLogEncoder::encode(const std::vector<ChairSess
   return encodeAll(sessions, seq, [](const ChairSession& s) -> const ChairSession& { return s; });
 }
 
+std::optional<std::string> SessionLogEncoder::encodeSession(const ChairSession& session) {
+  std::string out;
+  out.reserve(sessionBytes + session.minutes.size() * minuteBytes);
+  SessionLogEncoder encoder(out);
+  if (!encoder.session(session)) {
+    return std::nullopt;
+  }
+  return out;
+}
+
 bool SessionLogEncoder::session(const ChairSession& s) {
   out_ += R"({"id":)";
   bool ok = text(s.id);

@@ -21,6 +21,8 @@ class SessionLogEncoder {
   static std::optional<std::string> encode(
       const std::vector<std::shared_ptr<const ChairSession>>& sessions, int64_t seq);
   static std::optional<std::string> encode(const std::vector<ChairSession>& sessions, int64_t seq);
+  // One session object, as it stands in the file.
+  static std::optional<std::string> encodeSession(const ChairSession& session);
 
  private:
   explicit SessionLogEncoder(std::string& out) : out_(out) {}

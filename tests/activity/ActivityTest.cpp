@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "activity/SessionLog.h"
+#include "platform/DataFile.h"
 #include "support/common/TempDir.h"
 #include "support/platform/MemoryDefaults.h"
 
@@ -113,6 +114,35 @@ TEST_F(ActivityTest, StopWritesPendingChangesBeforeStoppingTheServer) {
   hub.stop();
   EXPECT_EQ(sync.take(), std::vector<std::string>{"stop"});
   EXPECT_EQ(SessionLog(dir.path() / "sessions.json").seq(), 2);
+}
+
+// Between them the minute's saves go into the open session's journal; when the chair
+// stops being used, and at quit, the file itself holds the whole log.
+TEST_F(ActivityTest, TheFileAloneHoldsTheLogWhenTheChairStopsBeingUsedAndAtStop) {
+  for (bool quit : {false, true}) {
+    SCOPED_TRACE(quit ? "stop" : "chair no longer used");
+    TempDir folder;
+    const auto path = folder.path() / "sessions.json";
+    SessionLog fileLog(path);
+    RecordingSync announcer;
+    Activity activity(fileLog, announcer, defaults, kSteps, [](std::function<void()>) {});
+    activity.start("e");
+    activity.record(10, 0, 0, 0, 0, "A", "e", Date{t0});
+    fileLog.flush();
+    activity.record(10, 0, 0, 0, 0, "A", "e", Date{t0 + 60});
+    fileLog.flush();
+    EXPECT_EQ(SessionLog::decode(DataFile::read(path).value_or(""))->seq, 1)
+        << "the minute's save went into the journal";
+    if (quit) {
+      activity.stop();
+    } else {
+      activity.record(0, 0, 0, 0, 0, "A", "e", Date{t0 + 70});
+      fileLog.flush();
+    }
+    auto whole = SessionLog::decode(DataFile::read(path).value_or(""));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->seq, 2);
+  }
 }
 
 TEST_F(ActivityTest, StepScalingDefaultsWithoutPreferences) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 
+#include "activity/SessionJournal.h"
 #include "support/common/ReadFile.h"
 #include "support/common/TempDir.h"
 
@@ -288,10 +289,12 @@ TEST(SessionLogTest, SaveWritesOnlyAfterAChangeAndLoadsBack) {
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "nothing but this program reads it";
-    std::filesystem::remove(path);
+    const std::string written = readFile(path);
     log.save();
     EXPECT_TRUE(log.flush());
-    EXPECT_FALSE(std::filesystem::exists(path));  // the second save had nothing to write
+    // The second save had nothing to write.
+    EXPECT_EQ(readFile(path), written);
+    EXPECT_FALSE(std::filesystem::exists(SessionJournal::beside(path)));
     recordAt(log, noon + 10, 10, "A");
     log.save();
   }  // the log finishes its save before it goes
@@ -312,11 +315,12 @@ TEST(SessionLogTest, ASaveWritesTheLogAsItStoodWhenAsked) {
     log.save();
     recordAt(log, noon + round * 10 + 5, 10, "A");  // while the write may be running
     log.flush();
-    auto saved = SessionLog::decode(readFile(path));
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->seq, round * 2 - 1);
-    EXPECT_EQ(saved->sessions.at(0).seq, round * 2 - 1);
-    EXPECT_EQ(saved->sessions.at(0).end, Date{noon + round * 10});
+    // What is on disk (the file and the open session's journal) as a new start reads it.
+    SessionLog saved(path);
+    EXPECT_EQ(saved.seq(), round * 2 - 1);
+    ASSERT_EQ(saved.all().size(), 1u);
+    EXPECT_EQ(saved.all().at(0).seq, round * 2 - 1);
+    EXPECT_EQ(saved.all().at(0).end, Date{noon + round * 10});
   }
 }
 

@@ -254,6 +254,9 @@ class OskavelController final : public SettingsChair {
 
   // Output thread.
   void tickLoop();
+  // Reader thread, after frames were handled: wakes the output loop for a pass of
+  // their own unless one of its 120 Hz passes is about to come anyway.
+  void wakeOutputForFrame();
   // One pass at `time`, given the bridge's counts read before the lock is taken:
   // one of the 120 Hz passes (`onSchedule`) or one brought forward by a wake.
   OutputPass outputPass(OutputState& state, double time, int clients, int playing, bool onSchedule);
@@ -332,6 +335,10 @@ class OskavelController final : public SettingsChair {
   // The output loop's: raised by a handled frame, a game client coming or going, and
   // stop; each raise ends one wait.
   WakeFlag outputWake_;
+  // When the output loop's next 120 Hz pass is due (CLOCK_MONOTONIC nanoseconds), or
+  // `parked` while it waits for a wake with no pass due.
+  static constexpr int64_t parked = std::numeric_limits<int64_t>::max();
+  std::atomic<int64_t> nextPassNs_{parked};
   // Reader thread only: the watch for new serial devices, and whether one was seen
   // since the search last went through the candidates.
   std::unique_ptr<SerialDeviceWatch> devices_;

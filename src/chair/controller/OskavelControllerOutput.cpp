@@ -30,6 +30,15 @@ std::vector<std::string> wasdNames(const Engine& engine) {
 
 }  // namespace
 
+void OskavelController::wakeOutputForFrame() {
+  // A 120 Hz pass due within a quarter period serves the frame itself: a pass of its
+  // own would cost a wake-up for at most that much sooner output.
+  constexpr auto servedBySchedule = static_cast<int64_t>(outputPeriod / 4 * 1e9);
+  if (nextPassNs_.load() - monotonicNs() > servedBySchedule) {
+    outputWake_.raise();
+  }
+}
+
 void OskavelController::tickLoop() {
   OutputState state(now());
   PeriodicDeadline deadline(outputPeriod);
@@ -37,8 +46,12 @@ void OskavelController::tickLoop() {
   while (running_) {
     // Besides the 120 Hz passes, a pass as soon as the reader has handled a frame, so
     // that the frame's keys and clicks go out without waiting for the next one.
+    nextPassNs_ = deadline.upcomingNs();
     bool onSchedule = !resumed && deadline.sleepUntilNext(outputWake_);
     resumed = false;
+    // Before this pass takes the lock: a frame handled from now on is past what the
+    // pass will see, and gets a pass of its own unless the next one is close.
+    nextPassNs_ = deadline.upcomingNs();
     if (!running_) {
       break;
     }
@@ -56,6 +69,7 @@ void OskavelController::tickLoop() {
     if (pass.idle && running_) {
       // Parked until a frame, a game or a stop wakes it. A parked loop counts no
       // time: its first pass is as if the one before had just been.
+      nextPassNs_ = parked;
       outputWake_.wait();
       deadline.restart();
       state.previous = now();
@@ -107,6 +121,9 @@ OskavelController::OutputPass OskavelController::outputPass(OutputState& state, 
     }
   }
   state.previousTicked = ticked;
+  if (onSchedule) {
+    engine_.endOutputPeriod();
+  }
   OutputPass pass;
   // With nothing held (released just above) and nobody to feed, only a frame or a
   // game can give the loop work again; the demo feeds it all the time anyway.

@@ -174,7 +174,7 @@ bool OskavelController::handleBytes(const Bytes& bytes, ChairLink& link, bool wi
     }
   }
   if (frames) {
-    outputWake_.raise();  // the output loop passes at once with what the frames gave
+    wakeOutputForFrame();  // the output loop passes at once with what the frames gave
   }
   return changed;
 }
@@ -292,7 +292,7 @@ void OskavelController::demoLoop() {
         changed = true;
       }
     }
-    outputWake_.raise();
+    wakeOutputForFrame();
     reportCalibration();
     if (changed) {
       notifyChange();

@@ -70,8 +70,16 @@ void PeriodicDeadline::restart() {
   pending_ = false;
 }
 
+int64_t PeriodicDeadline::upcomingNs() const {
+  return pending_ ? toNs(next_) : toNs(next_) + periodNs_;
+}
+
 double monotonicSeconds() {
   return static_cast<double>(nowNs()) / nsPerSecond;
+}
+
+int64_t monotonicNs() {
+  return nowNs();
 }
 
 }  // namespace oskavel

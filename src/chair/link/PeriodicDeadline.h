@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 
 namespace oskavel {
@@ -21,6 +22,9 @@ class PeriodicDeadline {
   bool sleepUntilNext(WakeFlag& wake);
   // Counts afresh from now: the next deadline is one period away.
   void restart();
+  // The deadline the next sleep waits for, in nanoseconds on CLOCK_MONOTONIC (one
+  // period after the last one reached, when that sleep has not begun).
+  int64_t upcomingNs() const;
 
  private:
   void advance();
@@ -30,7 +34,8 @@ class PeriodicDeadline {
   bool pending_ = false;  // next_ is a deadline not reached yet
 };
 
-// Seconds on CLOCK_MONOTONIC.
+// Seconds and nanoseconds on CLOCK_MONOTONIC.
 double monotonicSeconds();
+int64_t monotonicNs();
 
 }  // namespace oskavel

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,9 +36,9 @@ bool WakeSignal::isRaised() const {
 }
 
 bool WakeSignal::waitFor(double seconds, int otherFd) const {
-  auto deadline = std::chrono::steady_clock::now() +
-                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                      std::chrono::duration<double>(std::max(seconds, 0.0)));
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(std::max(seconds, 0.0)));
   pollfd fds[2];
   nfds_t count = 0;
   for (int fd : {fd_, otherFd}) {
@@ -50,13 +51,18 @@ bool WakeSignal::waitFor(double seconds, int otherFd) const {
     return false;
   }
   while (true) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    int n = ::poll(fds, count, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+    // The whole time left, to the nanosecond: a wait cut to whole milliseconds would
+    // end up to one early, and a loop paced by it would run fast.
+    auto left =
+        std::max(std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()),
+                 std::chrono::nanoseconds(0));
+    timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
+                     static_cast<long>(left.count() % 1'000'000'000)};
+    int n = ::ppoll(fds, count, &timeout, nullptr);
     if (n > 0) {
       return true;
     }
-    if (n == 0 && left.count() <= 0) {
+    if (n == 0 && Clock::now() >= deadline) {
       return false;
     }
     if (n < 0 && errno != EINTR) {

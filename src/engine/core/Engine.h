@@ -110,6 +110,8 @@ class Engine {
   // Output (EngineOutput.cpp, EngineKeys.cpp).
   void tick(double dt);
   void releaseAll();
+  // Tells the sink that a 120 Hz output period has ended (see InputSink).
+  void endOutputPeriod();
   void updateGameKeys();
   void clearGameKeys() { gameKeys_.clear(); }
   Point scrollActivity() const;

@@ -64,6 +64,12 @@ double Engine::val(std::optional<Axis> axis) const {
   return it == values_.end() ? 0 : it->second;
 }
 
+void Engine::endOutputPeriod() {
+  if (std::shared_ptr<InputSink> out = sink.lock()) {
+    out->outputPeriodEnded();
+  }
+}
+
 void Engine::tickScroll(InputSink& out, double dt) {
   Point pad = scrollPadValue();
   double py = settings.invertScrollY ? -pad.y : pad.y;

@@ -75,6 +75,10 @@ class InputSink {
   virtual void zoomKey(ZoomKey key) = 0;
   virtual void key(GameKey key, bool down) = 0;
   virtual void rotate(double amount, GesturePhase phase) = 0;
+  // The end of one 120 Hz output period, after its pass. The output loop also passes
+  // right after each frame; a sink that counts what it posts counts a scroll at most
+  // once a period, so its counts are those of the 120 Hz passes alone.
+  virtual void outputPeriodEnded() {}
 };
 
 }  // namespace oskavel

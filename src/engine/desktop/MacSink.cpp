@@ -99,8 +99,9 @@ void MacSink::button(Button which, bool down) {
 }
 
 void MacSink::scroll(int64_t dy, int64_t dx, Modifiers modifiers) {
-  if (dy != 0 || dx != 0) {
+  if ((dy != 0 || dx != 0) && !scrollCounted_) {
     count(CountedInput::scroll);
+    scrollCounted_ = periodsMarked_;
   }
   dy = clampToInt32(dy);
   dx = clampToInt32(dx);
@@ -153,6 +154,11 @@ void MacSink::key(GameKey key, bool down) {
 
 void MacSink::rotate(double, GesturePhase phase) {
   rotating_ = phase != GesturePhase::ended;
+}
+
+void MacSink::outputPeriodEnded() {
+  periodsMarked_ = true;
+  scrollCounted_ = false;
 }
 
 void MacSink::count(CountedInput kind) {

@@ -29,6 +29,9 @@ class MacSink final : public InputSink {
   void key(GameKey key, bool down) override;
   // Linux cannot post a rotate gesture: the phases are followed, nothing is posted.
   void rotate(double amount, GesturePhase phase) override;
+  // From the first period the output loop marks on, at most one scroll is counted in
+  // each; until then every scroll is.
+  void outputPeriodEnded() override;
 
   bool isRotating() const { return rotating_; }
 
@@ -47,6 +50,8 @@ class MacSink final : public InputSink {
   WheelAccumulator vertical_;
   WheelAccumulator horizontal_;
   bool rotating_ = false;
+  bool periodsMarked_ = false;
+  bool scrollCounted_ = false;  // in the current output period
 };
 
 }  // namespace oskavel

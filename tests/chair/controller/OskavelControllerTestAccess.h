@@ -8,6 +8,7 @@
 
 #include "chair/controller/OskavelController.h"
 #include "chair/link/ChairLink.h"
+#include "chair/link/PeriodicDeadline.h"
 
 namespace oskavel {
 
@@ -51,6 +52,14 @@ struct OskavelControllerTestAccess {
   static OutputPass fullPass(OskavelController& c, OutputState& state, double time, int clients,
                              int playing, bool onSchedule) {
     return c.outputPass(state, time, clients, playing, onSchedule);
+  }
+  // Whether a handled frame wakes the output loop for a pass of its own when the
+  // loop's next 120 Hz pass is `untilNextPass` seconds away (none: the loop is parked).
+  static bool frameWakesOutput(OskavelController& c, std::optional<double> untilNextPass) {
+    c.nextPassNs_ = untilNextPass ? monotonicNs() + static_cast<int64_t>(*untilNextPass * 1e9)
+                                  : OskavelController::parked;
+    c.wakeOutputForFrame();
+    return c.outputWake_.waitUntil(WakeFlag::Clock::now());
   }
   static void linkUp(OskavelController& c, ChairLink& link) { c.connectLink(link); }
   static void linkEnd(OskavelController& c) { c.endLink(); }

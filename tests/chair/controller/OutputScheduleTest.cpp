@@ -161,6 +161,32 @@ TEST_P(OutputSchedules, APassAfterEveryFrameLeavesEachSecondsTotalsAsThe120HzLoo
   }
 }
 
+// A frame handled just before a 120 Hz pass is served by that pass: no wake-up of its
+// own. Otherwise, and while the loop is parked, the frame wakes it at once.
+TEST(OutputWakes, AFrameJustBeforeAPassWaitsForItAndAnyOtherWakesTheLoop) {
+  struct Wake {
+    const char* name;
+    std::optional<double> untilNextPass;
+    bool wakes;
+  };
+  const Wake cases[] = {
+      {"a pass due in 1 ms", 0.001, false},    {"a pass overdue", -0.001, false},
+      {"a pass due in 5 ms", 0.005, true},     {"a pass due in 8 ms", 0.008, true},
+      {"the loop parked", std::nullopt, true},
+  };
+  TempDir dir;
+  MemoryDefaults defaults;
+  KeyStore keyStore{dir.path()};
+  Engine engine;
+  double clock = 0;
+  OskavelController controller(engine, keyStore, defaults,
+                               handDrivenOptions([&] { return clock; }));
+  for (const Wake& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Access::frameWakesOutput(controller, c.untilNextPass), c.wakes);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryOutputMode, OutputSchedules,
                          ::testing::Values(Case{"ScrollAndZoomKeys", Mode::scroll, false},
                                            Case{"ScrollAndZoomByScrolling", Mode::scroll, true},

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/syscall.h>
 
+#include <chrono>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,22 @@ TEST(WakeSignal, AWaitAlsoEndsWhenItsOtherDescriptorPollsReadable) {
   other.raise();
   EXPECT_TRUE(wake.waitFor(600, other.fd()));
   EXPECT_FALSE(wake.isRaised());
+}
+
+// A wait that is not woken lasts at least the time asked for, also where that time is
+// not a whole number of milliseconds (the demo's 10 ms pause came out as 9.3 ms).
+TEST(WakeSignal, AWaitNobodyWakesLastsTheWholeTime) {
+  WakeSignal wake;
+  WakeSignal other;
+  for (double seconds : {0.0004, 0.0019, 0.0105}) {
+    for (int otherFd : {-1, other.fd()}) {
+      SCOPED_TRACE(std::to_string(seconds) + (otherFd < 0 ? " s alone" : " s with a descriptor"));
+      auto start = std::chrono::steady_clock::now();
+      EXPECT_FALSE(wake.waitFor(seconds, otherFd));
+      std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+      EXPECT_GE(waited.count(), seconds);
+    }
+  }
 }
 
 }  // namespace

@@ -71,6 +71,29 @@ TEST(MacSinkTest, CountsScrollsZoomsAndPressesButNotReleasesOrEmptyScrolls) {
   }
 }
 
+// The output loop also passes between its 120 Hz passes; once it marks the periods,
+// a scroll is counted at most once in each, however many calls it was split into.
+TEST(MacSinkTest, CountsOneScrollAPeriodOnceTheOutputLoopMarksPeriods) {
+  SinkFixture f;
+  f.sink.scroll(5, 0, Modifiers::none());
+  f.sink.scroll(5, 0, Modifiers::none());
+  EXPECT_EQ(f.counter->counts[CountedInput::scroll], 2) << "no period marked yet";
+  f.sink.outputPeriodEnded();
+  f.sink.scroll(5, 0, Modifiers::none());
+  f.sink.scroll(0, 3, Modifiers::none());
+  f.sink.scroll(2, 0, Modifiers::cmd());
+  f.sink.zoomKey(ZoomKey::zoomIn);
+  f.sink.zoomKey(ZoomKey::zoomIn);
+  EXPECT_EQ(f.counter->counts[CountedInput::scroll], 3);
+  EXPECT_EQ(f.counter->counts[CountedInput::zoom], 2) << "zoom steps are each counted";
+  f.sink.outputPeriodEnded();
+  f.sink.scroll(0, 0, Modifiers::none());
+  f.sink.outputPeriodEnded();
+  f.sink.scroll(1, 0, Modifiers::none());
+  EXPECT_EQ(f.counter->counts[CountedInput::scroll], 4);
+  EXPECT_EQ(f.poster->wheels.size(), 6u) << "every scroll is still posted";
+}
+
 TEST(MacSinkTest, UnmodifiedScrollSendsOnlyTheAxesTheProbeAllows) {
   struct Case {
     const char* name;
