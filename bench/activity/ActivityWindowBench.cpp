@@ -45,9 +45,7 @@ class StillPhones : public PhonePairing {
 
 struct Sources {
   Sources()
-      : hub(log, announcer, defaults,
-            {StepEstimators::defaultStride, StepEstimators::defaultScale,
-             StepEstimators::calibrationCadence},
+      : hub(log, announcer, defaults, {StepEstimators::calibrationCadence},
             [](std::function<void()> work) { work(); }) {
     const double first = std::floor(Date::now().secondsSince1970 / 86400 - days) * 86400;
     for (ChairSession& session : realisticSessions(days, first)) {

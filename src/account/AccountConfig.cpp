@@ -3,6 +3,7 @@
 #include "account/AccountBuild.h"
 #include "platform/Defaults.h"
 #include "platform/UrlPolicy.h"
+#include "settings/Preferences.h"
 
 namespace oskavel {
 
@@ -27,7 +28,7 @@ std::optional<QUrl> AccountConfig::accepted(const QString& text) {
 
 QUrl AccountConfig::baseURL(const Defaults* defaults) {
   if (defaults) {
-    if (auto text = defaults->stringValue(baseURLPreference)) {
+    if (auto text = Preferences::accountBaseURL.read(*defaults)) {
       if (auto url = accepted(QString::fromStdString(*text))) {
         return *url;
       }

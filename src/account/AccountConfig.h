@@ -11,9 +11,8 @@ class Defaults;
 
 // Where the account backend is and the key that every request carries.
 struct AccountConfig {
-  // A base URL in the preferences (for a test or staging backend) replaces the build's.
-  static constexpr const char* baseURLPreference = "accountBaseURL";
-
+  // A base URL in the preference "accountBaseURL" (for a test or staging backend)
+  // replaces the build's.
   static QString builtInBaseURL();
   static std::string publishableKey();
 

@@ -6,15 +6,9 @@
 
 #include "activity/SessionLog.h"
 #include "platform/Defaults.h"
+#include "settings/Preferences.h"
 
 namespace oskavel {
-
-namespace {
-
-const char* const strideKey = "strideLength";
-const char* const kneeTravelKey = "kneeTravelPerStep";
-
-}  // namespace
 
 void Activity::start(const std::string& estimator) {
   estimatorID_ = estimator;
@@ -83,8 +77,9 @@ void Activity::applyCalibration(double rawMeters, double seconds) {
         "Hardly any movement was measured. Try again, moving your legs as if walking.";
     return;
   }
-  perStep = std::clamp(perStep, 0.002, 1.0);
-  defaults_.set(kneeTravelKey, perStep);
+  const PrefRange& accepted = Preferences::kneeTravelPerStep.range;
+  perStep = std::clamp(perStep, accepted.min, accepted.max);
+  Preferences::kneeTravelPerStep.write(defaults_, perStep);
   char text[96];
   std::snprintf(text, sizeof text, "Calibrated: %.1f cm of knee travel counts as one step.",
                 perStep * 100);
@@ -95,13 +90,13 @@ void Activity::applyCalibration(double rawMeters, double seconds) {
 }
 
 void Activity::setStride(double meters) {
-  if (std::isnan(meters) || meters < 0.2 || meters > 2) {
+  if (!Preferences::strideLength.range.contains(meters)) {
     return;
   }
   if (std::fabs(meters - stride()) <= 0.001) {
     return;
   }
-  defaults_.set(strideKey, meters);
+  Preferences::strideLength.write(defaults_, meters);
   const double scale = travelScale();
   mainQueue_([this, scale] {
     if (onTravelScale) {
@@ -116,17 +111,15 @@ void Activity::setStride(double meters) {
 }
 
 double Activity::stride() const {
-  const double value = defaults_.doubleValue(strideKey);
-  return value > 0 ? value : steps_.defaultStride;
+  return Preferences::strideLength.read(defaults_);
 }
 
 double Activity::kneeTravelPerStep() const {
-  const double value = defaults_.doubleValue(kneeTravelKey);
-  return value > 0 ? value : steps_.defaultStride / steps_.defaultScale;
+  return Preferences::kneeTravelPerStep.read(defaults_);
 }
 
 bool Activity::isCalibrated() const {
-  return defaults_.doubleValue(kneeTravelKey) > 0;
+  return Preferences::kneeTravelPerStep.stored(defaults_).has_value();
 }
 
 }  // namespace oskavel

@@ -30,8 +30,6 @@ class Activity final : public SyncHub {
 
   // The step estimator's constants the hub works with (StepEstimators for the shared hub).
   struct StepConstants {
-    double defaultStride = 0;       // metres, when the user has set none
-    double defaultScale = 0;        // travel scale when none is calibrated
     double calibrationCadence = 0;  // steps a minute assumed for a calibration walk
   };
 

@@ -9,6 +9,7 @@
 #include "activity/SyncWire.h"
 #include "platform/Defaults.h"
 #include "platform/SharedInstance.h"
+#include "settings/Preferences.h"
 
 namespace oskavel {
 
@@ -60,7 +61,7 @@ SimulatorReceiver::~SimulatorReceiver() {
 }
 
 bool SimulatorReceiver::enabled(const Defaults& defaults) {
-  return defaults.boolValue("SimulatorEnabled");
+  return Preferences::simulatorEnabled.read(defaults);
 }
 
 void SimulatorReceiver::start() {

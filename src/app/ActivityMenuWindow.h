@@ -3,28 +3,14 @@
 #include <functional>
 #include <memory>
 
-#include "activity/window/ActivityChair.h"
 #include "activity/window/ActivityModel.h"
 #include "activity/window/ActivityWindow.h"
+#include "app/ControllerActivityChair.h"
 #include "app/MenuWindow.h"
 
 namespace oskavel {
 
 class OskavelController;
-
-// The chair's controller as the Activity window reads it.
-class ControllerActivityChair final : public ActivityChair {
- public:
-  explicit ControllerActivityChair(OskavelController& controller) : controller_(controller) {}
-
-  std::optional<Calibration> calibration() override;
-  bool isRunning() override;
-  void startCalibration() override;
-  void cancelCalibration() override;
-
- private:
-  OskavelController& controller_;
-};
 
 // The Activity window as the status menu opens it.
 class ActivityMenuWindow final : public MenuWindow {

@@ -14,6 +14,7 @@
 #include "platform/MotionPreference.h"
 #include "platform/TrayHost.h"
 #include "settings/EnginePreferences.h"
+#include "settings/Preferences.h"
 #include "settings/presenters/SettingsPresenter.h"
 #include "settings/presenters/WifiBookkeeping.h"
 #include "usage/Usage.h"
@@ -22,11 +23,25 @@ namespace oskavel {
 
 const char* const AppDelegate::legacySuites[2] = {"studio.qemt.oskavel",
                                                   "studio.qemt.varnel-chair"};
-const char* const AppDelegate::legacyKeys[18] = {
-    "mode",          "reverseScroll",     "zoomDisabled", "zoomWithScroll", "speed",
-    "welcomed",      "updateManifestURL", "keyServerURL", "edgeForward",    "edgeBack",
-    "edgeRight",     "edgeLeft",          "edgeRamp",     "edgeRampBack",   "edgeRampSide",
-    "edgeTurnRight", "edgeTurnLeft",      "edgeRampTurn",
+const std::array<std::string_view, 18> AppDelegate::legacyKeys{
+    Preferences::mode.key,
+    Preferences::reverseScroll.key,
+    Preferences::zoomDisabled.key,
+    Preferences::zoomWithScroll.key,
+    Preferences::speed.key,
+    Preferences::welcomed.key,
+    Preferences::updateManifestURL.key,
+    Preferences::keyServerURL.key,
+    Preferences::edgeForward.key,
+    Preferences::edgeBack.key,
+    Preferences::edgeRight.key,
+    Preferences::edgeLeft.key,
+    Preferences::edgeRamp.key,
+    Preferences::edgeRampBack.key,
+    Preferences::edgeRampSide.key,
+    Preferences::edgeTurnRight.key,
+    Preferences::edgeTurnLeft.key,
+    Preferences::edgeRampTurn.key,
 };
 
 const char* const AppDelegate::authCallbackPrefix = "oskavel://auth-callback";
@@ -146,8 +161,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     env_.startUpdateChecks();
   }
 
-  if (!defaults_.boolValue("welcomed")) {
-    defaults_.set("welcomed", true);
+  if (!Preferences::welcomed.read(defaults_)) {
+    Preferences::welcomed.write(defaults_, true);
     QTimer::singleShot(env_.welcomeDelay, this, [this] { showWelcome(); });
   } else if (!env_.accessibilityTrusted()) {
     // After start-up has returned, so the alert's modal loop runs on a started app.
@@ -192,10 +207,10 @@ void AppDelegate::wireStepEstimation(ShellActivity& activity) {
 }
 
 void AppDelegate::copyLegacyPreferences() {
-  if (defaults_.boolValue("migratedLegacyPrefs")) {
+  if (Preferences::migratedLegacyPrefs.read(defaults_)) {
     return;
   }
-  defaults_.set("migratedLegacyPrefs", true);
+  Preferences::migratedLegacyPrefs.write(defaults_, true);
   if (!env_.openLegacySuite) {
     return;
   }
@@ -204,7 +219,9 @@ void AppDelegate::copyLegacyPreferences() {
     if (!suite) {
       continue;
     }
-    for (const char* key : legacyKeys) {
+    // Copied as stored, whatever the kind: the entries read them afterwards.
+    for (std::string_view legacyKey : legacyKeys) {
+      const std::string key(legacyKey);
       if (defaults_.object(key)) {
         continue;
       }
@@ -260,11 +277,11 @@ void AppDelegate::handleRequest(const QStringList& arguments) {
 }
 
 bool AppDelegate::showInDock() const {
-  return defaults_.boolValue("showInDock");
+  return Preferences::showInDock.read(defaults_);
 }
 
 void AppDelegate::setShowInDock(bool show) {
-  defaults_.set("showInDock", show);
+  Preferences::showInDock.write(defaults_, show);
   if (statusItem_) {
     statusItem_->setShowInTaskbar(show);
   }

@@ -3,12 +3,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -108,7 +110,8 @@ struct AppEnvironment {
 class AppDelegate : public QObject {
  public:
   static const char* const legacySuites[2];
-  static const char* const legacyKeys[18];
+  // The preferences copied from them, in this order.
+  static const std::array<std::string_view, 18> legacyKeys;
   // Where the browser sends the account's sign-in back to.
   static const char* const authCallbackPrefix;
 

@@ -4,6 +4,7 @@
 #include "chair/controller/SettingsChair.h"
 #include "chair/wifi/MacNetwork.h"
 #include "platform/Defaults.h"
+#include "settings/Preferences.h"
 #include "settings/WifiTabTexts.h"
 #include "settings/presenters/KeyImportFlow.h"
 #include "settings/presenters/SettingsPresenter.h"
@@ -34,10 +35,7 @@ void AppDelegate::wifiTimerSteps() {
 }
 
 std::optional<std::pair<std::string, std::string>> AppDelegate::wifiAddressChanged() const {
-  auto host = defaults_.stringValue("wifiHost");
-  if (host && host->empty()) {
-    host.reset();
-  }
+  const auto host = Preferences::wifiHost.read(defaults_);
   const MacNetwork::Link link =
       env_.macNetwork ? env_.macNetwork->link() : MacNetwork::Link::none();
   return WifiTabTexts::addressChanged(host, WifiTabTexts::address(link));

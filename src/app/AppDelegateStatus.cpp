@@ -10,7 +10,7 @@
 #include "app/update/UpdateCheck.h"
 #include "platform/Defaults.h"
 #include "platform/SaveHealth.h"
-#include "settings/EnginePreferences.h"
+#include "settings/Preferences.h"
 #include "settings/presenters/SettingsPresenter.h"
 #include "usage/Usage.h"
 
@@ -33,13 +33,12 @@ MenuSnapshot AppDelegate::menuSnapshot() {
     controller_->withEngine([&](Engine& engine) { s.engineMuted = engine.isMuted(); });
   }
   s.iconMuted = animator_.muted();
-  const auto host = defaults_.stringValue("wifiHost");
-  s.wifiHostStored = host && !host->empty();
+  s.wifiHostStored = Preferences::wifiHost.read(defaults_).has_value();
   s.wifiNeedsSetup = wifiAddressChanged().has_value();
   s.canImportKeys = true;
   s.canShowWifiSettings = true;
   s.accessibilityTrusted = env_.accessibilityTrusted();
-  s.mode = EnginePreferences::mode(defaults_);
+  s.mode = Preferences::mode.read(defaults_);
   s.canShowActivity = static_cast<bool>(env_.makeActivityWindow);
   s.canShowSettings = true;
   if (env_.updates) {
@@ -134,10 +133,11 @@ void AppDelegate::recenter() {
 }
 
 void AppDelegate::setMode(const std::string& raw) {
-  if (!modeFromRawValue(raw)) {
+  const auto mode = modeFromRawValue(raw);
+  if (!mode) {
     return;
   }
-  defaults_.set("mode", raw);
+  Preferences::mode.write(defaults_, *mode);
   applyPreferences();
 }
 
@@ -187,7 +187,7 @@ void AppDelegate::refreshIcon() {
   const bool running =
       controller_ && controller_->snapshot().status == MenuSnapshot::Status::running;
   const TrayIconLook look =
-      TrayIconLook::of(running, animator_.muted(), EnginePreferences::mode(defaults_),
+      TrayIconLook::of(running, animator_.muted(), Preferences::mode.read(defaults_),
                        animator_.recenterPending(), reduceMotion());
   if (!lookShown_ || look.title != look_.title) {
     statusItem_->setTitle(QString::fromStdString(look.title));

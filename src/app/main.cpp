@@ -59,6 +59,7 @@
 #include "platform/WebAuthSession.h"
 #include "platform/WifiInfo.h"
 #include "platform/linux/XTestGuard.h"
+#include "settings/Preferences.h"
 #include "ui/AlertRunner.h"
 #include "usage/NetworkFingerprint.h"
 #include "usage/Usage.h"
@@ -124,8 +125,7 @@ void installUsage(Services& services, bool atLogin) {
 void installActivity(Services& services) {
   Activity::ServerSetup setup;
   setup.defaults = services.defaults.get();
-  setup.steps = {StepEstimators::defaultStride, StepEstimators::defaultScale,
-                 StepEstimators::calibrationCadence};
+  setup.steps = {StepEstimators::calibrationCadence};
   setup.directory = services.dataDirectory;
   setup.advertiser = LinuxBackends::serviceAdvertiser();
   setup.installID = [&macInfo = services.macInfo] { return macInfo.installID(); };
@@ -189,7 +189,7 @@ void makeUpdater(Services& services) {
   install.publicKey = UpdateConfig::publicKey();
   install.runAlert = [](const Alert& alert) { return AlertRunner::runInFront(alert); };
   install.relaunch = [&defaults = *services.defaults](const std::filesystem::path& binary) {
-    defaults.set("relaunchAfterUpdate", true);
+    Preferences::relaunchAfterUpdate.write(defaults, true);
     Relaunch::request(binary);
     QCoreApplication::quit();
   };
@@ -221,7 +221,7 @@ std::unique_ptr<StatusItem> makeStatusItem(Services& services) {
   if (services.trayHost->available()) {
     return std::make_unique<TrayStatusItem>();
   }
-  return std::make_unique<WindowStatusItem>(services.defaults->boolValue("showInDock"));
+  return std::make_unique<WindowStatusItem>(Preferences::showInDock.read(*services.defaults));
 }
 
 // The Activity window over the activity hub, its phone server, the usage history and

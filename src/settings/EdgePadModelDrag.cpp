@@ -5,6 +5,7 @@
 
 #include "settings/DegreeText.h"
 #include "settings/EdgePadModel.h"
+#include "settings/Preferences.h"
 
 namespace oskavel {
 
@@ -14,6 +15,14 @@ namespace {
 double n(double v) {
   return std::round(v);
 }
+
+// Into the preference's range; below it (or not a number) its lower end.
+double within(double v, const PrefRange& range) {
+  return v >= range.min ? std::min(range.max, v) : range.min;
+}
+
+constexpr const PrefRange& edgeRange = Preferences::padEdgeRange;
+constexpr double rampMin = Preferences::padRampRange.min;
 
 }  // namespace
 
@@ -87,19 +96,19 @@ void EdgePadModel::apply(PadDegrees d) {
     switch (side) {
       case Side::stopForward:
         v = y - std::max(forward, wasdMinLean);
-        gap.forward = lean(v >= 0 ? std::min(60.0, v) : 0);
+        gap.forward = lean(within(v, Preferences::stopForward.range));
         break;
       case Side::stopBack:
         v = -y - std::max(back, wasdMinLean);
-        gap.back = lean(v >= 0 ? std::min(60.0, v) : 0);
+        gap.back = lean(within(v, Preferences::stopBack.range));
         break;
       case Side::stopRight:
         v = x - std::max(right, wasdMinTurn);
-        gap.right = v >= 1 ? n(std::min(60.0, v)) : 1;
+        gap.right = n(within(v, Preferences::stopRight.range));
         break;
       default:
         v = -x - std::max(left, wasdMinTurn);
-        gap.left = v >= 1 ? n(std::min(60.0, v)) : 1;
+        gap.left = n(within(v, Preferences::stopLeft.range));
         break;
     }
     if (gap != *stopGap) {
@@ -115,32 +124,34 @@ void EdgePadModel::apply(PadDegrees d) {
   const PadSides full = *fullAtDragStart_;
   switch (side) {
     case Side::forward:
-      forward = lean(y >= 1 ? std::min(90.0, y) : 1);
-      rampForward = lean(std::max(1.0, full.forward - forward));
+      forward = lean(within(y, edgeRange));
+      rampForward = lean(std::max(rampMin, full.forward - forward));
       break;
     case Side::back:
-      back = lean(y <= -1 ? std::min(90.0, -y) : 1);
-      rampBack = lean(std::max(1.0, full.back - back));
+      back = lean(within(-y, edgeRange));
+      rampBack = lean(std::max(rampMin, full.back - back));
       break;
     case Side::right:
-      right = x >= 1 ? n(std::min(90.0, x)) : 1;
-      rampTurn = n(std::max(1.0, full.right - right));
+      right = n(within(x, edgeRange));
+      rampTurn = n(std::max(rampMin, full.right - right));
       break;
     case Side::left:
-      left = x <= -1 ? n(std::min(90.0, -x)) : 1;
-      rampTurn = n(std::max(1.0, full.left - left));
+      left = n(within(-x, edgeRange));
+      rampTurn = n(std::max(rampMin, full.left - left));
       break;
+    // A ramp may always reach 60 past its edge, or to the end of the pad's range.
     case Side::accForward:
-      rampForward = lean(std::min(std::max(1.0, y - forward), std::max(60.0, rangeY() - forward)));
+      rampForward =
+          lean(std::min(std::max(rampMin, y - forward), std::max(60.0, rangeY() - forward)));
       break;
     case Side::accBack:
-      rampBack = lean(std::min(std::max(1.0, -y - back), std::max(60.0, rangeY() - back)));
+      rampBack = lean(std::min(std::max(rampMin, -y - back), std::max(60.0, rangeY() - back)));
       break;
     case Side::accRight:
-      rampTurn = n(std::min(std::max(1.0, x - right), std::max(60.0, rangeX() - right)));
+      rampTurn = n(std::min(std::max(rampMin, x - right), std::max(60.0, rangeX() - right)));
       break;
     default:
-      rampTurn = n(std::min(std::max(1.0, -x - left), std::max(60.0, rangeX() - left)));
+      rampTurn = n(std::min(std::max(rampMin, -x - left), std::max(60.0, rangeX() - left)));
       break;
   }
   const std::array<double, 7> after{forward, back, right, left, rampForward, rampBack, rampTurn};

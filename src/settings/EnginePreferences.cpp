@@ -1,67 +1,40 @@
 #include "settings/EnginePreferences.h"
 
+#include "settings/Preferences.h"
+
 namespace oskavel {
-
-const std::array<std::string, EdgeValues::count> EnginePreferences::edgeKeys{
-    "edgeForward",  "edgeBack",     "edgeRight",     "edgeLeft",     "edgeRamp",
-    "edgeRampBack", "edgeRampSide", "edgeTurnRight", "edgeTurnLeft", "edgeRampTurn",
-};
-
-const std::array<std::string, 4> EnginePreferences::stopKeys{"stopForward", "stopBack", "stopRight",
-                                                             "stopLeft"};
 
 const EdgeValues EnginePreferences::defaultEdges{Settings{}};
 
-Mode EnginePreferences::mode(const Defaults& defaults) {
-  if (auto text = defaults.stringValue("mode")) {
-    if (auto mode = modeFromRawValue(*text)) {
-      return *mode;
-    }
-  }
-  return Mode::scroll;
-}
-
 EdgeValues EnginePreferences::edges(const Defaults& defaults) {
-  EdgeValues edges = defaultEdges;
+  EdgeValues edges;
   for (size_t i = 0; i < EdgeValues::count; ++i) {
-    std::string key = edgeKeys[i];
-    if (!defaults.has(key) && (i == 5 || i == 6)) {
-      key = "edgeRamp";
-    }
-    if (defaults.has(key)) {
-      edges[i] = defaults.doubleValue(key);
-    }
+    edges[i] = Preferences::edges[i]->read(defaults);
   }
   return edges;
 }
 
 std::array<double, 4> EnginePreferences::stopGaps(const Defaults& defaults) {
-  const Settings factory;
-  const std::array<double, 4> gaps{factory.stopForward, factory.stopBack, factory.stopRight,
-                                   factory.stopLeft};
-  std::array<double, 4> result = gaps;
-  for (size_t i = 0; i < stopKeys.size(); ++i) {
-    if (defaults.has(stopKeys[i])) {
-      result[i] = defaults.doubleValue(stopKeys[i]);
-    }
+  std::array<double, 4> gaps{};
+  for (size_t i = 0; i < gaps.size(); ++i) {
+    gaps[i] = Preferences::stops[i]->read(defaults);
   }
-  return result;
+  return gaps;
 }
 
 void EnginePreferences::apply(const Defaults& defaults, Engine& engine) {
   const auto gaps = stopGaps(defaults);
   const EdgeValues e = edges(defaults);
 
-  engine.setMode(mode(defaults));
-  const double speed = defaults.doubleValue("speed");
-  engine.speedFactor = speed > 0 ? speed : 1.0;
+  engine.setMode(Preferences::mode.read(defaults));
+  engine.speedFactor = Preferences::speed.read(defaults);
 
   Settings& s = engine.settings;
-  s.reverseScroll = defaults.has("reverseScroll") ? defaults.boolValue("reverseScroll") : true;
-  s.sideSki = defaults.boolValue("sideSki");
-  s.skiReversed = defaults.boolValue("skiReversed");
-  s.zoomWithScroll = defaults.boolValue("zoomWithScroll");
-  s.zoomEnabled = defaults.has("zoomDisabled") && !defaults.boolValue("zoomDisabled");
+  s.reverseScroll = Preferences::reverseScroll.read(defaults);
+  s.sideSki = Preferences::sideSki.read(defaults);
+  s.skiReversed = Preferences::skiReversed.read(defaults);
+  s.zoomWithScroll = Preferences::zoomWithScroll.read(defaults);
+  s.zoomEnabled = !Preferences::zoomDisabled.read(defaults);
 
   s.scrollEdgeY = {e.forward, e.back};
   s.scrollEdgeX = {e.turnRight, e.turnLeft};

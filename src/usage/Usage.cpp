@@ -14,6 +14,7 @@
 #include "platform/Defaults.h"
 #include "platform/Notifier.h"
 #include "platform/SharedInstance.h"
+#include "settings/Preferences.h"
 
 namespace oskavel {
 
@@ -75,15 +76,6 @@ Usage& Usage::shared() {
   return sharedUsage.get();
 }
 
-bool Usage::switchOn(const Defaults& defaults, const std::string& key) {
-  // A present value that is not a bool reads as on.
-  auto value = defaults.object(key);
-  if (value && std::holds_alternative<bool>(*value)) {
-    return std::get<bool>(*value);
-  }
-  return true;
-}
-
 double Usage::since(Date then, Date now) const {
   if (then == Date::min()) {
     return std::numeric_limits<double>::infinity();
@@ -124,8 +116,8 @@ void Usage::start(std::weak_ptr<UsageSource> controller) {
 }
 
 std::string Usage::launchEntry() {
-  if (defaults_.boolValue("relaunchAfterUpdate")) {
-    defaults_.remove("relaunchAfterUpdate");
+  if (Preferences::relaunchAfterUpdate.read(defaults_)) {
+    Preferences::relaunchAfterUpdate.remove(defaults_);
     return "update";
   }
   // The autostart entry says so; without it, a start soon after boot counts as one.
@@ -212,11 +204,11 @@ void Usage::stop() {
 }
 
 bool Usage::sharing() const {
-  return switchOn(defaults_, "shareUsage");
+  return Preferences::shareUsage.read(defaults_);
 }
 
 void Usage::setSharing(bool on) {
-  defaults_.set("shareUsage", on);
+  Preferences::shareUsage.write(defaults_, on);
   if (on) {
     lastSend_ = Date::min();
   } else {

@@ -117,7 +117,6 @@ class Usage : public QObject {
   void refreshNotificationStatus();
   void reminderClicked(const std::string& identifier);
   double since(Date then, Date now) const;
-  static bool switchOn(const Defaults& defaults, const std::string& key);
 
   const std::shared_ptr<UsageLog> log_;
   Defaults& defaults_;

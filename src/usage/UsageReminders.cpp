@@ -4,6 +4,7 @@
 
 #include "platform/Defaults.h"
 #include "platform/Notifier.h"
+#include "settings/Preferences.h"
 #include "usage/Usage.h"
 
 namespace oskavel {
@@ -13,11 +14,11 @@ const std::string reminderPrefix = "oskavel-reminder-";
 }  // namespace
 
 bool Usage::remindersOn() const {
-  return switchOn(defaults_, "reminders");
+  return Preferences::reminders.read(defaults_);
 }
 
 void Usage::setRemindersOn(bool on) {
-  defaults_.set("reminders", on);
+  Preferences::reminders.write(defaults_, on);
 }
 
 bool Usage::remindersBlocked() const {
@@ -72,8 +73,8 @@ void Usage::maybeRemind(Date now) {
   for (const auto& day : log_->history(14, now)) {
     activeDays += day.h.activeMinutes >= 1 ? 1 : 0;
   }
-  if (status == "notDetermined" && activeDays > 2 && !defaults_.boolValue("askedReminders")) {
-    defaults_.set("askedReminders", true);
+  if (status == "notDetermined" && activeDays > 2 && !Preferences::askedReminders.read(defaults_)) {
+    Preferences::askedReminders.write(defaults_, true);
     environment_.notifier->requestAuthorization([self = QPointer<Usage>(this)](bool) {
       if (self) {
         self->refreshNotificationStatus();

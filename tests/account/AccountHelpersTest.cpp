@@ -8,6 +8,7 @@
 #include "account/AccountIds.h"
 #include "account/OskavelAccount.h"
 #include "account/Pkce.h"
+#include "settings/Preferences.h"
 #include "support/platform/MemoryDefaults.h"
 
 namespace oskavel {
@@ -242,11 +243,12 @@ TEST(AccountConfig, PreferenceReplacesTheBuiltInURLOnlyWhenAcceptable) {
   MemoryDefaults defaults;
   const QUrl builtIn = AccountConfig::accepted(AccountConfig::builtInBaseURL()).value_or(QUrl());
   EXPECT_EQ(AccountConfig::baseURL(&defaults), builtIn);
-  defaults.set(AccountConfig::baseURLPreference, std::string("http://127.0.0.1:9"));
+  defaults.set(std::string(Preferences::accountBaseURL.key), std::string("http://127.0.0.1:9"));
   EXPECT_EQ(AccountConfig::baseURL(&defaults), QUrl(QStringLiteral("http://127.0.0.1:9")));
-  defaults.set(AccountConfig::baseURLPreference, std::string("http://attacker.example"));
+  defaults.set(std::string(Preferences::accountBaseURL.key),
+               std::string("http://attacker.example"));
   EXPECT_EQ(AccountConfig::baseURL(&defaults), builtIn);
-  defaults.set(AccountConfig::baseURLPreference, int64_t{3});
+  defaults.set(std::string(Preferences::accountBaseURL.key), int64_t{3});
   EXPECT_EQ(AccountConfig::baseURL(&defaults), builtIn);
 }
 

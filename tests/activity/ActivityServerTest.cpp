@@ -18,8 +18,7 @@ TEST(ActivityWithSyncServer, KeepsItsLogAndItsServerInTheGivenDirectory) {
   MemoryDefaults defaults;
   Activity::ServerSetup setup;
   setup.defaults = &defaults;
-  setup.steps = {StepEstimators::defaultStride, StepEstimators::defaultScale,
-                 StepEstimators::calibrationCadence};
+  setup.steps = {StepEstimators::calibrationCadence};
   setup.directory = dir.path();
   setup.advertiser = std::make_shared<RecordingAdvertiser>(true);
   setup.installID = [] { return std::string("install-1"); };

@@ -13,9 +13,7 @@
 namespace oskavel {
 namespace {
 
-constexpr Activity::StepConstants kSteps{StepEstimators::defaultStride,
-                                         StepEstimators::defaultScale,
-                                         StepEstimators::calibrationCadence};
+constexpr Activity::StepConstants kSteps{StepEstimators::calibrationCadence};
 
 constexpr double t0 = 1741176005;
 

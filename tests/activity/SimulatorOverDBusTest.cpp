@@ -17,9 +17,7 @@
 namespace oskavel {
 namespace {
 
-constexpr Activity::StepConstants kSteps{StepEstimators::defaultStride,
-                                         StepEstimators::defaultScale,
-                                         StepEstimators::calibrationCadence};
+constexpr Activity::StepConstants kSteps{StepEstimators::calibrationCadence};
 
 class NoSync : public SyncAnnouncer {
  public:

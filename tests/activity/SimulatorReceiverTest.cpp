@@ -14,9 +14,7 @@
 namespace oskavel {
 namespace {
 
-constexpr Activity::StepConstants kSteps{StepEstimators::defaultStride,
-                                         StepEstimators::defaultScale,
-                                         StepEstimators::calibrationCadence};
+constexpr Activity::StepConstants kSteps{StepEstimators::calibrationCadence};
 
 constexpr double now = 1741176005;
 

@@ -93,8 +93,12 @@ TEST(EnginePreferences, KeysBecomeTheEnginesModeSpeedAndSettings) {
        }},
       {"every edge key lands in its field",
        [](MemoryDefaults& d) {
-         for (size_t i = 0; i < EdgeValues::count; ++i) {
-           d.set(EnginePreferences::edgeKeys[i], 40.0 + static_cast<double>(i));
+         const char* const keys[] = {
+             "edgeForward",  "edgeBack",     "edgeRight",     "edgeLeft",     "edgeRamp",
+             "edgeRampBack", "edgeRampSide", "edgeTurnRight", "edgeTurnLeft", "edgeRampTurn"};
+         double value = 40;
+         for (const char* key : keys) {
+           d.set(key, value++);
          }
        },
        [](const Engine& e) {

@@ -3,6 +3,7 @@
 #include "app/update/UpdateBuild.h"
 #include "platform/Defaults.h"
 #include "platform/UrlPolicy.h"
+#include "settings/Preferences.h"
 
 namespace oskavel {
 
@@ -21,7 +22,7 @@ std::optional<QUrl> UpdateConfig::acceptedManifestURL(const QString& text) {
 
 QUrl UpdateConfig::manifestURL(const Defaults* defaults) {
   if (defaults) {
-    if (auto text = defaults->stringValue(manifestURLPreference)) {
+    if (auto text = Preferences::updateManifestURL.read(*defaults)) {
       if (auto url = acceptedManifestURL(QString::fromStdString(*text))) {
         return *url;
       }

@@ -2,11 +2,12 @@
 
 #include "chair/protocol/TextCase.h"
 #include "platform/Defaults.h"
+#include "settings/Preferences.h"
 
 namespace oskavel {
 
 FirmwareVersions::FirmwareVersions(const Defaults& defaults)
-    : bySerial_(defaults.stringMap(preference).value_or(std::map<std::string, std::string>{})) {}
+    : bySerial_(Preferences::firmwareBySerial.read(defaults)) {}
 
 std::optional<std::string> FirmwareVersions::of(const std::string& serial) const {
   auto it = bySerial_.find(TextCase::upper(serial));
@@ -25,7 +26,7 @@ void FirmwareVersions::save(Defaults& defaults, const std::string& version,
     return;
   }
   all[key] = version;
-  defaults.set(preference, all);
+  Preferences::firmwareBySerial.write(defaults, all);
 }
 
 }  // namespace oskavel

@@ -12,8 +12,6 @@ class Defaults;
 // "firmwareBySerial" by upper-case serial. A value of another kind reads as empty.
 class FirmwareVersions {
  public:
-  static constexpr const char* preference = "firmwareBySerial";
-
   // Reads the preference once.
   explicit FirmwareVersions(const Defaults& defaults);
   std::optional<std::string> of(const std::string& serial) const;

@@ -9,6 +9,7 @@
 #include "engine/gamebridge/GameBridge.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
+#include "settings/Preferences.h"
 
 namespace oskavel {
 
@@ -132,7 +133,7 @@ uint16_t OskavelController::gameBridgePort() const {
 }
 
 bool OskavelController::wifiDisabled() const {
-  return defaults_.boolValue("wifiOff");
+  return Preferences::wifiOff.read(defaults_);
 }
 
 std::vector<std::string> OskavelController::serialCandidates() const {

@@ -9,6 +9,7 @@
 #include "chair/link/UDPLink.h"
 #include "chair/protocol/ChairCommandLine.h"
 #include "platform/Defaults.h"
+#include "settings/Preferences.h"
 
 namespace oskavel {
 
@@ -18,8 +19,6 @@ constexpr double probeSeconds = 1.5;
 constexpr double wifiProbeSeconds = 1.0;
 constexpr double exitSpacing = 0.02;
 constexpr size_t rememberedPorts = 8;
-// The serial ports on which a chair was found streaming, oldest first.
-constexpr const char* portsPreference = "oskavelPorts";
 
 bool holdsFrames(const std::vector<OskavelEvent>& events) {
   return std::any_of(events.begin(), events.end(), [](const OskavelEvent& event) {
@@ -55,7 +54,7 @@ std::unique_ptr<ChairLink> OskavelController::search(const std::vector<std::stri
       port->write(*request);  // without one, only a chair that streams is found
     }
     Probe heard = listen(*port, probe, probeSeconds);
-    auto remembered = defaults_.stringList(portsPreference).value_or(std::vector<std::string>{});
+    auto remembered = Preferences::oskavelPorts.read(defaults_);
     bool isRemembered = std::find(remembered.begin(), remembered.end(), path) != remembered.end();
     if (heard.frames) {
       if (!isRemembered) {
@@ -86,7 +85,7 @@ std::unique_ptr<ChairLink> OskavelController::search(const std::vector<std::stri
 }
 
 void OskavelController::rememberPort(const std::string& path) {
-  auto ports = defaults_.stringList(portsPreference).value_or(std::vector<std::string>{});
+  auto ports = Preferences::oskavelPorts.read(defaults_);
   if (std::find(ports.begin(), ports.end(), path) != ports.end()) {
     return;
   }
@@ -94,7 +93,7 @@ void OskavelController::rememberPort(const std::string& path) {
   if (ports.size() > rememberedPorts) {
     ports.erase(ports.begin(), ports.end() - rememberedPorts);
   }
-  defaults_.set(portsPreference, ports);
+  Preferences::oskavelPorts.write(defaults_, ports);
 }
 
 OskavelController::Probe OskavelController::listen(ChairLink& port, OskavelParser& parser,

@@ -12,12 +12,11 @@
 #include "platform/Defaults.h"
 #include "platform/NetworkThread.h"
 #include "platform/UrlPolicy.h"
+#include "settings/Preferences.h"
 
 namespace oskavel {
 
 namespace {
-
-constexpr const char* urlKey = "keyServerURL";
 
 QString qtText(const std::string& text) {
   return QString::fromStdString(text);
@@ -89,7 +88,7 @@ bool KeyServer::isUsableBase(const std::string& text) {
 }
 
 std::string KeyServer::baseURL() const {
-  if (auto stored = defaults_.stringValue(urlKey); stored && isUsableBase(*stored)) {
+  if (auto stored = Preferences::keyServerURL.read(defaults_); stored && isUsableBase(*stored)) {
     return *stored;
   }
   return isUsableBase(builtInBase_) ? builtInBase_ : std::string();

@@ -8,12 +8,11 @@
 
 #include "chair/keyserver/KeyServerConfig.h"
 #include "platform/Defaults.h"
+#include "settings/Preferences.h"
 
 namespace oskavel {
 
 namespace {
-
-constexpr const char* installKey = "keyServerInstallID";
 
 std::optional<std::string> readFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -115,11 +114,11 @@ std::string MacInfo::model() const {
 }
 
 std::string MacInfo::settledInstallID(Defaults& defaults) {
-  if (auto stored = defaults.stringValue(installKey); stored && !stored->empty()) {
+  if (auto stored = Preferences::keyServerInstallID.read(defaults)) {
     return *stored;
   }
   std::string id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
-  defaults.set(installKey, id);
+  Preferences::keyServerInstallID.write(defaults, id);
   return id;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Defaults.h"
 #include "settings/ChairsTab.h"
 #include "settings/EnginePreferences.h"
+#include "settings/Preferences.h"
 #include "settings/SettingsWindow.h"
 #include "settings/WifiTab.h"
 #include "settings/ZoomTab.h"
@@ -12,27 +13,13 @@
 
 namespace oskavel {
 
-namespace {
-
-// "speed": 0 or less, or missing, is the normal speed.
-double storedSpeed(const Defaults& defaults) {
-  const double speed = defaults.doubleValue("speed");
-  return speed > 0 ? speed : 1.0;
-}
-
-// "reverseScroll": on while missing.
-bool storedReverse(const Defaults& defaults) {
-  return !defaults.has("reverseScroll") || defaults.boolValue("reverseScroll");
-}
-
-}  // namespace
-
 SettingsPresenter::SettingsPresenter(Hooks hooks)
     : hooks_(std::move(hooks)),
       defaults_(*hooks_.defaults),
       window_(std::make_unique<SettingsWindow>(std::make_unique<ScrollEdgePanel>(
           EnginePreferences::edges(defaults_), EnginePreferences::defaultEdges,
-          storedSpeed(defaults_), storedReverse(defaults_), hooks_.clock))),
+          Preferences::speed.read(defaults_), Preferences::reverseScroll.read(defaults_),
+          hooks_.clock))),
       panel_(&window_->scrollPanel()) {
   wirePanel();
   showPreferences();
@@ -44,24 +31,24 @@ SettingsPresenter::~SettingsPresenter() = default;
 void SettingsPresenter::wirePanel() {
   ScrollEdgePanel& p = *panel_;
   p.onReverseChange = [this](bool on) {
-    defaults_.set("reverseScroll", on);
+    Preferences::reverseScroll.write(defaults_, on);
     hooks_.applyPreferences();
   };
   p.onSideChange = [this](bool sideSki, bool skiReversed) {
-    defaults_.set("skiReversed", skiReversed);
-    defaults_.set("sideSki", sideSki);
+    Preferences::skiReversed.write(defaults_, skiReversed);
+    Preferences::sideSki.write(defaults_, sideSki);
     hooks_.applyPreferences();
   };
   p.onChange = [this](const EdgeValues& values) { writeEdges(values); };
   p.onStopChange = [this](double forward, double back, double right, double left) {
     const double gaps[] = {forward, back, right, left};
-    for (size_t i = 0; i < EnginePreferences::stopKeys.size(); ++i) {
-      defaults_.set(EnginePreferences::stopKeys[i], gaps[i]);
+    for (size_t i = 0; i < Preferences::stops.size(); ++i) {
+      Preferences::stops[i]->write(defaults_, gaps[i]);
     }
     hooks_.applyPreferences();
   };
   p.onSpeedChange = [this](double speed) {
-    defaults_.set("speed", speed);
+    Preferences::speed.write(defaults_, speed);
     hooks_.applyPreferences();
   };
   // Recenter and the live view reach the engine directly, under the controller's lock.
@@ -76,7 +63,7 @@ void SettingsPresenter::wirePanel() {
 void SettingsPresenter::writeEdges(const EdgeValues& values) {
   // All ten on every change, then the engine once.
   for (size_t i = 0; i < EdgeValues::count; ++i) {
-    defaults_.set(EnginePreferences::edgeKeys[i], values[i]);
+    Preferences::edges[i]->write(defaults_, values[i]);
   }
   hooks_.applyPreferences();
 }
@@ -88,8 +75,8 @@ void SettingsPresenter::addTabs() {
   window_->addTab(
       QString::fromUtf8(ZoomTab::title), QStringLiteral("zoom-in"), zoom.release(), [this] {
         // Off while "zoomDisabled" is missing or set; else keys or scroll.
-        const bool off = !defaults_.has("zoomDisabled") || defaults_.boolValue("zoomDisabled");
-        zoom_->showSelected(off ? 0 : defaults_.boolValue("zoomWithScroll") ? 2 : 1);
+        const bool off = Preferences::zoomDisabled.read(defaults_);
+        zoom_->showSelected(off ? 0 : Preferences::zoomWithScroll.read(defaults_) ? 2 : 1);
       });
 
   addChairTabs();
@@ -113,7 +100,7 @@ void SettingsPresenter::addTabs() {
   window_->addTab(QString::fromUtf8(GeneralTab::title), QStringLiteral("preferences-system"),
                   general.release(), [this] {
                     GeneralTab::State state;
-                    state.showInDock = defaults_.boolValue("showInDock");
+                    state.showInDock = Preferences::showInDock.read(defaults_);
                     Usage* usage = hooks_.usage;
                     state.reminders = usage && usage->remindersOn();
                     state.shareUsage = usage && usage->sharing();
@@ -182,9 +169,9 @@ void SettingsPresenter::refresh() {
 }
 
 void SettingsPresenter::showPreferences() {
-  panel_->setSideSki(defaults_.boolValue("sideSki"));
-  panel_->setSkiReversed(defaults_.boolValue("skiReversed"));
-  const bool wasd = EnginePreferences::mode(defaults_) == Mode::wasd;
+  panel_->setSideSki(Preferences::sideSki.read(defaults_));
+  panel_->setSkiReversed(Preferences::skiReversed.read(defaults_));
+  const bool wasd = Preferences::mode.read(defaults_) == Mode::wasd;
   panel_->setWasd(wasd);
   if (wasd) {
     const auto gaps = EnginePreferences::stopGaps(defaults_);
@@ -200,10 +187,10 @@ bool SettingsPresenter::visible() const {
 
 void SettingsPresenter::zoomRadio(int tag) {
   if (tag != 0) {
-    defaults_.set("zoomWithScroll", tag != 1);
+    Preferences::zoomWithScroll.write(defaults_, tag != 1);
     hooks_.applyPreferences();
   }
-  defaults_.set("zoomDisabled", tag == 0);
+  Preferences::zoomDisabled.write(defaults_, tag == 0);
   hooks_.applyPreferences();
   refresh();
 }

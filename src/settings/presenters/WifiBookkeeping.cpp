@@ -3,12 +3,13 @@
 #include "chair/controller/SettingsChair.h"
 #include "chair/wifi/SavedNetworks.h"
 #include "platform/Defaults.h"
+#include "settings/Preferences.h"
 
 namespace oskavel {
 
 bool WifiBookkeeping::pass(SettingsChair& chair) {
-  if (defaults_.boolValue("wifiOffPending") && chair.canSetUpWifi()) {
-    defaults_.set("wifiOffPending", false);
+  if (Preferences::wifiOffPending.read(defaults_) && chair.canSetUpWifi()) {
+    Preferences::wifiOffPending.write(defaults_, false);
     chair.turnOffWifi();
   }
 
@@ -23,9 +24,9 @@ bool WifiBookkeeping::pass(SettingsChair& chair) {
   pending_.reset();
   switch (state.kind) {
     case WifiSetupState::Kind::done:
-      defaults_.set("wifiHost", state.host);
-      defaults_.set("wifiOff", false);
-      defaults_.set("wifiOffPending", false);
+      Preferences::wifiHost.write(defaults_, state.host);
+      Preferences::wifiOff.write(defaults_, false);
+      Preferences::wifiOffPending.write(defaults_, false);
       if (pending && savedNetworks_) {
         savedNetworks_->save(pending->password, pending->ssid);
       }

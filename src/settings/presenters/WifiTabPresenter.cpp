@@ -10,6 +10,7 @@
 #include "chair/wifi/SavedNetworks.h"
 #include "chair/wifi/WifiText.h"
 #include "platform/Defaults.h"
+#include "settings/Preferences.h"
 #include "settings/WifiTab.h"
 #include "settings/presenters/WifiBookkeeping.h"
 
@@ -18,14 +19,6 @@ namespace oskavel {
 namespace {
 
 using Tone = WifiTabTexts::Tone;
-
-std::optional<std::string> stored(const Defaults& defaults, const std::string& key) {
-  auto value = defaults.stringValue(key);
-  if (!value || value->empty()) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 void call(const std::function<void()>& action) {
   if (action) {
@@ -58,7 +51,7 @@ WifiTabPresenter::WifiTabPresenter(Hooks hooks) : hooks_(std::move(hooks)), tab_
 
   fillWifiNetworks();
   std::string name;
-  if (auto ssid = stored(*hooks_.defaults, "wifiSSID")) {
+  if (auto ssid = Preferences::wifiSSID.read(*hooks_.defaults)) {
     name = *ssid;
   } else if (const MacNetwork::Link mac = link(); mac.kind == MacNetwork::Link::Kind::wifi) {
     name = mac.name.value_or("");
@@ -83,15 +76,15 @@ void WifiTabPresenter::refresh() {
   WifiTabTexts::Facts facts;
   facts.state = chair.wifiSetupState();
   facts.running = chair.status().kind == ChairStatus::Kind::running;
-  facts.host = stored(defaults, "wifiHost");
-  facts.ssid = stored(defaults, "wifiSSID");
+  facts.host = Preferences::wifiHost.read(defaults);
+  facts.ssid = Preferences::wifiSSID.read(defaults);
   facts.chair = chair.wifiChairStatus();
   facts.seen = chair.wifiLastSeen();
   facts.onWifi = chair.isOnWifi();
   facts.senderAddress = chair.wifiSenderAddress();
   facts.now = chair.now();
-  facts.wifiOff = defaults.boolValue("wifiOff");
-  facts.wifiOffPending = defaults.boolValue("wifiOffPending");
+  facts.wifiOff = Preferences::wifiOff.read(defaults);
+  facts.wifiOffPending = Preferences::wifiOffPending.read(defaults);
   facts.mac = link();
   if (hooks_.network) {
     facts.canAskForName = hooks_.network->canAskForName();
@@ -122,7 +115,7 @@ void WifiTabPresenter::startWifiSetup() {
     tab_->setResult({*problem, Tone::red, true});
     return;
   }
-  hooks_.defaults->set("wifiSSID", name);
+  Preferences::wifiSSID.write(*hooks_.defaults, name);
   if (hooks_.bookkeeping) {
     hooks_.bookkeeping->setPending({name, password});
   }
@@ -141,14 +134,14 @@ void WifiTabPresenter::checkWifi() {
 
 void WifiTabPresenter::turnOffWifi() {
   Defaults& defaults = *hooks_.defaults;
-  defaults.remove("wifiHost");
-  defaults.set("wifiOff", true);
+  Preferences::wifiHost.remove(defaults);
+  Preferences::wifiOff.write(defaults, true);
   clearResult();
   if (hooks_.chair->canSetUpWifi()) {
     hooks_.chair->turnOffWifi();
   } else {
     // Sent by the status timer once the cable is back.
-    defaults.set("wifiOffPending", true);
+    Preferences::wifiOffPending.write(defaults, true);
   }
   call(hooks_.refreshSettings);
 }

@@ -139,9 +139,7 @@ inline ChairSession session(double start, int minutes, double activePerMinute,
 // hub, the usage log) and fakes for the sync server and the controller.
 struct ActivityFixture {
   ActivityFixture()
-      : hub(log, announcer, defaults,
-            {StepEstimators::defaultStride, StepEstimators::defaultScale,
-             StepEstimators::calibrationCadence},
+      : hub(log, announcer, defaults, {StepEstimators::calibrationCadence},
             [](std::function<void()> work) { work(); }) {}
 
   ActivityModel::Sources sources(bool withChair = true, bool withUsage = true) {

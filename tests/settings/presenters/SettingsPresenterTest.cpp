@@ -13,7 +13,6 @@
 #include "platform/NetworkThread.h"
 #include "settings/EdgeMeter.h"
 #include "settings/EdgePad.h"
-#include "settings/EnginePreferences.h"
 #include "settings/SettingsWindow.h"
 #include "settings/WidgetEvents.h"
 #include "settings/ZoomTab.h"
@@ -99,7 +98,9 @@ TEST_F(SettingsWindowTest, ScrollControlsWriteTheirKeysAndReachTheEngine) {
   const ViewRect b = viewBounds(pad);
   drag(pad, pad.model().anchor(b, Side::forward), pad.model().toPoints(b, {0, 40}));
   const auto saved = stored();
-  for (const auto& key : EnginePreferences::edgeKeys) {
+  for (const char* key :
+       {"edgeForward", "edgeBack", "edgeRight", "edgeLeft", "edgeRamp", "edgeRampBack",
+        "edgeRampSide", "edgeTurnRight", "edgeTurnLeft", "edgeRampTurn"}) {
     EXPECT_TRUE(saved.has(key)) << key;
   }
   EXPECT_EQ(saved.doubleValue("edgeForward"), 40);
