@@ -1,77 +1,87 @@
-#include <QDateTime>
-#include <QRegularExpression>
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "activity/format/Fmt.h"
-#include "base/SaturatingCast.h"
+#include "activity/format/IcuText.h"
 
 namespace oskavel {
 
 namespace {
 
-// Beyond 300,000 years either way no date means anything; the bound keeps the
-// calendar's arithmetic in range.
+// Fields, not their order or punctuation: the locale's generator makes the pattern.
+constexpr const char* weekdayDayMonth = "EEEdMMM";
+constexpr const char* weekdayDayMonthTime = "EEEdMMMjm";
+constexpr const char* hourMinute = "jm";
+
+// Beyond 300,000 years either way no date means anything; the bound keeps it within
+// the calendar's range.
 constexpr double farthestSeconds = 1e13;
 
-QDateTime local(Date date) {
+UDate icuDate(Date date) {
   const double s = std::isfinite(date.secondsSince1970)
                        ? std::clamp(date.secondsSince1970, -farthestSeconds, farthestSeconds)
                        : 0;
-  return QDateTime::fromMSecsSinceEpoch(saturatingCast<qint64>(std::floor(s * 1000)));
+  return s * 1000;
 }
 
-struct Unit {
-  double seconds;
-  const char* one;
-  const char* many;
-};
+// The locale's own pattern for a skeleton. Building a generator reads much of the
+// locale's data, so each locale's patterns are worked out once per thread.
+icu::UnicodeString bestPattern(const icu::Locale& locale, const char* skeleton) {
+  thread_local std::map<std::string, icu::UnicodeString> patterns;
+  const std::string key = std::string(locale.getName()) + '|' + skeleton;
+  auto [it, fresh] = patterns.try_emplace(key);
+  if (fresh) {
+    const icu::UnicodeString fields = icu::UnicodeString::fromUTF8(skeleton);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    icu::UnicodeString pattern;
+    if (U_SUCCESS(status) && generator) {
+      pattern = generator->getBestPattern(fields, status);
+    }
+    // A skeleton is a pattern too, if a plain one.
+    it->second = U_SUCCESS(status) && !pattern.isEmpty() ? pattern : fields;
+  }
+  return it->second;
+}
 
-// Largest first; months and years as their average length.
-constexpr Unit units[] = {
-    {365.2425 * 86400, "year", "years"},
-    {30.436875 * 86400, "month", "months"},
-    {7 * 86400, "week", "weeks"},
-    {86400, "day", "days"},
-    {3600, "hour", "hours"},
-    {60, "minute", "minutes"},
-    {1, "second", "seconds"},
-};
+// The date in the system's time zone, by the locale's pattern for `skeleton`.
+QString format(Date date, const QLocale& locale, const char* skeleton) {
+  const icu::Locale icu = icu_text::locale(locale);
+  UErrorCode status = U_ZERO_ERROR;
+  icu::SimpleDateFormat formatter(bestPattern(icu, skeleton), icu, status);
+  if (U_FAILURE(status)) {
+    status = U_ZERO_ERROR;
+    icu::SimpleDateFormat plain(icu::UnicodeString::fromUTF8(skeleton), icu::Locale::getRoot(),
+                                status);
+    icu::UnicodeString text;
+    return U_SUCCESS(status) ? icu_text::toQString(plain.format(icuDate(date), text)) : QString();
+  }
+  icu::UnicodeString text;
+  return icu_text::toQString(formatter.format(icuDate(date), text));
+}
 
 }  // namespace
 
 QString Fmt::time(Date date, const QLocale& locale) {
-  // Some locales (C among them) write seconds in their short form; a clock time here
-  // never needs them.
-  static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
-  QString format = locale.timeFormat(QLocale::ShortFormat);
-  format.remove(seconds);
-  return locale.toString(local(date).time(), format);
+  return format(date, locale, hourMinute);
 }
 
 QString Fmt::day(Date date, const QLocale& locale) {
-  return locale.toString(local(date).date(), QStringLiteral("ddd d MMM"));
+  return format(date, locale, weekdayDayMonth);
 }
 
 QString Fmt::sessionRange(const ChairSession& session, const QLocale& locale) {
-  return day(session.start, locale) + QStringLiteral(", ") + time(session.start, locale) +
-         QChar(0x2013) + time(session.end, locale);
-}
-
-QString Fmt::relative(Date date, Date now) {
-  const double delta = std::isfinite(date - now) ? date - now : 0;
-  const double distance = std::fabs(delta);
-  const Unit* unit = &units[std::size(units) - 1];
-  for (const Unit& u : units) {
-    if (distance >= u.seconds) {
-      unit = &u;
-      break;
-    }
-  }
-  const auto count = saturatingCast<int64_t>(std::floor(distance / unit->seconds));
-  const QString amount = QString::number(count) + QLatin1Char(' ') +
-                         QLatin1String(count == 1 ? unit->one : unit->many);
-  return delta < 0 ? amount + QStringLiteral(" ago") : QStringLiteral("in ") + amount;
+  // The start's day and time as the locale joins them; the end's time only, also
+  // past midnight.
+  return format(session.start, locale, weekdayDayMonthTime) + QChar(0x2013) +
+         time(session.end, locale);
 }
 
 }  // namespace oskavel

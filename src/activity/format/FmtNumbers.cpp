@@ -33,9 +33,9 @@ QString Fmt::integer(int64_t n, const QLocale& locale) {
   return text.isEmpty() ? QString::number(n) : text;
 }
 
-QString Fmt::distance(double meters, const QLocale& locale) {
+QString Fmt::distance(double meters, const QLocale& locale, Units units) {
   const double m = std::isfinite(meters) ? meters : 0;
-  const bool miles = locale.measurementSystem() != QLocale::MetricSystem;
+  const bool miles = units == Units::locale && locale.measurementSystem() != QLocale::MetricSystem;
   const double small = miles ? m / metresPerFoot : m;
   const double perLarge = miles ? feetPerMile : metresPerKilometre;
   // The unit first: the large one once the small one would round to a whole large one.

@@ -35,7 +35,7 @@ class Bars : public QWidget {
   ActivityStyle::Tone color() const { return color_; }
   // The largest value, at least 1.
   double top() const;
-  // "Tue 5 Mar: 1,234" for the hovered day ("rest day" for none), else "Max 1,234".
+  // "Wed, 5 Mar: 1,234" for the hovered day ("rest day" for none), else "Max 1,234".
   QString caption() const;
   // The day under the pointer; kept when the days are replaced.
   const std::optional<std::string>& hover() const { return hover_; }

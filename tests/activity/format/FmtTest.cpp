@@ -80,6 +80,54 @@ TEST(FmtTest, DistanceChoosesTheUnitThenItsDigits) {
   }
 }
 
+// Sets the default locale, as the user's language and region would, for one case.
+class DefaultLocale {
+ public:
+  explicit DefaultLocale(const char* name) {
+    QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+  }
+  ~DefaultLocale() { QLocale::setDefault(before_); }
+  DefaultLocale(const DefaultLocale&) = delete;
+  DefaultLocale& operator=(const DefaultLocale&) = delete;
+
+ private:
+  QLocale before_;
+};
+
+// Locale data differs on whether a plain or a narrow space precedes AM and PM.
+QString plainSpaces(QString text) {
+  return text.replace(QChar(0x202F), QLatin1Char(' '));
+}
+
+TEST(FmtTest, DayIsWrittenInEachLocalesOwnOrderAndWords) {
+  const struct {
+    const char* locale;
+    const char* text;
+  } cases[] = {
+      {"en_US", "Wed, Mar 5"},
+      {"en_GB", "Wed, 5 Mar"},
+      {"de_DE", "Mi., 5. M\u00e4rz"},
+      {"fr_FR", "mer. 5 mars"},
+      {"ja_JP", "3\u67085\u65e5(\u6c34)"},
+  };
+  for (const auto& c : cases) {
+    const DefaultLocale locale(c.locale);
+    EXPECT_EQ(Fmt::day(at(2025, 3, 5, 0, 0)), QString::fromUtf8(c.text)) << c.locale;
+    EXPECT_EQ(Fmt::day(at(2025, 3, 5, 23, 59)), QString::fromUtf8(c.text)) << c.locale;
+  }
+}
+
+TEST(FmtTest, DatesBeyondAnyCalendarReadAsItsFarthestDay) {
+  const DefaultLocale locale("en_GB");
+  const Date farthest{1e13};
+  EXPECT_FALSE(Fmt::day(farthest).isEmpty());
+  for (const double seconds : {1e300, 1.7e308}) {
+    EXPECT_EQ(Fmt::day(Date{seconds}), Fmt::day(farthest)) << seconds;
+    EXPECT_EQ(Fmt::time(Date{seconds}), Fmt::time(farthest)) << seconds;
+    EXPECT_EQ(Fmt::day(Date{-seconds}), Fmt::day(Date{-1e13})) << seconds;
+  }
+}
+
 TEST(FmtTest, SessionRangeWritesTheStartsDayAndBothTimes) {
   ChairSession overMidnight;
   overMidnight.start = at(2025, 3, 5, 23, 50);
@@ -88,38 +136,18 @@ TEST(FmtTest, SessionRangeWritesTheStartsDayAndBothTimes) {
     const char* locale;
     const char* text;
   } cases[] = {
-      {"en_GB", "Wed 5 Mar, 23:50\u201300:20"},
-      {"en_US", "Wed 5 Mar, 11:50\u202fPM\u201312:20\u202fAM"},
-      {"C", "Wed 5 Mar, 23:50\u201300:20"},  // the short time without its seconds
+      {"en_GB", "Wed, 5 Mar, 23:50\u201300:20"},
+      {"en_US", "Wed, Mar 5, 11:50 PM\u201312:20 AM"},
+      {"de_DE", "Mi., 5. M\u00e4rz, 23:50\u201300:20"},
+      {"ja_JP", "3\u67085\u65e5(\u6c34) 23:50\u20130:20"},
   };
   for (const auto& c : cases) {
-    QString expected = QString::fromUtf8(c.text);
-    QString text = Fmt::sessionRange(overMidnight, QLocale(QString::fromLatin1(c.locale)));
-    // Locale data differs on whether a plain or a narrow space precedes AM and PM.
-    text.replace(QChar(0x202F), QLatin1Char(' '));
-    expected.replace(QChar(0x202F), QLatin1Char(' '));
-    EXPECT_EQ(text, expected) << c.locale;
+    const DefaultLocale locale(c.locale);
+    EXPECT_EQ(plainSpaces(Fmt::sessionRange(overMidnight)), QString::fromUtf8(c.text)) << c.locale;
   }
 }
 
-TEST(FmtTest, DayWritesWeekdayDayAndMonth) {
-  EXPECT_EQ(Fmt::day(at(2025, 3, 5, 0, 0), QLocale(u"en_GB"_s)), u"Wed 5 Mar"_s);
-  EXPECT_EQ(Fmt::day(at(2025, 3, 5, 23, 59), QLocale(u"de_DE"_s)),
-            QString::fromUtf8("Mi. 5 M\u00e4rz"));
-}
-
-TEST(FmtTest, DatesBeyondAnyCalendarReadAsItsFarthestDay) {
-  const QLocale locale(u"en_GB"_s);
-  const Date farthest{1e13};
-  EXPECT_FALSE(Fmt::day(farthest, locale).isEmpty());
-  for (const double seconds : {1e300, 1.7e308}) {
-    EXPECT_EQ(Fmt::day(Date{seconds}, locale), Fmt::day(farthest, locale)) << seconds;
-    EXPECT_EQ(Fmt::time(Date{seconds}, locale), Fmt::time(farthest, locale)) << seconds;
-    EXPECT_EQ(Fmt::day(Date{-seconds}, locale), Fmt::day(Date{-1e13}, locale)) << seconds;
-  }
-}
-
-TEST(FmtTest, RelativeNamesTheLargestWholeUnit) {
+TEST(FmtTest, RelativeNamesTheLargestUnitAndCountsDownRoundingUp) {
   const Date now{1741186800};
   const struct {
     double delta;
@@ -127,21 +155,54 @@ TEST(FmtTest, RelativeNamesTheLargestWholeUnit) {
   } cases[] = {
       {-30, "30 seconds ago"},
       {-60, "1 minute ago"},
-      {-3599, "59 minutes ago"},
+      {-3599, "59 minutes ago"},  // what is past rounds down
       {-3600, "1 hour ago"},
       {-2 * 86400.0, "2 days ago"},
       {-8 * 86400.0, "1 week ago"},
       {-40 * 86400.0, "1 month ago"},
       {-800 * 86400.0, "2 years ago"},
-      {300, "in 5 minutes"},
-      {299, "in 4 minutes"},
-      {0.5, "in 0 seconds"},
-      {1e300, "in 9223372036854775807 years"},
-      {-1e300, "9223372036854775807 years ago"},
+      {-0.4, "now"},
+      {0, "now"},
+      {300, "in 5 minutes"},  // a fresh five-minute code
+      {299, "in 5 minutes"},
+      {240.5, "in 5 minutes"},
+      {240, "in 4 minutes"},
+      {61, "in 2 minutes"},
+      {60, "in 1 minute"},
+      {59.2, "in 1 minute"},  // rounded up to a whole minute, told as one
+      {59, "in 59 seconds"},
+      {0.5, "in 1 second"},  // never "in 0 seconds" while time is left
+      {3599, "in 1 hour"},
+      {6.5 * 86400, "in 1 week"},
   };
+  const DefaultLocale locale("en_US");
   for (const auto& c : cases) {
     EXPECT_EQ(Fmt::relative(now + c.delta, now), QString::fromUtf8(c.text)) << c.delta;
   }
+}
+
+TEST(FmtTest, RelativeSpeaksTheLocalesLanguage) {
+  const Date now{1741186800};
+  const struct {
+    const char* locale;
+    double delta;
+    const char* text;
+  } cases[] = {
+      {"de_DE", -7200, "vor 2 Stunden"},   {"de_DE", 299, "in 5 Minuten"},
+      {"fr_FR", -7200, "il y a 2 heures"}, {"fr_FR", 299, "dans 5 minutes"},
+      {"ja_JP", 299, "5 \u5206\u5f8c"},    {"en_GB", -86400, "1 day ago"},
+  };
+  for (const auto& c : cases) {
+    const DefaultLocale locale(c.locale);
+    EXPECT_EQ(Fmt::relative(now + c.delta, now), QString::fromUtf8(c.text))
+        << c.delta << " in " << c.locale;
+  }
+}
+
+TEST(FmtTest, MetricDistanceIgnoresTheLocalesMiles) {
+  EXPECT_EQ(Fmt::distance(400, QLocale(u"en_US"_s), Fmt::Units::metric), u"400 m"_s);
+  EXPECT_EQ(Fmt::distance(1234.5, QLocale(u"en_US"_s), Fmt::Units::metric), u"1.23 km"_s);
+  EXPECT_EQ(Fmt::distance(400, QLocale(u"en_US"_s)), u"1,312 ft"_s);
 }
 
 }  // namespace

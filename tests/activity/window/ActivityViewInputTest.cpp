@@ -77,11 +77,11 @@ TEST_F(ActivityViewInputTest, EscapeClosesThePairingCodeThenTheWindow) {
 
 TEST_F(ActivityViewInputTest, ArrowKeysWalkTheBarsAndTheCaptionFollows) {
   bars->setFocus();
-  EXPECT_EQ(bars->caption(), u"Wed 5 Mar: 7,200"_s) << "focus starts on today";
+  EXPECT_EQ(bars->caption(), u"Wed, 5 Mar: 7,200"_s) << "focus starts on today";
   QTest::keyClick(bars, Qt::Key_Home);
-  EXPECT_EQ(bars->caption(), u"Thu 20 Feb: 1,829"_s);
+  EXPECT_EQ(bars->caption(), u"Thu, 20 Feb: 1,829"_s);
   QTest::keyClick(bars, Qt::Key_Right);
-  EXPECT_EQ(bars->caption(), u"Fri 21 Feb: 1,104"_s);
+  EXPECT_EQ(bars->caption(), u"Fri, 21 Feb: 1,104"_s);
   bars->clearFocus();
   EXPECT_EQ(bars->caption(), u"Max 7,200"_s);
 }
@@ -91,13 +91,13 @@ TEST_F(ActivityViewInputTest, HoverNamesTheDayAndSurvivesAReload) {
   const std::string restDay = bars->days()[4].day;
   QTest::mouseMove(bars, bars->columnRect(4).center().toPoint());
   ASSERT_EQ(bars->hover(), restDay);
-  EXPECT_EQ(bars->caption(), u"Sat 8 Feb: rest day"_s);
+  EXPECT_EQ(bars->caption(), u"Sat, 8 Feb: rest day"_s);
   window->refresh();
   EXPECT_EQ(bars->hover(), restDay) << "a reload keeps the hover";
 
   // Another bar straight away keeps the new one; the gap between bars clears it.
   QTest::mouseMove(bars, bars->columnRect(29).center().toPoint());
-  EXPECT_EQ(bars->caption(), u"Wed 5 Mar: 7,200"_s);
+  EXPECT_EQ(bars->caption(), u"Wed, 5 Mar: 7,200"_s);
   const QRectF a = bars->columnRect(28);
   QTest::mouseMove(bars,
                    QPoint(static_cast<int>(a.right() + 1.5), static_cast<int>(a.center().y())));
@@ -107,7 +107,7 @@ TEST_F(ActivityViewInputTest, HoverNamesTheDayAndSurvivesAReload) {
   QTest::mouseMove(bars, bars->columnRect(29).center().toPoint());
   view->chart()->metricPicker()->segments()[1]->click();
   EXPECT_EQ(bars->color(), ActivityStyle::Tone::accent);
-  EXPECT_EQ(bars->caption(), u"Wed 5 Mar: 1 h 15 min"_s);
+  EXPECT_EQ(bars->caption(), u"Wed, 5 Mar: 1 h 15 min"_s);
   // A range without the hovered day shows the "Max" caption.
   QTest::mouseMove(bars, bars->columnRect(4).center().toPoint());
   view->chart()->rangePicker()->segments()[0]->click();
@@ -136,7 +136,7 @@ TEST_F(ActivityViewInputTest, ScreenReadersReadTilesGoalAndBars) {
   ASSERT_EQ(chart->childCount(), 14);
   QAccessibleInterface* today = chart->child(13);
   ASSERT_TRUE(today);
-  EXPECT_EQ(today->text(QAccessible::Name), u"Wed 5 Mar"_s);
+  EXPECT_EQ(today->text(QAccessible::Name), u"Wed, 5 Mar"_s);
   EXPECT_EQ(today->text(QAccessible::Value), u"7,200"_s);
   EXPECT_EQ(chart->indexOfChild(today), 13);
   EXPECT_EQ(today->parent(), chart);

@@ -123,7 +123,7 @@ TEST_F(ActivityViewTest, OneDay) {
 
   const auto rows = view.sessionsList()->rows();
   ASSERT_EQ(rows.size(), 1u) << "the 20 s session is not listed";
-  EXPECT_EQ(rows[0]->range()->text(), u"Wed 5 Mar, 09:00\u201309:24"_s);
+  EXPECT_EQ(rows[0]->range()->text(), u"Wed, 5 Mar, 09:00\u201309:24"_s);
   EXPECT_EQ(rows[0]->moving()->text(), u"25 min moving"_s);
   EXPECT_EQ(rows[0]->steps()->text(), u"1,500 steps"_s);
   EXPECT_EQ(rows[0]->range()->width(), SessionRow::rangeWidth);
@@ -184,6 +184,15 @@ TEST_F(ActivityViewTest, PairingOpen) {
   EXPECT_EQ(box.code()->text(), u"042 917"_s);
   EXPECT_EQ(box.expiry()->text(), u"Expires in 5 minutes"_s);
   EXPECT_GE(box.code()->height(), 2 * box.expiry()->height()) << "the code stands out";
+  // The countdown rounds up: never less time than is left, never "0 seconds".
+  offset = 0.5;
+  window->refresh();
+  EXPECT_EQ(box.expiry()->text(), u"Expires in 5 minutes"_s);
+  offset = 299.5;
+  window->refresh();
+  EXPECT_EQ(box.expiry()->text(), u"Expires in 1 second"_s);
+  offset = 0;
+  window->refresh();
 
   box.cancelButton()->click();
   EXPECT_FALSE(shown(&box));

@@ -100,9 +100,9 @@ TEST_F(BarsTest, HeightsScaleToTheTopWithAVisibleMinimum) {
 TEST_F(BarsTest, HoverNamesItsDayUntilItLeavesTheDays) {
   show({0, 1234});
   bars.setHover("2025-03-01");
-  EXPECT_EQ(bars.caption(), u"Sat 1 Mar: rest day"_s);
+  EXPECT_EQ(bars.caption(), u"Sat, 1 Mar: rest day"_s);
   bars.setHover("2025-03-02");
-  EXPECT_EQ(bars.caption(), u"Sun 2 Mar: 1,234"_s);
+  EXPECT_EQ(bars.caption(), u"Sun, 2 Mar: 1,234"_s);
   bars.setHover("2025-02-01");
   EXPECT_EQ(bars.caption(), u"Max 1,234"_s) << "a key no longer among the days";
   bars.setHover(std::nullopt);
