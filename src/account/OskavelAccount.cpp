@@ -1,18 +1,9 @@
 #include "account/OskavelAccount.h"
 
 #include "platform/Keychain.h"
-#include "platform/SharedInstance.h"
 #include "platform/WebAuthSession.h"
 
 namespace oskavel {
-
-namespace {
-
-// Kept for the life of the process: never destroyed, so no reply can outlive it and
-// nothing of Qt is torn down after the application object has gone.
-SharedInstance<OskavelAccount> sharedAccount("OskavelAccount");
-
-}  // namespace
 
 OskavelAccount::OskavelAccount(Keychain& keychain, WebAuthSession& browser, DaysSource days,
                                Options options, QObject* parent)
@@ -29,14 +20,6 @@ OskavelAccount::OskavelAccount(Keychain& keychain, WebAuthSession& browser, Days
 }
 
 OskavelAccount::~OskavelAccount() = default;
-
-void OskavelAccount::installShared(std::unique_ptr<OskavelAccount> account) {
-  sharedAccount.install(std::move(account));
-}
-
-OskavelAccount& OskavelAccount::shared() {
-  return sharedAccount.get();
-}
 
 void OskavelAccount::setMessage(const std::optional<QString>& message) {
   if (message_ != message) {

@@ -73,11 +73,6 @@ class OskavelAccount : public QObject {
                  QObject* parent = nullptr);
   ~OskavelAccount() override;
 
-  // The process's one client, built by the application at start-up with the backends
-  // it chose.
-  static void installShared(std::unique_ptr<OskavelAccount> account);
-  static OskavelAccount& shared();
-
   // Published state.
   const std::optional<AuthSession>& session() const { return session_; }
   const std::optional<AccountProfile>& profile() const { return profile_; }

@@ -28,7 +28,7 @@ class Activity final : public SyncHub {
  public:
   static constexpr double saveInterval = 60;  // seconds between saves after records
 
-  // The step estimator's constants the hub works with (StepEstimators for the shared hub).
+  // The step estimator's constants the hub works with (StepEstimators for the application's hub).
   struct StepConstants {
     double calibrationCadence = 0;  // steps a minute assumed for a calibration walk
   };
@@ -50,10 +50,6 @@ class Activity final : public SyncHub {
   static std::unique_ptr<Activity> withSyncServer(ServerSetup setup);
   ~Activity() override;
 
-  // The process's hub, installed by the application at start-up; it lives as long
-  // as the process.
-  static void installShared(std::unique_ptr<Activity> hub);
-  static Activity& shared();
   // The phone server of a hub made withSyncServer (none for hubs built by hand).
   SyncServer* syncServer() const { return syncServer_; }
 

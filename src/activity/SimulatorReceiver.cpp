@@ -8,14 +8,11 @@
 #include "activity/SessionLog.h"
 #include "activity/SyncWire.h"
 #include "platform/Defaults.h"
-#include "platform/SharedInstance.h"
 #include "settings/Preferences.h"
 
 namespace oskavel {
 
 namespace {
-
-SharedInstance<SimulatorReceiver> sharedReceiver("SimulatorReceiver");
 
 constexpr double longestSession = 21600;  // six hours
 constexpr double futureAllowance = 60;
@@ -43,14 +40,6 @@ bool emptySerial(const std::optional<std::string>& serial) {
 }
 
 }  // namespace
-
-void SimulatorReceiver::installShared(std::unique_ptr<SimulatorReceiver> receiver) {
-  sharedReceiver.install(std::move(receiver));
-}
-
-SimulatorReceiver& SimulatorReceiver::shared() {
-  return sharedReceiver.get();
-}
 
 SimulatorReceiver::SimulatorReceiver(Activity& hub, NotificationBus& bus, const Defaults& defaults,
                                      Hooks hooks)

@@ -37,10 +37,6 @@ class SimulatorReceiver {
 
   static bool enabled(const Defaults& defaults);
 
-  // The process's hook, installed by the application at start-up; never destroyed.
-  static void installShared(std::unique_ptr<SimulatorReceiver> receiver);
-  static SimulatorReceiver& shared();
-
   // Main thread. Once, and only with the preference on: observes ping, record and
   // insert, and posts one pong so a waiting simulator learns the application is there.
   void start();

@@ -4,11 +4,14 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QTimer>
+#include <stdexcept>
 
 #include "app/AppAlerts.h"
 #include "app/AppArguments.h"
+#include "app/AppServices.h"
 #include "app/StatusMenuQt.h"
 #include "app/update/UpdateCheck.h"
+#include "engine/core/Engine.h"
 #include "platform/Defaults.h"
 #include "platform/LogCategories.h"
 #include "platform/MotionPreference.h"
@@ -46,11 +49,29 @@ const std::array<std::string_view, 18> AppDelegate::legacyKeys{
 
 const char* const AppDelegate::authCallbackPrefix = "oskavel://auth-callback";
 
+namespace {
+
+Defaults& required(Defaults* defaults) {
+  if (!defaults) {
+    throw std::invalid_argument("AppDelegate needs the preferences");
+  }
+  return *defaults;
+}
+
+std::shared_ptr<AppChair> required(std::shared_ptr<AppChair> chair) {
+  if (!chair) {
+    throw std::invalid_argument("AppDelegate needs the device controller");
+  }
+  return chair;
+}
+
+}  // namespace
+
 AppDelegate::AppDelegate(AppEnvironment environment)
     : env_(std::move(environment)),
-      defaults_(*env_.defaults),
+      defaults_(required(env_.defaults)),
+      controller_(required(env_.chair)),
       sink_(env_.sink),
-      engine_(Settings{}),
       wifi_(std::make_unique<WifiBookkeeping>(defaults_, env_.savedNetworks)) {
   if (!env_.clock) {
     env_.clock = [] {
@@ -68,22 +89,12 @@ AppDelegate::~AppDelegate() {
   statusItem_.reset();
 }
 
+// The key store and the controller on the engine were made by the composition root,
+// which also wired the services to each other and to this delegate (the controller's
+// changes, reminder clicks, the phones' changes, the step scaling).
 void AppDelegate::applicationDidFinishLaunching() {
   copyLegacyPreferences();
-  engine_.sink = sink_;
-
-  controller_ = env_.makeController(engine_);
-  controller_->setOnChange([self = QPointer<AppDelegate>(this)] {
-    // From the controller's threads: only schedule the refresh, never wait for it.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self] {
-          if (self) {
-            self->timerFired();
-          }
-        },
-        Qt::QueuedConnection);
-  });
+  controller_->withEngine([this](Engine& engine) { engine.sink = sink_; });
 
   // Linux has no application menu bar: the windows carry their own shortcuts.
   menu_ = std::make_unique<QMenu>();
@@ -110,38 +121,13 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   applyPreferences();
   controller_->start();
-
   if (env_.usage) {
-    env_.usage->onReminderClicked = [self = QPointer<AppDelegate>(this)] {
-      if (self) {
-        self->reopen();
-      }
-    };
-    if (env_.activity) {
-      // Every heartbeat, also an idle one, reaches the activity hub.
-      env_.usage->recordActivity = [activity = env_.activity](const ActivityFigures& figures) {
-        activity->record(figures);
-      };
-    }
     env_.usage->start(controller_);
   }
-  if (env_.activity) {
-    // The phones' changes reach the Activity window, open or closed, once it exists.
-    env_.activity->setOnSyncChange([self = QPointer<AppDelegate>(this)] {
-      if (AppDelegate* delegate = self.data()) {
-        delegate->refreshActivity();
-      }
-    });
-  }
-  if (env_.startAccount) {
-    env_.startAccount();
-  }
-  if (env_.activity) {
-    wireStepEstimation(*env_.activity);
-    env_.activity->start(controller_->stepEstimatorID());
-  }
-  if (env_.startSimulator) {
-    env_.startSimulator();
+  if (env_.services) {
+    env_.services->startAccount();
+    env_.services->startActivity(controller_->stepEstimatorID());
+    env_.services->startSimulator();
   }
 
   timer_ = new QTimer(this);
@@ -157,8 +143,8 @@ void AppDelegate::applicationDidFinishLaunching() {
                                      }
                                    });
 
-  if (env_.startUpdateChecks) {
-    env_.startUpdateChecks();
+  if (env_.services) {
+    env_.services->startUpdateChecks();
   }
 
   if (!Preferences::welcomed.read(defaults_)) {
@@ -175,35 +161,13 @@ void AppDelegate::applicationWillTerminate() {
     env_.usage->stop();
   }
   // After the last heartbeat has recorded into it.
-  if (env_.activity) {
-    env_.activity->stop();
+  if (env_.services) {
+    env_.services->stopActivity();
   }
-  if (controller_) {
-    // Stopped first: a stopped controller's output presses nothing again, so this
-    // release is the last word (released first, a pass in between pressed anew).
-    controller_->stop();
-    controller_->withEngine([](Engine& engine) { engine.releaseAll(); });
-  }
-}
-
-void AppDelegate::wireStepEstimation(ShellActivity& activity) {
-  controller_->setStrideLength(activity.stride());
-  controller_->setTravelScale(activity.travelScale());
-  // The hub keeps only a weak hold on the controller: it may be gone at shutdown.
-  std::weak_ptr<AppChair> weak = controller_;
-  activity.setOnTravelScale([weak](double scale) {
-    if (auto controller = weak.lock()) {
-      controller->setTravelScale(scale);
-    }
-  });
-  activity.setOnStride([weak](double meters) {
-    if (auto controller = weak.lock()) {
-      controller->setStrideLength(meters);
-    }
-  });
-  controller_->setOnCalibrated([&activity](double rawMeters, double seconds) {
-    activity.applyCalibration(rawMeters, seconds);
-  });
+  // Stopped first: a stopped controller's output presses nothing again, so this
+  // release is the last word (released first, a pass in between pressed anew).
+  controller_->stop();
+  controller_->withEngine([](Engine& engine) { engine.releaseAll(); });
 }
 
 void AppDelegate::copyLegacyPreferences() {
@@ -261,8 +225,8 @@ void AppDelegate::handleRequest(const QStringList& arguments) {
     if (argument.startsWith(QLatin1String(authCallbackPrefix))) {
       // Only the kind: the redirect carries a sign-in code.
       qCDebug(oskavelApp) << "a later launch handed over a sign-in redirect";
-      if (env_.handleAuthCallback) {
-        env_.handleAuthCallback(argument);
+      if (env_.services) {
+        env_.services->handleAuthCallback(argument);
       }
       return;
     }
@@ -288,12 +252,7 @@ void AppDelegate::setShowInDock(bool show) {
 }
 
 void AppDelegate::applyPreferences() {
-  auto apply = [this](Engine& engine) { EnginePreferences::apply(defaults_, engine); };
-  if (controller_) {
-    controller_->withEngine(apply);
-  } else {
-    apply(engine_);
-  }
+  controller_->withEngine([this](Engine& engine) { EnginePreferences::apply(defaults_, engine); });
   refreshSettingsPreferences();
   refreshIcon();
 }

@@ -17,11 +17,9 @@
 #include "app/AppChair.h"
 #include "app/HotKey.h"
 #include "app/MenuWindow.h"
-#include "app/ShellActivity.h"
 #include "app/StatusItem.h"
 #include "app/StatusMenu.h"
 #include "app/TrayIconState.h"
-#include "engine/core/Engine.h"
 #include "ui/Alert.h"
 
 #include <QMenu>
@@ -29,39 +27,36 @@ class QTimer;
 
 namespace oskavel {
 
+class AppServices;
 class Defaults;
 class GlobalHotKey;
 class MacNetwork;
 class SavedNetworks;
 class SettingsPresenter;
-class SaveHealth;
 class InputSink;
+class SaveHealth;
 class MotionPreference;
 class TrayHost;
 class UpdateCheck;
 class Usage;
 class WifiBookkeeping;
 
-// What the application delegate is built on; main() gives the real services, tests
-// give fakes.
+// What the application delegate is built on, every service already built and wired
+// to the others; the composition root gives the real ones, tests give fakes.
 struct AppEnvironment {
   Defaults* defaults = nullptr;
-  // The engine's event poster; the delegate keeps it alive, the engine refers to it.
+  // The device controller on the engine; required.
+  std::shared_ptr<AppChair> chair;
+  // The engine's event poster; the delegate keeps it alive and hands it to the engine
+  // at launch (the engine only refers to it).
   std::shared_ptr<InputSink> sink;
-  // Makes the device controller (with its key store on the data directory) on the
-  // delegate's engine.
-  std::function<std::shared_ptr<AppChair>(Engine&)> makeController;
   Usage* usage = nullptr;
-  // Activity tracking; none: the heartbeat records nothing beyond the usage log.
-  ShellActivity* activity = nullptr;
+  // The account, activity tracking, the simulator hook and the update schedule (none:
+  // only the controller and the usage service run).
+  AppServices* services = nullptr;
   // Makes the Activity window on the menu's first "Activity…" (none: the item is
-  // disabled). Called once the controller exists.
+  // disabled).
   std::function<std::unique_ptr<MenuWindow>()> makeActivityWindow;
-  // Starts the account client and the simulator hook (none: left out).
-  std::function<void()> startAccount;
-  std::function<void()> startSimulator;
-  // The browser's sign-in redirect, handed on by a later launch (none: ignored).
-  std::function<void(const QString& url)> handleAuthCallback;
   // Makes the status item for the desktop as it is now: in the tray when there is one.
   std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
   // Whether a tray is there, followed while running: the item is made again when a
@@ -87,8 +82,6 @@ struct AppEnvironment {
   std::vector<SaveHealth*> savedLogs;
   // The update check (none: no updates): the menu offers what it found.
   UpdateCheck* updates = nullptr;
-  // Starts the update schedule: the first check, the hourly one and those after wakes.
-  std::function<void()> startUpdateChecks;
   // The chair's Wi-Fi set-up: the saved Wi-Fi passwords (none: none are offered or
   // saved) and this computer's network (none: it reads as no network).
   SavedNetworks* savedNetworks = nullptr;
@@ -103,10 +96,9 @@ struct AppEnvironment {
   std::chrono::milliseconds animationInterval{33};
 };
 
-// The application's spine: starts and wires every service in order, keeps the tray
-// icon and its menu current, applies the preferences to the engine, answers the
-// menu's actions and the recenter hot key, welcomes a new user and shuts down in
-// order. Main thread.
+// The application's spine: starts every service in order, keeps the tray icon and its
+// menu current, applies the preferences to the engine, answers the menu's actions and
+// the recenter hot key, welcomes a new user and shuts down in order. Main thread.
 class AppDelegate : public QObject {
  public:
   static const char* const legacySuites[2];
@@ -115,6 +107,7 @@ class AppDelegate : public QObject {
   // Where the browser sends the account's sign-in back to.
   static const char* const authCallbackPrefix;
 
+  // Throws std::invalid_argument without defaults or a controller.
   explicit AppDelegate(AppEnvironment environment);
   ~AppDelegate() override;
 
@@ -172,8 +165,6 @@ class AppDelegate : public QObject {
   void animTick();
 
   // Inspection.
-  Engine& engine() { return engine_; }
-  AppChair* controller() { return controller_.get(); }
   StatusItem* statusItem() { return statusItem_.get(); }
   QMenu* menu() { return menu_.get(); }
   QMenu* openMenu() { return openMenu_; }
@@ -193,7 +184,6 @@ class AppDelegate : public QObject {
   bool reduceMotion() const;
   // A new status item when the tray came or went.
   void followTray();
-  void wireStepEstimation(ShellActivity& activity);
   void showMark(double dx, double dy);
   void askForAccessibility();
   void tellOfHistoryKeptAside();
@@ -205,9 +195,8 @@ class AppDelegate : public QObject {
 
   AppEnvironment env_;
   Defaults& defaults_;
-  std::shared_ptr<InputSink> sink_;
-  Engine engine_;
-  std::shared_ptr<AppChair> controller_;
+  const std::shared_ptr<AppChair> controller_;
+  const std::shared_ptr<InputSink> sink_;
   std::unique_ptr<StatusItem> statusItem_;
   std::unique_ptr<QMenu> menu_;
   std::unique_ptr<MenuWindow> activityWindow_;

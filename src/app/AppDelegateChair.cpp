@@ -13,7 +13,7 @@
 namespace oskavel {
 
 void AppDelegate::importKeys() {
-  if (!controller_ || !env_.runAlert) {
+  if (!env_.runAlert) {
     return;
   }
   KeyImportFlow::Hooks hooks;
@@ -29,7 +29,7 @@ void AppDelegate::importKeys() {
 }
 
 void AppDelegate::wifiTimerSteps() {
-  if (controller_ && wifi_->pass(controller_->settingsChair()) && settings_) {
+  if (wifi_->pass(controller_->settingsChair()) && settings_) {
     settings_->fillWifiNetworks();
   }
 }

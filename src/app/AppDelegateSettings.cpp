@@ -16,11 +16,7 @@ void AppDelegate::openSettings(const std::optional<QString>& tab) {
     hooks.defaults = &defaults_;
     hooks.usage = env_.usage;
     hooks.withEngine = [this](const std::function<void(Engine&)>& body) {
-      if (controller_) {
-        controller_->withEngine(body);
-      } else {
-        body(engine_);
-      }
+      controller_->withEngine(body);
     };
     hooks.applyPreferences = [this] { applyPreferences(); };
     hooks.setShowInDock = [this](bool show) { setShowInDock(show); };
@@ -32,9 +28,7 @@ void AppDelegate::openSettings(const std::optional<QString>& tab) {
     const QString version = QStringLiteral(OSKAVEL_VERSION);
     hooks.version = version.isEmpty() ? QStringLiteral("?") : version;
     hooks.releaseNotes = Updater::bullets(Updater::bundledNotes(Updater::currentVersion()));
-    if (controller_) {
-      hooks.chair = &controller_->settingsChair();
-    }
+    hooks.chair = &controller_->settingsChair();
     hooks.runAlert = env_.runAlert;
     hooks.savedNetworks = env_.savedNetworks;
     hooks.network = env_.macNetwork;

@@ -8,6 +8,7 @@
 #include "app/OskavelMark.h"
 #include "app/StatusMenuQt.h"
 #include "app/update/UpdateCheck.h"
+#include "engine/core/Engine.h"
 #include "platform/Defaults.h"
 #include "platform/SaveHealth.h"
 #include "settings/Preferences.h"
@@ -18,20 +19,18 @@ namespace oskavel {
 
 MenuSnapshot AppDelegate::menuSnapshot() {
   MenuSnapshot s;
-  if (controller_) {
-    const ChairSnapshot chair = controller_->snapshot();
-    s.status = chair.status;
-    s.label = chair.label;
-    s.isDemo = chair.isDemo;
-    s.onWifi = chair.onWifi;
-    s.gameClients = chair.gameClients;
-    s.gamesPlaying = chair.gamesPlaying;
-    s.demoActivity = chair.demoActivity;
-    s.wifiBusy = chair.wifiBusy;
-    s.keyFetchMessage = chair.keyFetchMessage;
-    s.canRetryKeyFetch = chair.canRetryKeyFetch;
-    controller_->withEngine([&](Engine& engine) { s.engineMuted = engine.isMuted(); });
-  }
+  const ChairSnapshot chair = controller_->snapshot();
+  s.status = chair.status;
+  s.label = chair.label;
+  s.isDemo = chair.isDemo;
+  s.onWifi = chair.onWifi;
+  s.gameClients = chair.gameClients;
+  s.gamesPlaying = chair.gamesPlaying;
+  s.demoActivity = chair.demoActivity;
+  s.wifiBusy = chair.wifiBusy;
+  s.keyFetchMessage = chair.keyFetchMessage;
+  s.canRetryKeyFetch = chair.canRetryKeyFetch;
+  controller_->withEngine([&](Engine& engine) { s.engineMuted = engine.isMuted(); });
   s.iconMuted = animator_.muted();
   s.wifiHostStored = Preferences::wifiHost.read(defaults_).has_value();
   s.wifiNeedsSetup = wifiAddressChanged().has_value();
@@ -127,9 +126,7 @@ void AppDelegate::refreshActivity() {
 }
 
 void AppDelegate::recenter() {
-  if (controller_) {
-    controller_->withEngine([](Engine& engine) { engine.recenter(); });
-  }
+  controller_->withEngine([](Engine& engine) { engine.recenter(); });
 }
 
 void AppDelegate::setMode(const std::string& raw) {
@@ -142,9 +139,7 @@ void AppDelegate::setMode(const std::string& raw) {
 }
 
 void AppDelegate::retryKeyFetch() {
-  if (controller_) {
-    controller_->retryKeyFetch();
-  }
+  controller_->retryKeyFetch();
   refreshIcon();
 }
 
@@ -184,8 +179,7 @@ void AppDelegate::refreshIcon() {
   if (!statusItem_) {
     return;
   }
-  const bool running =
-      controller_ && controller_->snapshot().status == MenuSnapshot::Status::running;
+  const bool running = controller_->snapshot().status == MenuSnapshot::Status::running;
   const TrayIconLook look =
       TrayIconLook::of(running, animator_.muted(), Preferences::mode.read(defaults_),
                        animator_.recenterPending(), reduceMotion());
@@ -215,7 +209,7 @@ void AppDelegate::refreshIcon() {
 }
 
 void AppDelegate::animTick() {
-  if (!statusItem_ || !controller_) {
+  if (!statusItem_) {
     return;
   }
   EngineReading r;

@@ -5,15 +5,7 @@
 #include <QNetworkReply>
 #include <QThread>
 
-#include "platform/SharedInstance.h"
-
 namespace oskavel {
-
-namespace {
-
-SharedInstance<NetworkThread> sharedThread("NetworkThread");
-
-}  // namespace
 
 // The QThread itself: builds the manager on its own stack, so the manager and every
 // reply are created, used and destroyed on this thread only.
@@ -61,14 +53,6 @@ NetworkThread::NetworkThread() : host_(std::make_unique<Host>(*this)) {
 
 NetworkThread::~NetworkThread() {
   stop();
-}
-
-void NetworkThread::installShared(std::unique_ptr<NetworkThread> thread) {
-  sharedThread.install(std::move(thread));
-}
-
-NetworkThread& NetworkThread::shared() {
-  return sharedThread.get();
 }
 
 bool NetworkThread::post(std::function<void(QNetworkAccessManager&)> work) {

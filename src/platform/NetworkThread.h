@@ -25,11 +25,6 @@ class NetworkThread {
   NetworkThread(const NetworkThread&) = delete;
   NetworkThread& operator=(const NetworkThread&) = delete;
 
-  // The process's network thread, installed by the application at start-up; it is
-  // stopped (stop()) before the QCoreApplication goes. Tests make their own.
-  static void installShared(std::unique_ptr<NetworkThread> thread);
-  static NetworkThread& shared();
-
   // Runs `work` on the network thread with its manager. Returns false, and drops
   // the work, when the thread has stopped.
   bool post(std::function<void(QNetworkAccessManager&)> work);

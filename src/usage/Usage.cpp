@@ -13,7 +13,6 @@
 #include "platform/DataFile.h"
 #include "platform/Defaults.h"
 #include "platform/Notifier.h"
-#include "platform/SharedInstance.h"
 #include "settings/Preferences.h"
 
 namespace oskavel {
@@ -37,8 +36,6 @@ int localHour(Usage::Date date) {
   localtime_r(&time, &local);
   return local.tm_hour;
 }
-
-SharedInstance<Usage> sharedUsage("Usage");
 
 }  // namespace
 
@@ -67,14 +64,6 @@ Usage::Usage(std::shared_ptr<UsageLog> log, Defaults& defaults, std::filesystem:
 }
 
 Usage::~Usage() = default;
-
-void Usage::installShared(std::unique_ptr<Usage> usage) {
-  sharedUsage.install(std::move(usage));
-}
-
-Usage& Usage::shared() {
-  return sharedUsage.get();
-}
 
 double Usage::since(Date then, Date now) const {
   if (then == Date::min()) {

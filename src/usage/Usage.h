@@ -70,11 +70,6 @@ class Usage : public QObject {
         Environment environment = {});
   ~Usage() override;
 
-  // The process's usage service, installed by the application before anything can
-  // count into it; read from any thread.
-  static void installShared(std::unique_ptr<Usage> usage);
-  static Usage& shared();
-
   const std::shared_ptr<UsageLog>& log() const { return log_; }
   const std::filesystem::path& markerPath() const { return marker_; }
 

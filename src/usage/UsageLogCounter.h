@@ -8,7 +8,7 @@
 namespace oskavel {
 
 // Counts the event poster's scrolls, zooms and clicks into a usage log (the
-// application hands it `Usage::shared().log`), each with the current time.
+// application hands it the usage service's log), each with the current time.
 class UsageLogCounter final : public UsageCounter {
  public:
   explicit UsageLogCounter(std::shared_ptr<UsageLog> log) : log_(std::move(log)) {}

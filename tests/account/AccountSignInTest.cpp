@@ -404,18 +404,5 @@ TEST_F(AccountSignIn, StartWhileSignedInReloadsAtOnce) {
   EXPECT_EQ(daysAsked, std::vector<int>{14});
 }
 
-TEST(AccountShared, TheSharedClientIsTheInstalledOneAndNoneBefore) {
-  EXPECT_THROW(OskavelAccount::shared(), std::logic_error);
-  // Backends that outlive the shared client, as the application's do.
-  static MemoryKeychain keychain;
-  static ScriptedWebAuthSession browser;
-  auto made = std::make_unique<OskavelAccount>(
-      keychain, browser, [](int) { return std::vector<ChairDay>{}; }, OskavelAccount::Options{});
-  OskavelAccount* installed = made.get();
-  OskavelAccount::installShared(std::move(made));
-  EXPECT_EQ(&OskavelAccount::shared(), installed);
-  EXPECT_FALSE(OskavelAccount::shared().isSignedIn());
-}
-
 }  // namespace
 }  // namespace oskavel

@@ -216,18 +216,12 @@ TEST_F(ActivityTest, StrideFromAPhoneIsStoredAndPassedOnThroughTheMainQueue) {
   runQueued();  // callbacks unset by the time the work runs do nothing
 }
 
-TEST(ActivitySharedTest, TheSharedHubIsTheInstalledOneAndNoneBefore) {
-  EXPECT_THROW(Activity::shared(), std::logic_error);
-  // What the hub refers to outlives it, as the application's parts do.
-  static SessionLog log(std::nullopt);
-  static RecordingSync sync;
-  static MemoryDefaults defaults;
-  auto made = std::make_unique<Activity>(log, sync, defaults, kSteps,
-                                         [](std::function<void()> work) { work(); });
-  Activity* installed = made.get();
-  Activity::installShared(std::move(made));
-  EXPECT_EQ(&Activity::shared(), installed);
-  EXPECT_EQ(Activity::shared().syncServer(), nullptr) << "a hand-built hub has no server";
+TEST(ActivityServerTest, AHandBuiltHubHasNoPhoneServer) {
+  SessionLog log(std::nullopt);
+  RecordingSync sync;
+  MemoryDefaults defaults;
+  Activity hub(log, sync, defaults, kSteps, [](std::function<void()> work) { work(); });
+  EXPECT_EQ(hub.syncServer(), nullptr);
 }
 
 }  // namespace

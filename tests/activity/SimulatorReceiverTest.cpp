@@ -219,19 +219,5 @@ TEST_F(SimulatorReceiverTest, InsertsAreCheckedStampedStoredAndAnnounced) {
   EXPECT_EQ(log.all().size(), stored);
 }
 
-TEST(SimulatorReceiverShared, TheSharedHookIsTheInstalledOneAndNoneBefore) {
-  EXPECT_THROW(SimulatorReceiver::shared(), std::logic_error);
-  // What the hook refers to outlives it, as the application's parts do.
-  static SessionLog log(std::nullopt);
-  static NoSync sync;
-  static MemoryDefaults defaults;
-  static Activity hub(log, sync, defaults, kSteps, [](std::function<void()> work) { work(); });
-  static InProcessNotificationBus bus;
-  auto made = std::make_unique<SimulatorReceiver>(hub, bus, defaults, SimulatorReceiver::Hooks{});
-  SimulatorReceiver* installed = made.get();
-  SimulatorReceiver::installShared(std::move(made));
-  EXPECT_EQ(&SimulatorReceiver::shared(), installed);
-}
-
 }  // namespace
 }  // namespace oskavel

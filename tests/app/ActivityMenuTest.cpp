@@ -98,10 +98,8 @@ TEST_F(ActivityMenuTest, TheMenusActivityItemOpensTheWindow) {
   TestActivityWindow* shown = nullptr;
   AppEnvironment environment;
   environment.defaults = &defaults;
-  environment.makeController = [this](Engine& engine) {
-    controller = std::make_shared<FakeAppChair>(engine, trace);
-    return controller;
-  };
+  controller = std::make_shared<FakeAppChair>(trace);
+  environment.chair = controller;
   environment.makeStatusItem = [this] { return std::make_unique<FakeStatusItem>(trace); };
   environment.makeActivityWindow = [&]() -> std::unique_ptr<MenuWindow> {
     ++made;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/AppFakes.h"
+#include "app/ServiceWiring.h"
 #include "app/StatusMenuQt.h"
 #include "app/update/UpdateCheck.h"
 #include "engine/core/DemoScript.h"
@@ -36,30 +37,25 @@ class AppDelegateTest : public ::testing::Test {
     usage = std::make_unique<Usage>(std::make_shared<UsageLog>(dir.path() / "usage.json"), defaults,
                                     dir.path(), usageEnvironment);
 
+    // Built and wired as the composition root builds and wires the real ones.
+    controller = std::make_shared<FakeAppChair>(trace);
+    controller->chair = chair;
+    controller->onStart = [this, engine = &controller->engine] {
+      modeAtStart = engine->mode();
+      usageRunningAtStart = usage->isRunning();
+      strideAtStart = controller->strideLength;
+    };
+    services.onAccountStart = [this] { usageRunningAtAccount = usage->isRunning(); };
+    ServiceWiring::heartbeat(*usage, activity);
+    ServiceWiring::stepEstimation(activity, controller);
+
     AppEnvironment environment;
     environment.defaults = &defaults;
+    environment.chair = controller;
     environment.sink = sink;
-    environment.makeController = [this](Engine& engine) {
-      trace.push_back("makeController");
-      controller = std::make_shared<FakeAppChair>(engine, trace);
-      controller->chair = chair;
-      controller->onStart = [this, &engine] {
-        modeAtStart = engine.mode();
-        usageRunningAtStart = usage->isRunning();
-      };
-      return controller;
-    };
     environment.usage = usage.get();
-    environment.activity = &activity;
+    environment.services = &services;
     environment.makeActivityWindow = makeActivityWindow;
-    environment.startAccount = [this] {
-      trace.push_back("account.start");
-      usageRunningAtAccount = usage->isRunning();
-    };
-    environment.startSimulator = [this] { trace.push_back("simulator.start"); };
-    environment.handleAuthCallback = [this](const QString& url) {
-      callbacks.push_back(url.toStdString());
-    };
     environment.makeStatusItem = [this] {
       auto made = std::make_unique<FakeStatusItem>(trace);
       made->tray = !trayHost || trayHost->available();
@@ -91,10 +87,11 @@ class AppDelegateTest : public ::testing::Test {
     };
     environment.quit = [this] { ++quits; };
     environment.updates = updates;
-    environment.startUpdateChecks = [this] { trace.push_back("updates.start"); };
     environment.welcomeDelay = std::chrono::milliseconds(0);
     environment.savedLogs = {&sessionsHealth, &usage->log()->saveHealth()};
-    return std::make_unique<AppDelegate>(environment);
+    auto app = std::make_unique<AppDelegate>(environment);
+    ServiceWiring::delegate(*app, *controller, usage.get(), &activity);
+    return app;
   }
 
   static void spin() {
@@ -126,9 +123,10 @@ class AppDelegateTest : public ::testing::Test {
   std::optional<Mode> modeAtStart;
   bool usageRunningAtStart = true;
   bool usageRunningAtAccount = false;
-  FakeShellActivity activity{trace};
+  std::optional<double> strideAtStart;
+  FakeAppActivity activity{trace};
+  FakeAppServices services{trace};
   std::function<std::unique_ptr<MenuWindow>()> makeActivityWindow;
-  std::vector<std::string> callbacks;
   UpdateCheck* updates = nullptr;
 };
 
@@ -141,23 +139,23 @@ QAction* menuItem(QMenu& menu, const QString& title) {
   return nullptr;
 }
 
-TEST_F(AppDelegateTest, StartUpWiresTheServicesInOrder) {
+TEST_F(AppDelegateTest, StartUpStartsTheServicesInOrder) {
   defaults.set("welcomed", true);
   defaults.set("mode", std::string("Mouse"));
   auto app = make();
+  trace.clear();
   app->applicationDidFinishLaunching();
 
-  EXPECT_EQ(trace, (std::vector<std::string>{
-                       "makeController", "statusItem", "controller.start", "account.start",
-                       "controller.setStrideLength", "controller.setTravelScale",
-                       "activity.start legTravel-1", "simulator.start", "updates.start"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"statusItem", "controller.start", "account.start",
+                                             "activity.start legTravel-1", "simulator.start",
+                                             "updates.start"}));
   EXPECT_EQ(modeAtStart, Mode::mouse) << "preferences reach the engine before the controller runs";
   EXPECT_FALSE(usageRunningAtStart) << "the usage service starts after the controller";
   EXPECT_TRUE(usageRunningAtAccount) << "the usage service starts before the account";
-  EXPECT_EQ(controller->strideLength, activity.strideMeters);
+  EXPECT_EQ(strideAtStart, activity.strideMeters) << "the step scaling is wired before the start";
   EXPECT_EQ(controller->travelScale, activity.scale);
   EXPECT_TRUE(usage->isRunning());
-  EXPECT_EQ(app->engine().sink.lock(), sink);
+  EXPECT_EQ(controller->engine.sink.lock(), sink);
   EXPECT_EQ(item->menu, app->menu());
   ASSERT_TRUE(app->recenterHotKey());
   EXPECT_EQ(hotKeyBackend.registered.at(1),
@@ -235,7 +233,7 @@ TEST_F(AppDelegateTest, HotKeyRecentersOnceAndATakenChordLeavesTheMenuEntry) {
   defaults.set("welcomed", true);
   auto app = make();
   app->applicationDidFinishLaunching();
-  Engine& engine = app->engine();
+  Engine& engine = controller->engine;
   for (int64_t i = 0; i < engine.settings.recenterFrames; ++i) {
     engine.handle({{0, 0, 0, 0, 0, 0, 0}, "plain"});
   }
@@ -266,8 +264,8 @@ TEST_F(AppDelegateTest, LegacyPreferencesAreCopiedOnceAndNeverOverwrite) {
   EXPECT_EQ(defaults.doubleValue("speed"), 2.0) << "a value already present wins";
   EXPECT_EQ(defaults.doubleValue("edgeRamp"), 20.0);
   EXPECT_FALSE(defaults.has("somethingElse"));
-  EXPECT_EQ(app->engine().mode(), Mode::mouse);
-  EXPECT_EQ(app->engine().settings.scrollRampY, (ScrollEdge{20, 20}));
+  EXPECT_EQ(controller->engine.mode(), Mode::mouse);
+  EXPECT_EQ(controller->engine.settings.scrollRampY, (ScrollEdge{20, 20}));
 
   defaults.remove("edgeRamp");
   auto again = make();
@@ -317,7 +315,7 @@ TEST_F(AppDelegateTest, ChoosingAModeStoresItAndTheOpenMenuIsPatchedOrRefilled) 
 
   app->perform(MenuAction::setMode, "Off");
   EXPECT_EQ(defaults.stringValue("mode"), "Off");
-  EXPECT_EQ(app->engine().mode(), Mode::off);
+  EXPECT_EQ(controller->engine.mode(), Mode::off);
   app->perform(MenuAction::setMode, "off");  // not a raw value: nothing
   EXPECT_EQ(defaults.stringValue("mode"), "Off");
 
@@ -518,13 +516,13 @@ TEST_F(AppDelegateTest, ALaterLaunchHandsASignInRedirectToTheAccountElseOpensThe
   app->applicationDidFinishLaunching();
   const std::string redirect = "oskavel://auth-callback?code=abc&state=xyz";
   app->handleRequest({QStringLiteral("--verbose"), QString::fromStdString(redirect)});
-  EXPECT_EQ(callbacks, std::vector<std::string>{redirect});
+  EXPECT_EQ(services.callbacks, std::vector<std::string>{redirect});
   EXPECT_EQ(item->opened, 0) << "a redirect opens no menu";
 
   app->handleRequest({QStringLiteral("show-menu")});
   app->handleRequest({QStringLiteral("oskavel://elsewhere")});
   EXPECT_EQ(item->opened, 2);
-  EXPECT_EQ(callbacks.size(), 1u);
+  EXPECT_EQ(services.callbacks.size(), 1u);
 
   // A login launch while this one runs (the autostart entry) changes nothing.
   app->handleRequest({QStringLiteral("--login")});

@@ -8,20 +8,21 @@
 #include <utility>
 #include <vector>
 
+#include "app/AppActivity.h"
 #include "app/AppChair.h"
+#include "app/AppServices.h"
 #include "app/MenuWindow.h"
-#include "app/ShellActivity.h"
 #include "app/StatusItem.h"
 #include "engine/core/Engine.h"
 #include "support/chair/FakeSettingsChair.h"
 
 namespace oskavel::test {
 
-// A device controller that runs nothing: its state is set by the test, and every
-// call is noted in `trace`.
+// A device controller on an engine of its own that runs nothing: its state is set by
+// the test, and every call is noted in `trace`.
 class FakeAppChair : public AppChair {
  public:
-  FakeAppChair(Engine& engine, std::vector<std::string>& trace) : engine_(engine), trace_(trace) {}
+  explicit FakeAppChair(std::vector<std::string>& trace) : trace_(trace) {}
 
   void start() override {
     trace_.push_back("controller.start");
@@ -32,7 +33,7 @@ class FakeAppChair : public AppChair {
   void stop() override { trace_.push_back("controller.stop"); }
   void withEngine(const std::function<void(Engine&)>& body) override {
     ++engineCalls;
-    body(engine_);
+    body(engine);
   }
   ChairSnapshot snapshot() override { return chair; }
   void retryKeyFetch() override { ++retries; }
@@ -57,6 +58,7 @@ class FakeAppChair : public AppChair {
   }
   SettingsChair& settingsChair() override { return settings; }
 
+  Engine engine{Settings{}};
   ChairSnapshot chair;
   FakeSettingsChair settings;
   std::optional<double> strideLength;
@@ -69,15 +71,13 @@ class FakeAppChair : public AppChair {
   int retries = 0;
 
  private:
-  Engine& engine_;
   std::vector<std::string>& trace_;
 };
 
-// An activity hub that keeps what it is given; its start, stop and records are noted
-// in `trace`.
-class FakeShellActivity : public ShellActivity {
+// Activity tracking that keeps what it is given; its records are noted in `trace`.
+class FakeAppActivity : public AppActivity {
  public:
-  explicit FakeShellActivity(std::vector<std::string>& trace) : trace_(trace) {}
+  explicit FakeAppActivity(std::vector<std::string>& trace) : trace_(trace) {}
 
   void record(const ActivityFigures& figures) override {
     trace_.push_back("activity.record");
@@ -97,11 +97,6 @@ class FakeShellActivity : public ShellActivity {
   void applyCalibration(double rawMeters, double seconds) override {
     calibrations.emplace_back(rawMeters, seconds);
   }
-  void start(const std::string& estimator) override {
-    trace_.push_back("activity.start " + estimator);
-  }
-  void stop() override { trace_.push_back("activity.stop"); }
-
   double strideMeters = 0.82;
   double scale = 1.25;
   std::vector<ActivityFigures> records;
@@ -109,6 +104,33 @@ class FakeShellActivity : public ShellActivity {
   std::function<void(double)> onStride;
   std::function<void(double)> onTravelScale;
   std::function<void()> onSyncChange;
+
+ private:
+  std::vector<std::string>& trace_;
+};
+
+// The services the delegate starts and stops, each call noted in `trace`; the sign-in
+// redirects it is handed are kept.
+class FakeAppServices : public AppServices {
+ public:
+  explicit FakeAppServices(std::vector<std::string>& trace) : trace_(trace) {}
+
+  void startAccount() override {
+    trace_.push_back("account.start");
+    if (onAccountStart) {
+      onAccountStart();
+    }
+  }
+  void startActivity(const std::string& estimator) override {
+    trace_.push_back("activity.start " + estimator);
+  }
+  void stopActivity() override { trace_.push_back("activity.stop"); }
+  void startSimulator() override { trace_.push_back("simulator.start"); }
+  void startUpdateChecks() override { trace_.push_back("updates.start"); }
+  void handleAuthCallback(const QString& url) override { callbacks.push_back(url.toStdString()); }
+
+  std::function<void()> onAccountStart;
+  std::vector<std::string> callbacks;
 
  private:
   std::vector<std::string>& trace_;

@@ -38,11 +38,9 @@ class AppHotKeyTest : public ::testing::Test {
   std::unique_ptr<AppDelegate> make(GlobalHotKey* backend) {
     AppEnvironment environment;
     environment.defaults = &defaults;
-    environment.makeController = [this](Engine& engine) {
-      controller = std::make_shared<FakeAppChair>(engine, trace);
-      controller->chair.status = MenuSnapshot::Status::running;
-      return controller;
-    };
+    controller = std::make_shared<FakeAppChair>(trace);
+    controller->chair.status = MenuSnapshot::Status::running;
+    environment.chair = controller;
     environment.makeStatusItem = [this] { return std::make_unique<FakeStatusItem>(trace); };
     environment.hotKeyBackend = backend;
     return std::make_unique<AppDelegate>(environment);
@@ -81,8 +79,8 @@ TEST_F(AppHotKeyTest, CtrlAltRRecentersOnce) {
   auto app = make(backend.get());
   app->applicationDidFinishLaunching();
   ASSERT_TRUE(app->recenterHotKey());
-  seat(app->engine());
-  ASSERT_FALSE(app->engine().isRecentering());
+  seat(controller->engine);
+  ASSERT_FALSE(controller->engine.isRecentering());
 
   // Ctrl+Alt+T on the same connection marks the end of the press: its report is
   // posted to the main loop after anything the press set off.
@@ -99,15 +97,15 @@ TEST_F(AppHotKeyTest, CtrlAltRRecentersOnce) {
   };
 
   chord(true);
-  ASSERT_TRUE(spinUntil([&] { return app->engine().isRecentering(); }));
+  ASSERT_TRUE(spinUntil([&] { return controller->engine.isRecentering(); }));
   // Seated again: the rest of the same press must not recenter a second time.
-  seat(app->engine());
+  seat(controller->engine);
   chord(false);
   typeChord(XK_t);
   ASSERT_TRUE(spinUntil([&] { return marks > 0; }));
-  EXPECT_FALSE(app->engine().isRecentering()) << "one press, one recenter";
+  EXPECT_FALSE(controller->engine.isRecentering()) << "one press, one recenter";
   typeChord();
-  EXPECT_TRUE(spinUntil([&] { return app->engine().isRecentering(); })) << "the next press";
+  EXPECT_TRUE(spinUntil([&] { return controller->engine.isRecentering(); })) << "the next press";
 }
 
 TEST_F(AppHotKeyTest, AChordHeldByAnotherClientLeavesTheAppRunningWithItsMenuEntry) {
@@ -125,9 +123,9 @@ TEST_F(AppHotKeyTest, AChordHeldByAnotherClientLeavesTheAppRunningWithItsMenuEnt
   EXPECT_EQ(items.front().action, MenuAction::recenter);
   EXPECT_EQ(items.front().shortcut, "Ctrl+Alt+R");
 
-  seat(app->engine());
+  seat(controller->engine);
   app->perform(MenuAction::recenter);
-  EXPECT_TRUE(app->engine().isRecentering()) << "the menu still recenters";
+  EXPECT_TRUE(controller->engine.isRecentering()) << "the menu still recenters";
 }
 
 }  // namespace

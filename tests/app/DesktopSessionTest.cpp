@@ -57,10 +57,8 @@ class DesktopSessionTest : public ::testing::Test {
     AppEnvironment environment;
     environment.defaults = &defaults;
     environment.sink = std::make_shared<RecordingSink>();
-    environment.makeController = [this](Engine& engine) {
-      controller = std::make_shared<FakeAppChair>(engine, trace);
-      return controller;
-    };
+    controller = std::make_shared<FakeAppChair>(trace);
+    environment.chair = controller;
     environment.makeStatusItem = [this, &host]() -> std::unique_ptr<StatusItem> {
       if (host.available()) {
         return std::make_unique<TrayStatusItem>();

@@ -39,12 +39,10 @@ class HeldKeyRig {
     AppEnvironment environment;
     environment.defaults = &rig.defaults;
     environment.sink = rig.sink;
-    environment.makeController = [this](Engine& engine) {
-      auto made =
-          std::make_shared<ControllerAppChair>(engine, rig.defaults, rig.dir.path(), rig.options());
-      appChair = made.get();
-      return made;
-    };
+    auto made = std::make_shared<ControllerAppChair>(rig.engine, rig.defaults, rig.dir.path(),
+                                                     rig.options());
+    appChair = made.get();
+    environment.chair = made;
     environment.runAlert = [](const Alert&) { return Alert::firstButton; };
     environment.quit = [] { QCoreApplication::quit(); };
     app = std::make_unique<AppDelegate>(environment);

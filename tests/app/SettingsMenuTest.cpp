@@ -108,7 +108,7 @@ TEST_F(SettingsMenuTest, TheMenuOpensTheWindowAndAPadDragMovesTheForwardEdge) {
 
   EXPECT_EQ(stored().doubleValue("edgeForward"), 40);
   EXPECT_EQ(stored().doubleValue("edgeRamp"), 6);
-  EXPECT_EQ(app->engine().settings.scrollEdgeY.positive, 40);
+  EXPECT_EQ(controller->engine.settings.scrollEdgeY.positive, 40);
   EXPECT_EQ(panel.values().forward, 40);
 }
 

@@ -49,15 +49,5 @@ TEST(NetworkThreadTest, DestroyingRightAfterStartRunsWhatWasPosted) {
   EXPECT_EQ(ran.load(), 20);
 }
 
-TEST(NetworkThreadTest, TheSharedOneIsTheInstalledOneAndNoneBefore) {
-  EXPECT_THROW(NetworkThread::shared(), std::logic_error);
-  auto made = std::make_unique<NetworkThread>();
-  NetworkThread* installed = made.get();
-  NetworkThread::installShared(std::move(made));
-  EXPECT_EQ(&NetworkThread::shared(), installed);
-  // Stopped, as the application stops it, so no thread runs on at exit.
-  NetworkThread::shared().stop();
-}
-
 }  // namespace
 }  // namespace oskavel

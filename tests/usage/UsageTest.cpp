@@ -210,22 +210,11 @@ TEST_F(UsageSwitches, AbsentOrOddValuesReadAsOnAndSharingOffDropsPendingDays) {
   EXPECT_FALSE(usage->remindersOn());
 }
 
-TEST_F(UsageSwitches, SharedInstanceIsTheInstalledOneOnEveryThread) {
-  EXPECT_THROW(Usage::shared(), std::logic_error) << "nothing before the install";
-  // Made and installed off the main thread, its timers still belong to the main thread.
-  Usage* made = nullptr;
-  std::thread output([&] {
-    auto usage = make(false);
-    made = usage.get();
-    Usage::installShared(std::move(usage));
-  });
+TEST_F(UsageSwitches, AServiceMadeOffTheMainThreadStillTimesOnIt) {
+  std::unique_ptr<Usage> usage;
+  std::thread output([&] { usage = make(false); });
   output.join();
-  Usage* fromOutput = nullptr;
-  std::thread reader([&] { fromOutput = &Usage::shared(); });
-  reader.join();
-  EXPECT_EQ(&Usage::shared(), made);
-  EXPECT_EQ(fromOutput, made);
-  EXPECT_EQ(Usage::shared().thread(), QCoreApplication::instance()->thread())
+  EXPECT_EQ(usage->thread(), QCoreApplication::instance()->thread())
       << "its timers belong to the main thread";
 }
 

@@ -1,15 +1,8 @@
 #include "chair/wifi/MacNetwork.h"
 
 #include "chair/link/UDPLink.h"
-#include "platform/SharedInstance.h"
 
 namespace oskavel {
-
-namespace {
-
-SharedInstance<MacNetwork> sharedNetwork("MacNetwork");
-
-}  // namespace
 
 std::optional<MacNetwork::Interface> MacNetwork::transportsChoice() {
   auto chosen = UDPLink::localIPv4Interface();
@@ -17,14 +10,6 @@ std::optional<MacNetwork::Interface> MacNetwork::transportsChoice() {
     return std::nullopt;
   }
   return Interface{chosen->first, chosen->second};
-}
-
-void MacNetwork::installShared(std::unique_ptr<MacNetwork> network) {
-  sharedNetwork.install(std::move(network));
-}
-
-MacNetwork& MacNetwork::shared() {
-  return sharedNetwork.get();
 }
 
 MacNetwork::Link MacNetwork::link() const {

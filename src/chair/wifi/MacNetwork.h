@@ -45,10 +45,6 @@ class MacNetwork {
   // The preferred IPv4 interface as the chair's transports choose it.
   static std::optional<Interface> transportsChoice();
 
-  // The one of the process, installed by the application at start-up.
-  static void installShared(std::unique_ptr<MacNetwork> network);
-  static MacNetwork& shared();
-
   // The current link: `none` without a usable IPv4 interface, `wifi` when the
   // preferred interface is a Wi-Fi one, `wired` otherwise.
   Link link() const;

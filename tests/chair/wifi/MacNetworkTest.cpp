@@ -60,21 +60,19 @@ TEST(MacNetwork, LinuxHasNoNamePermissionToAskForOrDeny) {
   EXPECT_EQ(network.link(), Link::wifi("Home", "10.0.0.2"));  // the name is read regardless
 }
 
-TEST(MacNetwork, TheSharedOneIsInstalledAndAnswersWithThisMachinesPreferredAddress) {
-  EXPECT_THROW(MacNetwork::shared(), std::logic_error) << "nothing before the install";
-  static FixedWifiInfo wifi;  // outlives the shared instance, as the application's does
-  MacNetwork::installShared(std::make_unique<MacNetwork>(wifi, MacNetwork::transportsChoice));
+TEST(MacNetwork, OnTheTransportsChoiceItAnswersWithThisMachinesPreferredAddress) {
+  FixedWifiInfo wifi;
+  MacNetwork network(wifi, MacNetwork::transportsChoice);
 
   // Whatever this machine's network is, the link carries the transports' choice.
   auto chosen = UDPLink::localIPv4Interface();
-  Link link = MacNetwork::shared().link();
+  Link link = network.link();
   if (!chosen) {
     EXPECT_EQ(link, Link::none());
   } else {
     EXPECT_NE(link.kind, Link::Kind::none);
     EXPECT_EQ(link.ip, chosen->second);
   }
-  EXPECT_EQ(&MacNetwork::shared(), &MacNetwork::shared());
 }
 
 }  // namespace

@@ -42,10 +42,8 @@ struct SettingsAppFixture {
                                     *defaults, dir.path(), usageEnvironment);
     AppEnvironment environment;
     environment.defaults = defaults.get();
-    environment.makeController = [this](Engine& engine) {
-      controller = std::make_shared<FakeAppChair>(engine, trace);
-      return controller;
-    };
+    controller = std::make_shared<FakeAppChair>(trace);
+    environment.chair = controller;
     environment.usage = usage.get();
     environment.makeStatusItem = [this] {
       auto made = std::make_unique<FakeStatusItem>(trace);

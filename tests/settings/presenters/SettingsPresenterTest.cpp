@@ -80,18 +80,18 @@ TEST_F(SettingsWindowTest, ScrollControlsWriteTheirKeysAndReachTheEngine) {
   panel.reverseBox().click();
   EXPECT_FALSE(stored().boolValue("reverseScroll"));
   EXPECT_TRUE(stored().has("reverseScroll"));
-  EXPECT_FALSE(app->engine().settings.reverseScroll);
+  EXPECT_FALSE(controller->engine.settings.reverseScroll);
 
   panel.sideControl().segments()[2]->click();
   EXPECT_TRUE(stored().boolValue("sideSki"));
   EXPECT_TRUE(stored().boolValue("skiReversed"));
-  EXPECT_TRUE(app->engine().settings.sideSki);
+  EXPECT_TRUE(controller->engine.settings.sideSki);
   EXPECT_TRUE(panel.sideSki()) << "the answer comes back through applyPreferences";
   EXPECT_EQ(panel.sideControl().currentIndex(), 2);
 
   panel.speedControl().segments()[3]->click();
   EXPECT_EQ(stored().doubleValue("speed"), 2.0);
-  EXPECT_EQ(app->engine().speedFactor, 2.0);
+  EXPECT_EQ(controller->engine.speedFactor, 2.0);
 
   // A drag of the forward edge writes all ten edge keys.
   EdgePad& pad = panel.scrollPad();
@@ -106,29 +106,29 @@ TEST_F(SettingsWindowTest, ScrollControlsWriteTheirKeysAndReachTheEngine) {
   EXPECT_EQ(saved.doubleValue("edgeForward"), 40);
   EXPECT_EQ(saved.doubleValue("edgeRamp"), 6);
   EXPECT_EQ(saved.doubleValue("edgeBack"), 22);
-  EXPECT_EQ(app->engine().settings.scrollEdgeY, (ScrollEdge{40, 22}));
-  EXPECT_EQ(app->engine().settings.scrollRampY, (ScrollEdge{6, 15}));
+  EXPECT_EQ(controller->engine.settings.scrollEdgeY, (ScrollEdge{40, 22}));
+  EXPECT_EQ(controller->engine.settings.scrollRampY, (ScrollEdge{6, 15}));
 
   EdgeMeter& meter = panel.yawMeter();
   const ViewRect track = meter.model().track(viewBounds(meter));
   const ViewPoint at{track.minX() + 0.25 * track.width, track.midY()};
   drag(meter, at, at);
   EXPECT_EQ(stored().doubleValue("edgeLeft"), 46);
-  EXPECT_EQ(app->engine().settings.rotateEdge, (ScrollEdge{35, 46}));
+  EXPECT_EQ(controller->engine.settings.rotateEdge, (ScrollEdge{35, 46}));
 
   panel.resetDefaults();
   EXPECT_EQ(stored().doubleValue("edgeForward"), 30);
   EXPECT_EQ(stored().doubleValue("speed"), 1.0);
-  EXPECT_EQ(app->engine().settings.rotateEdge, (ScrollEdge{35, 35}));
+  EXPECT_EQ(controller->engine.settings.rotateEdge, (ScrollEdge{35, 35}));
   EXPECT_FALSE(stored().boolValue("reverseScroll")) << "reset leaves the direction";
 
   // Recenter goes to the engine itself, writing nothing.
-  for (int64_t i = 0; i < app->engine().settings.recenterFrames; ++i) {
-    app->engine().handle({{0, 0, 0, 0, 0, 0, 0}, "plain"});
+  for (int64_t i = 0; i < controller->engine.settings.recenterFrames; ++i) {
+    controller->engine.handle({{0, 0, 0, 0, 0, 0, 0}, "plain"});
   }
-  ASSERT_FALSE(app->engine().isRecentering());
+  ASSERT_FALSE(controller->engine.isRecentering());
   panel.recenter();
-  EXPECT_TRUE(app->engine().isRecentering());
+  EXPECT_TRUE(controller->engine.isRecentering());
 }
 
 TEST_F(SettingsWindowTest, WasdModeShowsTheStopsAndTheirDragsAreStored) {
@@ -147,12 +147,12 @@ TEST_F(SettingsWindowTest, WasdModeShowsTheStopsAndTheirDragsAreStored) {
   const auto saved = stored();
   EXPECT_EQ(saved.doubleValue("stopRight"), 6);
   EXPECT_EQ(saved.doubleValue("stopForward"), 6);
-  EXPECT_EQ(app->engine().settings.stopRight, 6);
+  EXPECT_EQ(controller->engine.settings.stopRight, 6);
 
   app->setMode("Mouse");
   EXPECT_FALSE(panel.wasd());
   EXPECT_FALSE(panel.stopGap()) << "stops only in WASD mode";
-  EXPECT_EQ(app->engine().settings.stopRight, 6) << "the engine keeps them";
+  EXPECT_EQ(controller->engine.settings.stopRight, 6) << "the engine keeps them";
 }
 
 TEST_F(SettingsWindowTest, ZoomRadiosWriteTheirKeysAndShowTheStoredChoice) {
@@ -167,13 +167,13 @@ TEST_F(SettingsWindowTest, ZoomRadiosWriteTheirKeysAndShowTheStoredChoice) {
   EXPECT_TRUE(stored().has("zoomDisabled"));
   EXPECT_FALSE(stored().boolValue("zoomDisabled"));
   EXPECT_TRUE(zoom.radio(2).isChecked());
-  EXPECT_TRUE(app->engine().settings.zoomEnabled);
-  EXPECT_TRUE(app->engine().settings.zoomWithScroll);
+  EXPECT_TRUE(controller->engine.settings.zoomEnabled);
+  EXPECT_TRUE(controller->engine.settings.zoomWithScroll);
 
   zoom.radio(0).click();
   EXPECT_TRUE(stored().boolValue("zoomDisabled"));
   EXPECT_TRUE(stored().boolValue("zoomWithScroll")) << "off leaves the method as it was";
-  EXPECT_FALSE(app->engine().settings.zoomEnabled);
+  EXPECT_FALSE(controller->engine.settings.zoomEnabled);
 
   zoom.radio(1).click();
   EXPECT_FALSE(stored().boolValue("zoomWithScroll"));

@@ -63,12 +63,10 @@ class WifiSetUpFromTheTab : public ::testing::TestWithParam<Store> {
     rig.defaults.set("welcomed", true);
     AppEnvironment environment;
     environment.defaults = &rig.defaults;
-    environment.makeController = [this](Engine& engine) {
-      auto made = std::make_shared<ControllerAppChair>(engine, rig.defaults,
-                                                       rig.dir.path() / "data", rig.options());
-      chair = &made->controller();
-      return made;
-    };
+    auto made = std::make_shared<ControllerAppChair>(rig.engine, rig.defaults,
+                                                     rig.dir.path() / "data", rig.options());
+    chair = &made->controller();
+    environment.chair = made;
     environment.runAlert = [](const Alert&) { return Alert::firstButton; };
     environment.savedNetworks = saved.get();
     environment.macNetwork = &network;

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "app/ShellActivity.h"
+#include "app/AppActivity.h"
 
 namespace oskavel {
 
 class Activity;
 
-// The process's activity hub as the application shell sees it.
-class ActivityShellHub final : public ShellActivity {
+// The process's activity hub, as AppActivity.
+class HubAppActivity final : public AppActivity {
  public:
-  explicit ActivityShellHub(Activity& hub) : hub_(hub) {}
+  explicit HubAppActivity(Activity& hub) : hub_(hub) {}
 
   void record(const ActivityFigures& figures) override;
   double stride() override;
@@ -18,8 +18,6 @@ class ActivityShellHub final : public ShellActivity {
   void setOnTravelScale(std::function<void(double)> onTravelScale) override;
   void setOnSyncChange(std::function<void()> onChange) override;
   void applyCalibration(double rawMeters, double seconds) override;
-  void start(const std::string& estimator) override;
-  void stop() override;
 
  private:
   Activity& hub_;

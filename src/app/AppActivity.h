@@ -1,18 +1,17 @@
 #pragma once
 
 #include <functional>
-#include <string>
 
 #include "usage/UsageSource.h"
 
 namespace oskavel {
 
-// Activity tracking as the application shell wires it: the heartbeat's intake, the
-// user's step scaling shared with the controller, and its life. The application gives
-// the process's activity hub; tests give a fake.
-class ShellActivity {
+// Activity tracking as the services around it are wired to it: the heartbeat's
+// intake, the user's step scaling shared with the controller, and the phones' changes.
+// The application gives the process's activity hub; tests give a fake.
+class AppActivity {
  public:
-  virtual ~ShellActivity() = default;
+  virtual ~AppActivity() = default;
 
   virtual void record(const ActivityFigures& figures) = 0;
   // Metres per step and the knee-travel scale, as the controller's estimator needs them.
@@ -25,9 +24,6 @@ class ShellActivity {
   virtual void setOnSyncChange(std::function<void()> onChange) = 0;
   // A finished calibration walk; paired phones and open views hear of the result.
   virtual void applyCalibration(double rawMeters, double seconds) = 0;
-  virtual void start(const std::string& estimator) = 0;
-  // Saves the session log and stops the phone server.
-  virtual void stop() = 0;
 };
 
 }  // namespace oskavel

@@ -1,19 +1,12 @@
-// The application's hub with what it owns (the session log and the phone sync
-// server), and the process's one hub.
+// The hub's constructors, and the application's hub with what it owns (the session
+// log and the phone sync server).
 #include <stdexcept>
 
 #include "activity/Activity.h"
 #include "activity/SessionLog.h"
 #include "activity/SyncServer.h"
-#include "platform/SharedInstance.h"
 
 namespace oskavel {
-
-namespace {
-
-SharedInstance<Activity> sharedHub("Activity");
-
-}  // namespace
 
 struct Activity::OwnedParts {
   // A long history is read on the log's own thread, off the start of the application.
@@ -60,14 +53,6 @@ std::unique_ptr<Activity> Activity::withSyncServer(ServerSetup setup) {
   hub->sync_ = owned.server.get();
   hub->syncServer_ = owned.server.get();
   return hub;
-}
-
-void Activity::installShared(std::unique_ptr<Activity> hub) {
-  sharedHub.install(std::move(hub));
-}
-
-Activity& Activity::shared() {
-  return sharedHub.get();
 }
 
 }  // namespace oskavel
