@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -45,8 +46,14 @@ std::function<void(QMessageBox&)>& AlertRunner::beforeRunHook() {
 int AlertRunner::runInFront(const Alert& alert) {
   QMessageBox box;
   box.setWindowTitle(QStringLiteral("Oskavel"));
+  // Alerts show texts from servers, files and the update feed: as written, never as
+  // markup (a rich text could load images or links from anywhere).
+  box.setTextFormat(Qt::PlainText);
   box.setText(alert.messageText);
   box.setInformativeText(alert.informativeText);
+  for (auto* label : box.findChildren<QLabel*>()) {
+    label->setTextFormat(Qt::PlainText);
+  }
   switch (alert.style) {
     case Alert::Style::informational:
       box.setIcon(QMessageBox::Information);

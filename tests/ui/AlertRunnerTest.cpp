@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPalette>
 #include <QScrollBar>
@@ -59,6 +60,30 @@ TEST(AlertRunner, RunInFrontAnswersByButtonPosition) {
     EXPECT_TRUE(onTop);
   }
   AlertRunner::beforeRunHook() = nullptr;
+}
+
+TEST(AlertRunner, TextsFromOutsideShowAsWrittenNeverAsMarkup) {
+  // What a hostile feed or file could put in a title: markup, a link, an image that
+  // never ends.
+  const QString message =
+      QStringLiteral("Update available: Oskavel <b>9</b><img src=\"/dev/zero\">");
+  const QString informative = QStringLiteral("<a href=\"file:///etc\">Click</a> &amp; more");
+  std::vector<std::pair<QString, Qt::TextFormat>> shown;
+  AlertRunner::beforeRunHook() = [&](QMessageBox& box) {
+    for (auto* label : box.findChildren<QLabel*>()) {
+      if (!label->text().isEmpty()) {
+        shown.emplace_back(label->text(), label->textFormat());
+      }
+    }
+    QTimer::singleShot(0, &box, [&box] { box.buttons().front()->click(); });
+  };
+  AlertRunner::runInFront(Alert{message, informative, {}});
+  AlertRunner::beforeRunHook() = nullptr;
+  ASSERT_EQ(shown.size(), 2u);
+  for (const auto& [text, format] : shown) {
+    EXPECT_TRUE(text == message || text == informative) << text.toStdString();
+    EXPECT_EQ(format, Qt::PlainText) << text.toStdString();
+  }
 }
 
 // What an alert with release notes showed, measured while it was up; its picture
