@@ -241,7 +241,9 @@ BENCHMARK(BM_SaveCallOnFeedingThread)->Unit(benchmark::kMicrosecond)->Iterations
 void BM_SaveDuringASession(benchmark::State& state) {
   const auto path = benchFolder() / "session.json";
   std::filesystem::remove(path);
-  std::filesystem::remove(SessionJournal::beside(path));
+  for (int slot = 0; slot < SessionJournal::slots; ++slot) {
+    std::filesystem::remove(SessionJournal::beside(path, slot));
+  }
   std::filesystem::copy_file(logFile(), path);
   SessionLog log(path);
   double t = dayStart + days * 86400.0;

@@ -12,6 +12,7 @@ measured the same way in the same run, each idle run beside the other's.
 """
 import argparse
 import os
+import shutil
 import signal
 import statistics
 import subprocess
@@ -143,6 +144,7 @@ def run(binary, demo, seconds, settle):
     count = len(threads(process.pid))
     process.send_signal(signal.SIGTERM)
     process.wait(timeout=30)
+    shutil.rmtree(home, ignore_errors=True)
     elapsed = t1 - t0
     return {
         "mode": "demo" if demo else "idle (no chair)",

@@ -14,6 +14,7 @@ compact size in memory).
 """
 import argparse
 import os
+import shutil
 import signal
 import statistics
 import subprocess
@@ -31,7 +32,7 @@ def status_kib(pid, field):
 
 
 def one_run(command, settle, history=None, days=400):
-    _, env = fresh_home()
+    home, env = fresh_home()
     compact = 0
     if history:
         out = subprocess.run([history, f"{env['XDG_DATA_HOME']}/Oskavel/sessions.json", str(days)],
@@ -44,6 +45,7 @@ def one_run(command, settle, history=None, days=400):
     peak = status_kib(process.pid, "VmHWM") / 1024
     process.send_signal(signal.SIGTERM)
     process.wait(timeout=30)
+    shutil.rmtree(home, ignore_errors=True)
     return {"icon": None if shown is None else shown * 1000, "rss": rss, "peak": peak,
             "compact": compact / 1024 / 1024}
 

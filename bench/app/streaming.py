@@ -13,6 +13,7 @@ application's CPU to the generator's (the goal: at or below 1).
 """
 import argparse
 import os
+import shutil
 import signal
 import subprocess
 import time
@@ -26,7 +27,7 @@ MODES = {"scroll": "", "mouse": "mode=Mouse\n"}
 def one_run(binary, generator, mode, rate, seconds, settle):
     chair = subprocess.Popen([generator, str(rate)], stdout=subprocess.PIPE, text=True)
     path = chair.stdout.readline().strip()
-    _, env = fresh_home(MODES[mode], {"VARNEL_PORT": path})
+    home, env = fresh_home(MODES[mode], {"VARNEL_PORT": path})
     app, _ = start_and_wait_for_icon([binary], env)
     # The probe listens 1.5 s before it takes the port; then the neutral pose is taken.
     time.sleep(settle)
@@ -41,6 +42,7 @@ def one_run(binary, generator, mode, rate, seconds, settle):
         process.send_signal(signal.SIGTERM)
     for process in (app, chair):
         process.wait(timeout=30)
+    shutil.rmtree(home, ignore_errors=True)
     elapsed = t1 - t0
     busiest = sorted(threads1, key=lambda k: threads0.get(k, (0, 0))[0] - threads1[k][0])[:4]
     return {

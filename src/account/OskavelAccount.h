@@ -81,6 +81,11 @@ class OskavelAccount : public QObject {
   int sentRequests() const { return sentRequests_; }
   bool busy() const { return busy_; }
   const std::optional<QString>& message() const { return message_; }
+  // Reloads of the profile, the week, the requests and the sent count are numbered as
+  // they start; the newest one's replies win over an older one's still out. Done: the
+  // number of the last whose every part was answered, which friendsReloaded() tells of.
+  int friendsReloadStarted() const { return friendsReloadStarted_; }
+  int friendsReloadDone() const { return friendsReloadDone_; }
   void setMessage(const std::optional<QString>& message);
   bool isSignedIn() const { return session_.has_value(); }
   const std::optional<AccountTime>& lastUpload() const { return lastUpload_; }
@@ -141,6 +146,7 @@ class OskavelAccount : public QObject {
   void sentRequestsChanged();
   void busyChanged();
   void messageChanged();
+  void friendsReloaded();
 
  private:
   struct PendingSignIn {
@@ -189,6 +195,8 @@ class OskavelAccount : public QObject {
   std::vector<FriendWeek> week_;
   std::vector<FriendRequest> requests_;
   int sentRequests_ = 0;
+  int friendsReloadStarted_ = 0;
+  int friendsReloadDone_ = 0;
   bool busy_ = false;
   std::optional<QString> message_;
   AccountKeychain keychain_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "account/AccountIds.h"
 #include "account/OskavelAccount.h"
@@ -48,11 +49,29 @@ void OskavelAccount::reloadFriends() {
   }
   const std::string userId = session_->userId;
   const bool filterable = isUUID(userId);
+  // Its parts run side by side, and an older reload's may still be out: only the newest
+  // reload's replies are taken (they were asked for last), and the last of its parts to
+  // end reports it.
+  const int number = ++friendsReloadStarted_;
+  auto remaining = std::make_shared<int>(filterable ? 4 : 2);
+  auto part = [this, number, remaining](
+                  std::function<void(const AccountResult<Json>&)> handle) -> ReplyCompletion {
+    return [this, number, remaining, generation = generation_,
+            handle = std::move(handle)](const AccountResult<Json>& result) {
+      if (number != friendsReloadStarted_ || generation != generation_) {
+        return;
+      }
+      handle(result);
+      if (--*remaining == 0) {
+        friendsReloadDone_ = number;
+        Q_EMIT friendsReloaded();
+      }
+    };
+  };
   if (filterable) {
     request("rest/v1/profiles?id=eq." + userId +
                 "&select=id,display_name,hue,friend_code,share_activity",
-            "GET", std::nullopt, true, {}, false,
-            forThisSession([this](const AccountResult<Json>& result) {
+            "GET", std::nullopt, true, {}, false, part([this](const AccountResult<Json>& result) {
               if (!result) {
                 return;
               }
@@ -65,7 +84,7 @@ void OskavelAccount::reloadFriends() {
               }
             }));
   }
-  rpc("friends_week", Json::object(), forThisSession([this](const AccountResult<Json>& result) {
+  rpc("friends_week", Json::object(), part([this](const AccountResult<Json>& result) {
         if (!result) {
           return;
         }
@@ -74,8 +93,7 @@ void OskavelAccount::reloadFriends() {
           Q_EMIT weekChanged();
         }
       }));
-  rpc("incoming_friend_requests", Json::object(),
-      forThisSession([this](const AccountResult<Json>& result) {
+  rpc("incoming_friend_requests", Json::object(), part([this](const AccountResult<Json>& result) {
         if (!result) {
           return;
         }
@@ -86,8 +104,7 @@ void OskavelAccount::reloadFriends() {
       }));
   if (filterable) {
     request("rest/v1/friendships?requester=eq." + userId + "&status=eq.pending&select=addressee",
-            "GET", std::nullopt, true, {}, false,
-            forThisSession([this](const AccountResult<Json>& result) {
+            "GET", std::nullopt, true, {}, false, part([this](const AccountResult<Json>& result) {
               if (!result || !result.value().is_array()) {
                 return;
               }

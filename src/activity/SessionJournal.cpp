@@ -7,8 +7,9 @@
 
 namespace oskavel {
 
-std::filesystem::path SessionJournal::beside(const std::filesystem::path& log) {
-  return log.parent_path() / (log.stem().string() + ".journal");
+std::filesystem::path SessionJournal::beside(const std::filesystem::path& log, int slot) {
+  const std::string name = log.stem().string() + ".journal";
+  return log.parent_path() / (slot == 0 ? name : name + "." + std::to_string(slot + 1));
 }
 
 std::optional<std::string> SessionJournal::encode(const ChairSession& session, int64_t seq,

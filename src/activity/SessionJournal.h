@@ -20,8 +20,11 @@ struct SessionJournal {
   int64_t seq = 0;
   int64_t base = 0;
 
-  // "sessions.journal" beside "sessions.json".
-  static std::filesystem::path beside(const std::filesystem::path& log);
+  // The journal is two files beside "sessions.json", "sessions.journal" and
+  // "sessions.journal.2", each overwritten in its turn: a write cut short leaves a
+  // part that does not decode, and the other file holds the save before it.
+  static constexpr int slots = 2;
+  static std::filesystem::path beside(const std::filesystem::path& log, int slot = 0);
   // None when a figure is not finite or a text not UTF-8.
   static std::optional<std::string> encode(const ChairSession& session, int64_t seq, int64_t base);
   // None for anything but a whole journal.

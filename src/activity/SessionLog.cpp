@@ -135,18 +135,27 @@ void SessionLog::load() {
   // The open session as the last save left it, when that save continued this very
   // file; anything else (a journal a whole save overtook, an unreadable one) is
   // ignored and goes with the next whole save.
-  std::optional<SessionJournal> journal;
-  try {
-    if (auto bytes = read(SessionJournal::beside(*url_))) {
-      journal = SessionJournal::decode(*bytes);
+  // Of the journal's two files the newer one that does.
+  std::optional<SessionJournal> newest;
+  for (int slot = 0; slot < SessionJournal::slots; ++slot) {
+    std::optional<SessionJournal> journal;
+    try {
+      if (auto bytes = read(SessionJournal::beside(*url_, slot))) {
+        journal = SessionJournal::decode(*bytes);
+      }
+    } catch (const std::exception&) {
     }
-  } catch (const std::exception&) {
+    if (journal && !setAsideFirst_ && journal->base == stored.seq && journal->seq > stored.seq &&
+        journal->seq <= maxLoadedSeq && !stored.sessions.empty() &&
+        stored.sessions.back().id == journal->session.id &&
+        (!newest || journal->seq > newest->seq)) {
+      newest = std::move(journal);
+      journalSlot_ = (slot + 1) % SessionJournal::slots;  // the next write leaves it alone
+    }
   }
-  if (journal && !setAsideFirst_ && journal->base == stored.seq && journal->seq > stored.seq &&
-      journal->seq <= maxLoadedSeq && !stored.sessions.empty() &&
-      stored.sessions.back().id == journal->session.id) {
-    stored.sessions.back() = std::move(journal->session);
-    stored.seq = journal->seq;
+  if (newest) {
+    stored.sessions.back() = std::move(newest->session);
+    stored.seq = newest->seq;
     replayed = true;
   }
   Sessions sessions;
@@ -420,12 +429,19 @@ void SessionLog::writeWhole(const Snapshot& snapshot) {
     return;
   }
   // The file holds what the journal held: once its rename is on disk, the journal goes.
-  const auto journal = SessionJournal::beside(*url_);
-  std::error_code ignored;
-  if (std::filesystem::exists(journal, ignored)) {
-    syncFolder(url_->parent_path());
-    std::filesystem::remove(journal, ignored);
+  bool synced = false;
+  for (int slot = 0; slot < SessionJournal::slots; ++slot) {
+    const auto journal = SessionJournal::beside(*url_, slot);
+    std::error_code ignored;
+    if (std::filesystem::exists(journal, ignored)) {
+      if (!synced) {
+        syncFolder(url_->parent_path());
+        synced = true;
+      }
+      std::filesystem::remove(journal, ignored);
+    }
   }
+  journalSlot_ = 0;
 }
 
 void SessionLog::writeJournal(const ChairSession& open, int64_t seq) {
@@ -434,7 +450,9 @@ void SessionLog::writeJournal(const ChairSession& open, int64_t seq) {
     if (!bytes) {
       throw std::runtime_error("the open session could not be encoded");
     }
-    DataFile::writeAtomically(SessionJournal::beside(*url_), *bytes, 0600);
+    // Over the older of the two files: one flush, where a rename would take two.
+    DataFile::writeInPlace(SessionJournal::beside(*url_, journalSlot_), *bytes, 0600);
+    journalSlot_ = (journalSlot_ + 1) % SessionJournal::slots;
     health_.succeeded();
   } catch (const std::exception& error) {
     health_.failed(error);

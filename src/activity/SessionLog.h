@@ -24,8 +24,8 @@ namespace oskavel {
 // Saving copies the content under the lock and encodes and writes it on a background
 // thread, so the ten-second feed never waits on the disk. While only the open (last)
 // session changes, a save writes that session to a small journal beside the file
-// ("sessions.journal"), replayed at the next load; the whole file is written when a
-// session ends, when anything else changes, and by saveWhole (at quit).
+// ("sessions.journal", see SessionJournal), replayed at the next load; the whole file is written
+// when a session ends, when anything else changes, and by saveWhole (at quit).
 class SessionLog {
  public:
   // A loaded sequence number above this is refused: every change adds one, and the
@@ -152,9 +152,11 @@ class SessionLog {
   bool journaled_ = false;
   bool wholeQueued_ = false;  // a whole save is waiting in the writer's queue
   // Touched only by the loader and then the writer thread: whether an unreadable file
-  // must be set aside first, and the sequence number of the whole file on disk.
+  // must be set aside first, the sequence number of the whole file on disk, and which
+  // journal file holds the older save.
   bool setAsideFirst_ = false;
   int64_t fileSeq_ = 0;
+  int journalSlot_ = 0;  // the journal file the next journal write goes into
   SaveHealth health_;
   // Last: its thread (which may run the load) starts once everything above is made.
   SaveQueue writer_;

@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <utility>
 
 namespace oskavel {
 
@@ -84,10 +85,23 @@ void SingleInstance::accept() {
       }
       buffer->clear();
       socket->disconnectFromServer();
-      if (onRequest) {
-        onRequest(request);
-      }
+      deliver(std::move(request));
     });
+  }
+}
+
+void SingleInstance::deliver(QStringList request) {
+  if (handler_) {
+    handler_(request);
+  } else if (waiting_.size() < static_cast<size_t>(maxWaitingRequests)) {
+    waiting_.push_back(std::move(request));
+  }
+}
+
+void SingleInstance::serve(std::function<void(const QStringList& request)> handler) {
+  handler_ = std::move(handler);
+  for (const QStringList& request : std::exchange(waiting_, {})) {
+    handler_(request);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLocalServer;
 
@@ -20,6 +21,9 @@ class SingleInstance : public QObject {
   // Requests larger than this are cut off (a local client could send anything).
   static constexpr qint64 maxMessageBytes = 64 * 1024;
 
+  // At most this many requests wait for `serve`; later ones are dropped.
+  static constexpr int maxWaitingRequests = 16;
+
   explicit SingleInstance(QString name = defaultName());
   ~SingleInstance() override;
 
@@ -27,14 +31,20 @@ class SingleInstance : public QObject {
   // answered and received `request`.
   bool claim(const QStringList& request);
 
-  // Requests from later launches, on the main thread.
-  std::function<void(const QStringList& request)> onRequest;
+  // Hands `handler` the requests of later launches, on the main thread: first, at once,
+  // those that came in since `claim` (the socket listens from then on, while the rest
+  // of the application starts, and any event loop run meanwhile reads them), then each
+  // as it comes.
+  void serve(std::function<void(const QStringList& request)> handler);
 
  private:
   void accept();
+  void deliver(QStringList request);
 
   QString name_;
   std::unique_ptr<QLocalServer> server_;
+  std::function<void(const QStringList& request)> handler_;
+  std::vector<QStringList> waiting_;
 };
 
 }  // namespace oskavel

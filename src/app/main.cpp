@@ -2,8 +2,10 @@
 // wired by Services (the composition root), the event loop and an orderly shutdown on
 // quit or signal.
 #include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -15,6 +17,7 @@
 #include "app/SignalPipe.h"
 #include "app/SingleInstance.h"
 #include "app/update/Relaunch.h"
+#include "platform/DescriptorLimit.h"
 #include "platform/LogCategories.h"
 #include "platform/linux/XTestGuard.h"
 
@@ -22,17 +25,32 @@ using namespace oskavel;
 
 namespace {
 
+// For the test of a hand-over during start-up: OSKAVEL_TEST_SLOW_START_MS runs the event
+// loop that long (at most a minute) once the single-instance socket listens, as a slow
+// secret store or a prompt can before the application is ready for requests.
+void slowStartForTests() {
+  const int milliseconds =
+      std::min(qEnvironmentVariableIntValue("OSKAVEL_TEST_SLOW_START_MS"), 60000);
+  if (milliseconds > 0) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+}
+
 int runApplication(SingleInstance& instance, const AppArguments& arguments, bool demo,
                    std::optional<Relaunch::Failure> failedUpdate) {
+  slowStartForTests();
   Services services({.demo = demo,
                      .atLogin = arguments.login,
                      .relaunchOptions = arguments.options,
                      .failedUpdate = std::move(failedUpdate)});
   AppDelegate& delegate = services.delegate();
-  instance.onRequest = [&delegate](const QStringList& request) { delegate.handleRequest(request); };
   SignalPipe signalPipe([](int) { QCoreApplication::quit(); });
 
   delegate.applicationDidFinishLaunching();
+  // Only a started delegate takes requests; those handed over earlier waited.
+  instance.serve([&delegate](const QStringList& request) { delegate.handleRequest(request); });
   QTimer::singleShot(0, &delegate, [&services] { services.afterLaunch(); });
   // What this launch was started with (an oskavel:// link) is handled as if a later
   // launch had handed it over.
@@ -117,6 +135,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", GraphicalSession::missingMessage);
     return 1;
   }
+  // Peers on the network may hold many connections for a while; the saves still need
+  // descriptors of their own.
+  DescriptorLimit::raiseToHard();
   const int result = runWithDisplay(arguments, argc, argv, std::move(failedUpdate));
   // After an update, once every object is gone (the logs saved, the single-instance
   // socket closed): the new copy in this process's place, or the old one again.

@@ -177,6 +177,55 @@ void DataFile::writeAtomically(const std::filesystem::path& path, std::string_vi
   syncFolder(folder);
 }
 
+void DataFile::writeInPlace(const std::filesystem::path& path, std::string_view bytes,
+                            mode_t mode) {
+  constexpr int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  bool created = false;
+  int opened = ::open(path.c_str(), flags);
+  if (opened < 0 && errno == ENOENT) {
+    createDirectories(path.parent_path());
+    opened = ::open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+    created = opened >= 0;
+  }
+  FileDescriptor fd(opened);
+  if (fd.get() < 0) {
+    fail("cannot open", path);
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) {
+    fail("cannot write", path);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    errno = EINVAL;
+    fail("not a regular file:", path);
+  }
+  // Emptied first: a write cut short leaves a first part of the new bytes, never new
+  // bytes followed by old ones.
+  if ((created && ::fchmod(fd.get(), mode) != 0) || ::ftruncate(fd.get(), 0) != 0) {
+    fail("cannot write", path);
+  }
+  size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      fail("cannot write", path);
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (::fsync(fd.get()) != 0) {
+    fail("cannot flush", path);
+  }
+  if (::close(fd.release()) != 0) {
+    fail("cannot close", path);
+  }
+  if (created) {
+    syncFolder(path.parent_path());  // the new name must last too
+  }
+}
+
 int DataFile::tidyFolder(const std::filesystem::path& folder) {
   struct stat info {};
   if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {

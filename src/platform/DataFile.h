@@ -29,6 +29,15 @@ struct DataFile {
   static void writeAtomically(const std::filesystem::path& path, std::string_view bytes,
                               mode_t mode = 0600);
 
+  // Writes `bytes` over the file itself (made with `mode` when missing) and flushes
+  // it: half the disk flushes of writeAtomically, but a write cut short leaves only a
+  // first part of the bytes. Only for a file whose reader can tell such a part from a
+  // whole (a journal kept in two files written in turn). Refuses anything but a
+  // regular file (never follows a link, never blocks on a FIFO). Throws
+  // std::system_error on any failure.
+  static void writeInPlace(const std::filesystem::path& path, std::string_view bytes,
+                           mode_t mode = 0600);
+
   // Moves a file that could not be decoded out of the way before anything is written
   // over it: "<name>.unreadable-<UTC time>" beside it, same mode. Returns the new path,
   // or none when there was no file or it could not be moved.

@@ -10,7 +10,7 @@ namespace oskavel {
 // warnings unless QT_LOGGING_RULES says otherwise ("oskavel.sync.warning=false",
 // "oskavel.*=false"); debug lines only when switched on ("oskavel.chair.debug=true").
 Q_DECLARE_LOGGING_CATEGORY(oskavelActivity)    // "oskavel.activity": the session log
-Q_DECLARE_LOGGING_CATEGORY(oskavelApp)         // "oskavel.app": start-up and the shell
+Q_DECLARE_LOGGING_CATEGORY(oskavelApp)         // "oskavel.app": start-up, the tray and the menu
 Q_DECLARE_LOGGING_CATEGORY(oskavelChair)       // "oskavel.chair": the chair and its links
 Q_DECLARE_LOGGING_CATEGORY(oskavelGameBridge)  // "oskavel.gamebridge"
 Q_DECLARE_LOGGING_CATEGORY(oskavelInput)       // "oskavel.input": the event poster

@@ -1,5 +1,6 @@
 #include "ui/SegmentedControl.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <algorithm>
@@ -13,9 +14,61 @@ namespace {
 constexpr double trackRadius = 6;
 constexpr int inset = 2;
 
+// A segment is one choice of several, as a radio button is: its one action chooses
+// it exactly as a click does (a toggle would uncheck it without telling anyone).
+class SegmentAccessible : public QAccessibleWidget {
+ public:
+  explicit SegmentAccessible(SegmentButton* segment)
+      : QAccessibleWidget(segment, QAccessible::RadioButton) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+      return segment()->text();
+    }
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    s.checked = segment()->isChecked();
+    return s;
+  }
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (segment()->isEnabled()) {
+      names.prepend(pressAction());
+    }
+    return names;
+  }
+  void doAction(const QString& action) override {
+    if (action == pressAction()) {
+      if (segment()->isEnabled()) {
+        segment()->click();
+      }
+      return;
+    }
+    QAccessibleWidget::doAction(action);
+  }
+
+ private:
+  SegmentButton* segment() const { return static_cast<SegmentButton*>(widget()); }
+};
+
+QAccessibleInterface* segmentFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("oskavel::SegmentButton")) {
+    return new SegmentAccessible(static_cast<SegmentButton*>(object));
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 SegmentButton::SegmentButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+  static const bool accessible = [] {
+    QAccessible::installFactory(segmentFactory);
+    return true;
+  }();
+  (void)accessible;
   setText(text);
   setCheckable(true);
   setAutoExclusive(true);

@@ -9,7 +9,8 @@
 namespace oskavel {
 
 // One segment of a segmented control: a checkable button that draws its part of the
-// shared track. Keyboard and screen readers see an ordinary toggle button.
+// shared track. Screen readers see a radio button whose action chooses it as a click
+// does.
 class SegmentButton : public QAbstractButton {
   Q_OBJECT
 

@@ -10,21 +10,17 @@ class AccountFriends : public AccountFixture {
  protected:
   std::string messageText() { return account().message().value_or(QString()).toStdString(); }
 
+  // A refresh, to its end: the upload and every part of the reload that follows.
   void reload() {
-    const size_t before = count("rest/v1/rpc/friends_week");
+    const int before = account().friendsReloadStarted();
     account().refresh(false);
-    ASSERT_TRUE(spinUntil([&] { return count("rest/v1/rpc/friends_week") > before; }));
-    // Let the other three replies land too.
-    spinUntil([&] {
-      return count("rest/v1/friendships") > before && count("rest/v1/profiles") > before;
-    });
-    spinUntil([] { return false; }, 50);
+    untilReloaded(before);
   }
 
-  // Waits for an operation that ends with a reload of the friends.
-  void untilReloaded(size_t before) {
-    ASSERT_TRUE(spinUntil([&] { return count("rest/v1/rpc/friends_week") > before; }));
-    spinUntil([] { return false; }, 50);
+  // Waits for an operation that ends with a reload of the friends (`before`: the
+  // client's count of reloads before it).
+  void untilReloaded(int before) {
+    ASSERT_TRUE(spinUntil([&] { return account().friendsReloadDone() > before; }));
   }
 };
 
@@ -117,13 +113,35 @@ TEST_F(AccountFriends, AddFriendSendsTheCleanedCodeAndShowsTheOutcome) {
   EXPECT_EQ(server->requests().size(), before);
 }
 
+// Reloads overlap (a refresh, an accept right after it): an older one still out gives
+// way to the newest, whose replies were asked for last, and only that one reports.
+TEST_F(AccountFriends, AnOlderReloadStillOutGivesWayToTheNewest) {
+  signedInUser();
+  reload();
+  const int before = account().friendsReloadStarted();
+  int reported = 0;
+  QObject::connect(&account(), &OskavelAccount::friendsReloaded, [&] { ++reported; });
+  server->hold(QStringLiteral("rest/v1/rpc/friends_week"));
+  account().refresh(false);
+  ASSERT_TRUE(spinUntil([&] { return server->heldCount() == 1; }));
+  account().refresh(false);
+  ASSERT_TRUE(spinUntil([&] { return server->heldCount() == 2; }));
+  EXPECT_EQ(account().friendsReloadStarted(), before + 2);
+  EXPECT_EQ(account().friendsReloadDone(), before);
+
+  server->release();
+  untilReloaded(before + 1);
+  EXPECT_EQ(account().friendsReloadDone(), before + 2);
+  EXPECT_EQ(reported, 1);
+}
+
 TEST_F(AccountFriends, AcceptingARequestMakesFriendsAndReloads) {
   const std::string me = signedInUser();
   const std::string asker = server->addUser("a@example.org", "pw", true, "Asker");
   server->befriend(asker, me, false);
   reload();
   ASSERT_EQ(account().requests().size(), 1u);
-  const size_t before = count("rest/v1/rpc/friends_week");
+  const int before = account().friendsReloadStarted();
   account().accept(account().requests()[0]);
   EXPECT_FALSE(account().busy());
   untilReloaded(before);
@@ -137,7 +155,7 @@ TEST_F(AccountFriends, RemoveDeletesEitherDirectionAndChecksTheId) {
   const std::string me = signedInUser();
   const std::string other = server->addUser("o@example.org", "pw");
   server->befriend(other, me, true);
-  const size_t before = count("rest/v1/rpc/friends_week");
+  const int before = account().friendsReloadStarted();
   account().remove(other);
   untilReloaded(before);
   const auto calls = server->requestsTo(QStringLiteral("rest/v1/friendships"));
@@ -158,7 +176,7 @@ TEST_F(AccountFriends, FailedFriendshipCallsShowTheirTextAndStillReload) {
   signedInUser();
   server->failNext(QStringLiteral("rest/v1/rpc/accept_friend_request"),
                    Reply::json(400, {{"message", "no such request"}}));
-  const size_t before = count("rest/v1/rpc/friends_week");
+  const int before = account().friendsReloadStarted();
   account().accept(FriendRequest{"9b2f3c1e-77aa-4c3d-8e9f-0123456789ab", "X", 1});
   untilReloaded(before);
   EXPECT_EQ(messageText(), "no such request");
@@ -167,7 +185,7 @@ TEST_F(AccountFriends, FailedFriendshipCallsShowTheirTextAndStillReload) {
 TEST_F(AccountFriends, UpdateProfileSendsOnlyWhatIsGiven) {
   const std::string me = signedInUser();
   const QString fifty = QStringLiteral("  ") + QString(50, QLatin1Char('x')) + QStringLiteral("\n");
-  size_t before = count("rest/v1/rpc/friends_week");
+  int before = account().friendsReloadStarted();
   account().updateProfile(fifty, std::nullopt);
   untilReloaded(before);
   auto patches = server->requestsTo(QStringLiteral("rest/v1/profiles"));
@@ -183,7 +201,7 @@ TEST_F(AccountFriends, UpdateProfileSendsOnlyWhatIsGiven) {
   spinUntil([] { return false; }, 50);
   EXPECT_TRUE(server->requests().empty());
 
-  before = count("rest/v1/rpc/friends_week");
+  before = account().friendsReloadStarted();
   account().updateProfile(QStringLiteral(" \t"), false);
   untilReloaded(before);
   patches = server->requestsTo(QStringLiteral("rest/v1/profiles"));
@@ -230,7 +248,7 @@ TEST_F(AccountFriends, UploadSendsUsedDaysAsAnUpsertAndThrottlesForAMinute) {
   EXPECT_EQ(count("rest/v1/daily_activity"), 1u);
   // Forced: uploads again, and the backend replaces the rows of the same days.
   days.back().steps = 1000;
-  const size_t before = count("rest/v1/rpc/friends_week");
+  const int before = account().friendsReloadStarted();
   account().refresh(true);
   untilReloaded(before);
   EXPECT_EQ(count("rest/v1/daily_activity"), 2u);

@@ -258,18 +258,12 @@ TEST_F(AccountRequests, RefusedRepliesMapTheirBodyToMessageAndCode) {
 TEST_F(AccountRequests, BurstOfUnauthorizedRepliesForcesOneRefresh) {
   const std::string id = signedInUser();
   server->expireAccessTokens(id);
+  const int before = account().friendsReloadStarted();
   account().refresh(true);
   const char* paths[] = {"rest/v1/profiles", "rest/v1/rpc/friends_week",
                          "rest/v1/rpc/incoming_friend_requests", "rest/v1/friendships"};
-  ASSERT_TRUE(spinUntil([&] {
-    for (const char* path : paths) {
-      if (count(path) < 2) {
-        return false;
-      }
-    }
-    return true;
-  }));
-  spinUntil([] { return false; }, 100);  // nothing more may follow
+  // The reload ends once every part has its answer, the retried ones included.
+  ASSERT_TRUE(spinUntil([&] { return account().friendsReloadDone() > before; }));
   EXPECT_EQ(count("auth/v1/token"), 1u);
   const std::string fresh = "Bearer " + account().session()->accessToken;
   for (const char* path : paths) {

@@ -128,6 +128,36 @@ TEST(SessionJournalTest, ASessionEndAQuitAndAFeedAfterAReplayWriteTheWholeFile) 
   }
 }
 
+TEST(SessionJournalTest, ItsTwoFilesTakeTheSavesInTurnSoOneCutShortLeavesTheSaveBefore) {
+  TempDir dir;
+  const auto path = dir.path() / "sessions.json";
+  writeHistory(path);
+  {
+    SessionLog log(path);
+    for (int save = 1; save <= 3; ++save) {
+      recordAt(log, openEnd + save * 10);
+      log.save();
+      ASSERT_TRUE(log.flush());
+    }
+  }
+  const auto first = SessionJournal::beside(path, 0);
+  const auto second = SessionJournal::beside(path, 1);
+  EXPECT_EQ(second.filename(), "sessions.journal.2");
+  auto savedSeq = [](const std::filesystem::path& file) {
+    auto journal = SessionJournal::decode(readFile(file));
+    return journal ? journal->seq : -1;
+  };
+  EXPECT_EQ(savedSeq(first), 93) << "the first and third saves";
+  EXPECT_EQ(savedSeq(second), 92) << "the second save";
+  EXPECT_EQ(SessionLog(path).seq(), 93);
+
+  // The third save killed half way through its write.
+  std::filesystem::resize_file(first, std::filesystem::file_size(first) / 2);
+  SessionLog log(path);
+  EXPECT_EQ(log.seq(), 92);
+  EXPECT_EQ(log.last()->end, Date{openEnd + 20});
+}
+
 TEST(SessionJournalTest, AJournalThatDoesNotContinueTheFileIsIgnored) {
   TempDir dir;
   const auto path = dir.path() / "sessions.json";

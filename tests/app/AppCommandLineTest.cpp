@@ -112,7 +112,7 @@ TEST_F(AppCommandLine, ALaterLaunchHandsItsAddressToTheRunningOskavel) {
                          QStringLiteral("/oskavel-") + QString::number(::getuid()) +
                          QStringLiteral(".socket"));
   std::vector<QStringList> received;
-  running.onRequest = [&](const QStringList& request) { received.push_back(request); };
+  running.serve([&](const QStringList& request) { received.push_back(request); });
   ASSERT_TRUE(running.claim({}));
 
   const QString address = QStringLiteral("oskavel://auth-callback?code=abc&state=xyz");

@@ -2,13 +2,17 @@
 // in a fresh home folder.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <QFileInfo>
 #include <QProcess>
 #include <QWebSocket>
+
 #include <csignal>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "app/FreshHome.h"
+#include "app/SingleInstance.h"
 #include "support/common/ReadFile.h"
 #include "support/common/TempDir.h"
 #include "support/qt/SpinUntil.h"
@@ -76,6 +80,35 @@ TEST_F(AppRun, ASigtermWhileStartingUpStillEndsInTheNormalShutdown) {
       << "the termination signals are held from the start";
   EXPECT_TRUE(terminate(*app)) << "exits with 0, not killed by the signal";
   EXPECT_TRUE(std::filesystem::exists(dataDir() / "usage.json")) << "the shutdown saved";
+}
+
+// A later launch that hands over the moment the first one's socket appears, while the
+// first is still starting (held there with its event loop running, as a slow secret
+// store holds it): the address still reaches the started application.
+TEST_F(AppRun, AnAddressHandedOverWhileItStartsIsNotLost) {
+  QProcessEnvironment env = environment();
+  env.insert(QStringLiteral("OSKAVEL_TEST_SLOW_START_MS"), QStringLiteral("3000"));
+  env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("oskavel.app.debug=true"));
+  QProcess app;
+  app.setProcessEnvironment(env);
+  app.setProcessChannelMode(QProcess::MergedChannels);
+  app.start(QStringLiteral(OSKAVEL_BINARY), {QStringLiteral("--demo")});
+  ASSERT_TRUE(app.waitForStarted(10000));
+  const QString socket = QString::fromStdString(
+      (dir.path() / "run" / ("oskavel-" + std::to_string(::getuid()) + ".socket")).string());
+  ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(socket); }, 30000));
+
+  SingleInstance later(socket);
+  EXPECT_FALSE(later.claim({QStringLiteral("oskavel://auth-callback?code=a1&state=b2")}));
+  std::string output;
+  EXPECT_TRUE(spinUntil(
+      [&] {
+        output += app.readAll().toStdString();
+        return output.find("a later launch handed over a sign-in redirect") != std::string::npos;
+      },
+      60000))
+      << output;
+  EXPECT_TRUE(terminate(app));
 }
 
 TEST_F(AppRun, DemoRunsAnswersTheGameBridgeAndQuitsCleanlyOnSigterm) {

@@ -1,4 +1,4 @@
-// The application shell on a real X server: the tray that comes and goes, the menu's
+// The application delegate on a real X server: the tray that comes and goes, the menu's
 // texts as the desktop reads them, the fallback window's icon.
 #include <gtest/gtest.h>
 

@@ -23,7 +23,7 @@ TEST(SingleInstance, SecondLaunchHandsItsRequestToTheFirst) {
   const QString name = QString::fromStdString((dir.path() / "oskavel.socket").string());
   SingleInstance first(name);
   std::vector<QStringList> received;
-  first.onRequest = [&](const QStringList& request) { received.push_back(request); };
+  first.serve([&](const QStringList& request) { received.push_back(request); });
   ASSERT_TRUE(first.claim({}));
 
   struct stat info {};
@@ -41,6 +41,45 @@ TEST(SingleInstance, SecondLaunchHandsItsRequestToTheFirst) {
   spinUntil([&] { return received.size() == 2; });
   ASSERT_EQ(received.size(), 2u);
   EXPECT_TRUE(received[1].isEmpty());
+}
+
+// Writes one request as a later launch does and waits until the instance has read it
+// (it then closes the connection).
+bool handOver(const QString& name, const QString& argument) {
+  QLocalSocket later;
+  later.connectToServer(name);
+  if (!later.waitForConnected(10000)) {
+    return false;
+  }
+  later.write(argument.toUtf8() + "\n\n");
+  return spinUntil([&] { return later.state() == QLocalSocket::UnconnectedState; }, 30000);
+}
+
+// The socket listens from the claim on, while the application is still starting: an
+// event loop run then (a secret store's, a prompt's) reads what later launches hand
+// over, and nothing of it may be lost before the application serves requests.
+TEST(SingleInstance, RequestsHandedOverBeforeItServesWaitForIt) {
+  TempDir dir;
+  const QString name = QString::fromStdString((dir.path() / "oskavel.socket").string());
+  SingleInstance first(name);
+  ASSERT_TRUE(first.claim({}));
+  QStringList sent;
+  for (int i = 0; i < SingleInstance::maxWaitingRequests + 2; ++i) {
+    sent << QStringLiteral("oskavel://auth-callback?code=%1").arg(i);
+    ASSERT_TRUE(handOver(name, sent.back())) << i;
+  }
+
+  std::vector<QStringList> received;
+  first.serve([&](const QStringList& request) { received.push_back(request); });
+  ASSERT_EQ(received.size(), static_cast<size_t>(SingleInstance::maxWaitingRequests))
+      << "the waiting ones at once, up to the bound";
+  for (size_t i = 0; i < received.size(); ++i) {
+    EXPECT_EQ(received[i], QStringList{sent[static_cast<qsizetype>(i)]});
+  }
+
+  ASSERT_TRUE(handOver(name, QStringLiteral("show-menu")));
+  ASSERT_EQ(received.size(), static_cast<size_t>(SingleInstance::maxWaitingRequests) + 1);
+  EXPECT_EQ(received.back(), QStringList{QStringLiteral("show-menu")}) << "then each as it comes";
 }
 
 TEST(SingleInstance, SocketLeftByADeadProcessIsTakenOver) {
@@ -63,7 +102,7 @@ TEST(SingleInstance, OversizedRequestIsDropped) {
   const QString name = QString::fromStdString((dir.path() / "oskavel.socket").string());
   SingleInstance first(name);
   int requests = 0;
-  first.onRequest = [&](const QStringList&) { ++requests; };
+  first.serve([&](const QStringList&) { ++requests; });
   ASSERT_TRUE(first.claim({}));
   QLocalSocket flood;
   flood.connectToServer(name);

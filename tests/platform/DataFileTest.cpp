@@ -67,6 +67,39 @@ TEST(DataFile, RewriteReplacesWholeAndLeavesNoTemporaryFiles) {
   EXPECT_EQ(entriesIn(dir.path()), 1);
 }
 
+TEST(DataFile, AWriteInPlaceReplacesTheBytesOfTheFileItself) {
+  TempDir dir;
+  auto path = dir.path() / "new" / "sessions.journal";
+  DataFile::writeInPlace(path, std::string(10000, 'x'), 0600);
+  EXPECT_EQ(modeOf(path), 0600u);
+  EXPECT_EQ(modeOf(path.parent_path()), 0700u);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  DataFile::writeInPlace(path, "short", 0600);
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(DataFile::read(path), std::optional<std::string>("short")) << "nothing old is left";
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a new one renamed over it";
+  EXPECT_EQ(modeOf(path), 0600u);
+  EXPECT_EQ(entriesIn(path.parent_path()), 1);
+}
+
+TEST(DataFile, AWriteInPlaceRefusesAnythingButARegularFile) {
+  TempDir dir;
+  const auto fifo = dir.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto target = dir.path() / "target";
+  DataFile::writeAtomically(target, "kept", 0600);
+  const auto link = dir.path() / "link";
+  std::filesystem::create_symlink(target, link);
+  std::filesystem::create_directories(dir.path() / "folder");
+  for (const auto& path : {fifo, link, dir.path() / "folder"}) {
+    SCOPED_TRACE(path.filename().string());
+    EXPECT_THROW(DataFile::writeInPlace(path, "new", 0600), std::system_error);
+  }
+  EXPECT_EQ(DataFile::read(target), std::optional<std::string>("kept"));
+}
+
 TEST(DataFile, ReadOfMissingFileIsNoneAndUnreadableThrows) {
   TempDir dir;
   EXPECT_EQ(DataFile::read(dir.path() / "missing"), std::nullopt);

@@ -20,11 +20,10 @@ class StatAccessible : public QAccessibleWidget {
     const auto& stat = static_cast<StatTile*>(widget())->stat();
     switch (t) {
       case QAccessible::Name:
-        return stat.label;
+        // The number is what the tile is for: "1,500 steps · 1.2 km", "25 min moving".
+        return stat.value + QLatin1Char(' ') + stat.label;
       case QAccessible::Value:
         return stat.value;
-      case QAccessible::Description:
-        return stat.value + QLatin1Char(' ') + stat.label;
       default:
         return QAccessibleWidget::text(t);
     }

@@ -1,5 +1,6 @@
 #include "activity/window/ActivityView.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -68,6 +69,8 @@ ActivityView::ActivityView(ActivityModel& model, QWidget* parent)
   setWidget(content_);
 
   connect(&model_, &ActivityModel::changed, this, &ActivityView::refresh);
+  connect(calibration_, &CalibrationSection::revealRequested, this, &ActivityView::revealLater);
+  connect(phones_, &PhonesSection::revealRequested, this, &ActivityView::revealLater);
   refresh();
 }
 
@@ -78,6 +81,22 @@ void ActivityView::refresh() {
   sessions_->refresh(model_);
   phones_->refresh(model_);
   orderTabs();
+  if (QWidget* part = pendingReveal_.data()) {
+    pendingReveal_.clear();
+    reveal(part);
+  }
+}
+
+void ActivityView::revealLater(QWidget* part) {
+  pendingReveal_ = part;  // once every section shows its new state
+}
+
+void ActivityView::reveal(QWidget* part) {
+  // The part may have just come: let the layouts place it and the content take its
+  // new height before scrolling to it.
+  content_->layout()->activate();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  ensureWidgetVisible(part, 0, sectionSpacing);
 }
 
 void ActivityView::placeFriends(QWidget* section) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QScrollArea>
 
 namespace oskavel {
@@ -30,6 +31,8 @@ class ActivityView : public QScrollArea {
   void refresh();
   // Tab moves through the controls in reading order, rows added later included.
   void orderTabs();
+  // Scrolls so that the part shows whole, once the layouts have placed it.
+  void reveal(QWidget* part);
 
   QWidget* content() const { return content_; }
   TodayRow* todayRow() const { return today_; }
@@ -43,6 +46,8 @@ class ActivityView : public QScrollArea {
   PhonesSection* phones() const { return phones_; }
 
  private:
+  void revealLater(QWidget* part);
+
   ActivityModel& model_;
   QWidget* content_;
   TodayRow* today_;
@@ -51,6 +56,7 @@ class ActivityView : public QScrollArea {
   CalibrationSection* calibration_;
   SessionsList* sessions_;
   PhonesSection* phones_;
+  QPointer<QWidget> pendingReveal_;
 };
 
 }  // namespace oskavel

@@ -25,7 +25,8 @@ QFont axisFont(const QFont& base) {
 
 Bars::Bars(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
-  setFocusPolicy(Qt::StrongFocus);
+  // Tab reaches the chart; a click only points at a bar, as hovering does.
+  setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -179,7 +180,7 @@ void Bars::paintEvent(QPaintEvent*) {
     }
     painter.drawRoundedRect(bar, r, r);
   }
-  if (hovered && hasFocus()) {
+  if (hovered && showsKeyboardChoice()) {
     // The keyboard's choice: a ring around its column.
     QPen ring(pal.color(QPalette::Highlight), 1.5);
     painter.setPen(ring);
@@ -195,7 +196,16 @@ void Bars::paintEvent(QPaintEvent*) {
   painter.drawText(axis, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Today"));
 }
 
+bool Bars::showsKeyboardChoice() const {
+  return keyboardChoice_ && hasFocus();
+}
+
 void Bars::mouseMoveEvent(QMouseEvent* event) {
+  // The pointer takes over from the keyboard until a key is pressed again.
+  if (keyboardChoice_) {
+    keyboardChoice_ = false;
+    update();
+  }
   const auto index = indexAt(event->position());
   if (index) {
     setHover(days_[*index].day);
@@ -207,7 +217,7 @@ void Bars::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void Bars::leaveEvent(QEvent* event) {
-  if (!hasFocus()) {
+  if (!keyboardChoice_) {
     setHover(std::nullopt);
   }
   QWidget::leaveEvent(event);
@@ -238,19 +248,30 @@ void Bars::keyPressEvent(QKeyEvent* event) {
       QWidget::keyPressEvent(event);
       return;
   }
+  keyboardChoice_ = true;
   setHover(days_[next].day);
+  update();
 }
 
 void Bars::focusInEvent(QFocusEvent* event) {
-  if (!hoveredIndex() && !days_.empty()) {
-    setHover(days_.back().day);
+  // Coming by the keyboard, the chart starts on today; coming back with its window it
+  // keeps what it had.
+  if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
+    keyboardChoice_ = true;
+    if (!hoveredIndex() && !days_.empty()) {
+      setHover(days_.back().day);
+    }
   }
   update();
   QWidget::focusInEvent(event);
 }
 
 void Bars::focusOutEvent(QFocusEvent* event) {
-  setHover(std::nullopt);
+  if (keyboardChoice_) {
+    setHover(std::nullopt);
+  }
+  keyboardChoice_ = false;
+  update();
   QWidget::focusOutEvent(event);
 }
 

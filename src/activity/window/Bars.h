@@ -15,7 +15,8 @@ namespace oskavel {
 // A bar chart of days, oldest on the left, with a caption that names the day under
 // the pointer (or the keyboard's choice) and otherwise the largest value, over an
 // axis from the first day to "Today". The bar under the pointer keeps its colour;
-// the others fade.
+// the others fade. Once the pointer leaves, the "Max" caption is back; the arrow keys'
+// choice stays while the chart has the focus and the keyboard is used.
 class Bars : public QWidget {
   Q_OBJECT
 
@@ -50,6 +51,9 @@ class Bars : public QWidget {
   // The bar's column from the top of the bar area: where the pointer picks it.
   QRectF columnRect(size_t index) const;
   std::optional<size_t> indexAt(const QPointF& point) const;
+  // The chosen bar is the keyboard's, and ringed: only while the chart has focus and
+  // the pointer has not moved over it since the last key.
+  bool showsKeyboardChoice() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -73,6 +77,7 @@ class Bars : public QWidget {
   ActivityStyle::Tone color_ = ActivityStyle::Tone::cool;
   std::function<QString(double)> label_;
   std::optional<std::string> hover_;
+  bool keyboardChoice_ = false;
 };
 
 }  // namespace oskavel

@@ -7,6 +7,7 @@
 
 #include "activity/format/Fmt.h"
 #include "activity/window/ActivityModel.h"
+#include "activity/window/FocusHandOver.h"
 #include "base/SaturatingCast.h"
 #include "chair/protocol/StepEstimator.h"
 #include "ui/ActivityLabel.h"
@@ -73,31 +74,42 @@ CalibrationSection::CalibrationSection(ActivityModel& model, QWidget* parent) : 
 
 void CalibrationSection::refresh(const ActivityModel& model) {
   const auto& calibrating = model.calibrating();
-  running_->setVisible(calibrating.has_value());
-  idle_->setVisible(!calibrating);
+  // The row that goes hands the keyboard to the one that comes (a pressed Start to
+  // the walk's Cancel and back), so the focus does not wander down the window.
+  QWidget* coming = calibrating ? running_ : idle_;
+  QWidget* going = calibrating ? idle_ : running_;
+  const bool handOver = going->isVisible() && holdsFocus(going);
+  coming->show();
   if (calibrating) {
     const auto seconds = saturatingCast<int64_t>(std::ceil(calibrating->remaining));
     countdown_->showText(QStringLiteral("Keep walking\u2026 ") + QString::number(seconds) +
                          QStringLiteral(" s"));
-    travel_->showText(Fmt::distance(calibrating->rawMeters) + QStringLiteral(" of knee travel"));
+    // Metres, as the texts about the shells and the result speak in centimetres.
+    travel_->showText(Fmt::distance(calibrating->rawMeters, QLocale(), Fmt::Units::metric) +
+                      QStringLiteral(" of knee travel"));
     result_->hide();
-    return;
-  }
-  start_->setText(model.calibrated() ? QStringLiteral("Calibrate Again\u2026")
-                                     : QStringLiteral("Start Calibration"));
-  start_->setEnabled(model.chairConnected());
-  connectHint_->setVisible(!model.chairConnected());
-  if (const auto& text = model.calibrationResult()) {
-    result_->setTone(Tone::primary);
-    result_->showText(QString::fromStdString(*text));
-    result_->show();
-  } else if (!model.calibrated()) {
-    result_->setTone(Tone::warning);
-    result_->showText(QStringLiteral("Not calibrated yet: using a rough default."));
-    result_->show();
   } else {
-    result_->hide();
+    start_->setText(model.calibrated() ? QStringLiteral("Calibrate Again\u2026")
+                                       : QStringLiteral("Start Calibration"));
+    start_->setEnabled(model.chairConnected());
+    connectHint_->setVisible(!model.chairConnected());
+    if (const auto& text = model.calibrationResult()) {
+      result_->setTone(Tone::primary);
+      result_->showText(QString::fromStdString(*text));
+      result_->show();
+    } else if (!model.calibrated()) {
+      result_->setTone(Tone::warning);
+      result_->showText(QStringLiteral("Not calibrated yet: using a rough default."));
+      result_->show();
+    } else {
+      result_->hide();
+    }
   }
+  if (handOver) {
+    (calibrating ? cancel_ : start_)->setFocus(Qt::OtherFocusReason);
+    Q_EMIT revealRequested(coming);
+  }
+  going->hide();
 }
 
 }  // namespace oskavel

@@ -32,6 +32,10 @@ class CalibrationSection : public QWidget {
   ActivityLabel* connectHint() const { return connectHint_; }
   ActivityLabel* result() const { return result_; }
 
+ Q_SIGNALS:
+  // The keyboard moved to what a press opened or closed; the view is to show it.
+  void revealRequested(QWidget* part);
+
  private:
   QWidget* running_;
   ActivityLabel* countdown_;

@@ -8,6 +8,7 @@
 
 #include "activity/format/Fmt.h"
 #include "activity/window/ActivityModel.h"
+#include "activity/window/FocusHandOver.h"
 #include "activity/window/Glyph.h"
 #include "ui/ActivityLabel.h"
 
@@ -62,7 +63,8 @@ PairingCodeBox::PairingCodeBox(QWidget* parent) : QWidget(parent) {
   column->addWidget(instruction_);
   code_ = new ActivityLabel(Text::body);
   code_->setFont(ActivityStyle::code(font()));
-  code_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // The keyboard can reach (and copy) the code as well: pairing puts the focus on it.
+  code_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   column->addWidget(code_);
   auto* footer = new QHBoxLayout;
   expiry_ = new ActivityLabel(Text::caption, Tone::secondary);
@@ -159,8 +161,17 @@ void PhonesSection::refresh(const ActivityModel& model) {
   const auto& code = model.code();
   pair_->setText(devices.empty() ? QStringLiteral("Pair iPhone\u2026")
                                  : QStringLiteral("Pair Another iPhone\u2026"));
-  pair_->setVisible(!code);
-  codeBox_->setVisible(code.has_value());
+  // A pressed "Pair" hands the keyboard to the code it opened, and the code's box
+  // back to the button when it goes, so the focus does not wander off.
+  QWidget* coming = code ? static_cast<QWidget*>(codeBox_) : pair_;
+  QWidget* going = code ? static_cast<QWidget*>(pair_) : codeBox_;
+  const bool handOver = going->isVisible() && holdsFocus(going);
+  coming->show();
+  if (handOver) {
+    (code ? static_cast<QWidget*>(codeBox_->code()) : pair_)->setFocus(Qt::OtherFocusReason);
+    Q_EMIT revealRequested(coming);
+  }
+  going->hide();
   if (code) {
     codeBox_->setCode(code->code, code->expires, now);
     if (!countdown_->isActive()) {

@@ -82,6 +82,10 @@ class PhonesSection : public QWidget {
   QPushButton* pairButton() const { return pair_; }
   PairingCodeBox* codeBox() const { return codeBox_; }
 
+ Q_SIGNALS:
+  // The keyboard moved to what a press opened or closed; the view is to show it.
+  void revealRequested(QWidget* part);
+
  private:
   void tick();
 

@@ -177,11 +177,7 @@ void KeyImportFlow::importText(const QString& text) {
   if (entries.size() == 1) {
     informative = ChairsTabTexts::describe(chair.importKeys(entries.front(), true), label);
   } else {
-    std::vector<KeyImportResult> results;
-    for (const auto& entry : entries) {
-      results.push_back(chair.importKeys(entry, false));
-    }
-    informative = ChairsTabTexts::summary(results, label);
+    informative = ChairsTabTexts::summary(chair.importKeys(entries, false), label);
   }
   tell(QString::fromUtf8(ChairsTabTexts::resultMessage), qt(informative));
   if (hooks_.done) {

@@ -30,8 +30,10 @@ TEST_F(FriendsActionsTest, RowsActOnTheirOwnPerson) {
   ASSERT_TRUE(rankingHas(4));
   ASSERT_TRUE(spinUntil([&] { return section().requests()->rows().size() == 1; }));
 
+  const int reloads = account().friendsReloadStarted();
   click(section().requests()->rows()[0]->acceptButton());
-  ASSERT_TRUE(rankingHas(5));
+  ASSERT_TRUE(reloadedSince(reloads));
+  EXPECT_EQ(section().ranking()->rows().size(), 5u);
   EXPECT_TRUE(section().requests()->rows().empty());
   const auto rows = section().ranking()->rows();
   const auto ken = std::find_if(rows.begin(), rows.end(),

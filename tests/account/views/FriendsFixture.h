@@ -121,13 +121,21 @@ struct FriendsFixture : ActivityFixture {
   // Lets layouts and the goal's animation finish.
   void settle() {
     QApplication::processEvents();
-    spinUntil([this] { return !window->view().todayRow()->goalBar()->isAnimating(); }, 2000);
+    spinUntil([this] { return !window->view().todayRow()->goalBar()->isAnimating(); });
     QApplication::processEvents();
   }
 
   // Waits for the client to have nothing in flight that the section shows.
   bool idle() {
     return spinUntil([this] { return !account().busy(); }) && (processPendingEvents(), true);
+  }
+
+  // Waits for the reload of the friends that an action ends with, every part of it
+  // answered and shown; `before` is account().friendsReloadStarted() from before the action.
+  // (Accepting or removing a friend never makes the client busy, so idle() cannot.)
+  bool reloadedSince(int before) {
+    return spinUntil([&] { return account().friendsReloadDone() > before; }) &&
+           (processPendingEvents(), true);
   }
 
   // The window as it opens, its whole content, and the section alone.

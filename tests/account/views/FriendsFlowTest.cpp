@@ -51,10 +51,10 @@ TEST_F(FriendsFlowTest, SignUpSeeTheWeekMakeFriendsSignOutAndDelete) {
   server->confirm("ada@example.org");
   ASSERT_TRUE(sheetClosed());
 
-  // The week: the user's own line with today's upload.
-  ASSERT_TRUE(spinUntil([&] { return rankingNames() == std::vector<QString>{u"ada (you)"_s}; }));
+  // The week: the user's own line with today's upload, once the first reload is in.
+  ASSERT_TRUE(reloadedSince(0));
+  EXPECT_EQ(rankingNames(), std::vector<QString>{u"ada (you)"_s});
   EXPECT_EQ(section().title()->text(), u"Friends this week"_s);
-  ASSERT_TRUE(idle());
   EXPECT_EQ(section().ranking()->rows()[0]->steps()->text(), u"2,000 steps"_s);
   const std::string ada = server->userByEmail("ada@example.org")->id;
 
@@ -72,8 +72,9 @@ TEST_F(FriendsFlowTest, SignUpSeeTheWeekMakeFriendsSignOutAndDelete) {
   click(section().refreshButton());
   ASSERT_TRUE(spinUntil([&] { return section().requests()->rows().size() == 1; }));
   EXPECT_EQ(section().requests()->rows()[0]->text()->text(), u"Grace wants to be friends"_s);
+  const int reloads = account().friendsReloadStarted();
   click(section().requests()->rows()[0]->acceptButton());
-  ASSERT_TRUE(spinUntil([&] { return rankingNames().size() == 2; }));
+  ASSERT_TRUE(reloadedSince(reloads)) << "the ranking and the requests come back side by side";
   EXPECT_EQ(rankingNames(), (std::vector<QString>{u"ada (you)"_s, u"Grace"_s}));
   EXPECT_TRUE(section().requests()->rows().empty());
   render(u"flow-friends"_s);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt/DefaultLocale.h"
 #include "support/qt/QtPrinters.h"
 
 #include <QDateTime>
@@ -11,6 +12,8 @@
 
 namespace oskavel {
 namespace {
+
+using test::DefaultLocale;
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -79,20 +82,6 @@ TEST(FmtTest, DistanceChoosesTheUnitThenItsDigits) {
         << c.meters << " m in " << c.locale;
   }
 }
-
-// Sets the default locale, as the user's language and region would, for one case.
-class DefaultLocale {
- public:
-  explicit DefaultLocale(const char* name) {
-    QLocale::setDefault(QLocale(QString::fromLatin1(name)));
-  }
-  ~DefaultLocale() { QLocale::setDefault(before_); }
-  DefaultLocale(const DefaultLocale&) = delete;
-  DefaultLocale& operator=(const DefaultLocale&) = delete;
-
- private:
-  QLocale before_;
-};
 
 // Locale data differs on whether a plain or a narrow space precedes AM and PM.
 QString plainSpaces(QString text) {

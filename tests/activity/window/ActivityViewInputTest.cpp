@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "activity/window/Bars.h"
 #include "activity/window/CalibrationSection.h"
@@ -64,6 +65,47 @@ TEST_F(ActivityViewInputTest, TabFollowsReadingOrder) {
   EXPECT_EQ(QApplication::focusWidget(), metric.segments()[1]);
 }
 
+TEST_F(ActivityViewInputTest, StartCalibrationAndPairKeepTheUsersPlace) {
+  CalibrationSection& calibration = *view->calibration();
+  PhonesSection& phoneList = *view->phones();
+  const struct {
+    const char* what;
+    QAbstractButton* press;
+    bool byMouse;
+    QWidget* opened;  // takes the focus
+    QWidget* box;     // shows whole
+  } cases[] = {
+      {"calibration", calibration.startButton(), true, calibration.cancelButton(),
+       calibration.runningRow()},
+      {"pairing", phoneList.pairButton(), false, phoneList.codeBox()->code(), phoneList.codeBox()},
+  };
+  const auto showsWhole = [&](QWidget* part) {
+    QApplication::processEvents();
+    const QRect r(part->mapTo(view->viewport(), QPoint(0, 0)), part->size());
+    return r.top() >= 0 && r.bottom() < view->viewport()->height();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    view->ensureWidgetVisible(c.press);
+    QApplication::processEvents();
+    if (c.byMouse) {
+      QTest::mouseClick(c.press, Qt::LeftButton);
+    } else {
+      c.press->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(c.press, Qt::Key_Space);
+    }
+    EXPECT_FALSE(shown(c.press));
+    EXPECT_EQ(QApplication::focusWidget(), c.opened);
+    EXPECT_TRUE(showsWhole(c.box));
+    // Escape ends what was opened; the keyboard is back on the button, in view.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(shown(c.press));
+    EXPECT_EQ(QApplication::focusWidget(), c.press);
+    EXPECT_TRUE(showsWhole(c.press));
+  }
+  EXPECT_EQ(chair.calls, (std::vector<std::string>{"startCalibration", "cancelCalibration"}));
+}
+
 TEST_F(ActivityViewInputTest, EscapeClosesThePairingCodeThenTheWindow) {
   view->phones()->pairButton()->click();
   ASSERT_TRUE(window->model().code());
@@ -116,11 +158,81 @@ TEST_F(ActivityViewInputTest, HoverNamesTheDayAndSurvivesAReload) {
   EXPECT_EQ(bars->caption().left(4), u"Max "_s);
 }
 
+TEST_F(ActivityViewInputTest, LeavingTheChartBringsBackTheMaxCaptionAfterAClickToo) {
+  const QPoint sunday = bars->columnRect(10).center().toPoint();
+  QTest::mouseMove(bars, sunday);
+  QTest::mouseClick(bars, Qt::LeftButton, {}, sunday);
+  EXPECT_TRUE(bars->caption().startsWith(u"Sun, 2 Mar: "_s)) << bars->caption().toStdString();
+  EXPECT_FALSE(bars->hasFocus()) << "a click points at a bar, it does not take the keys";
+  QTest::mouseMove(view->chart()->title(), QPoint(2, 2));
+  EXPECT_EQ(bars->caption(), u"Max 7,200"_s);
+  EXPECT_FALSE(bars->hover());
+  EXPECT_FALSE(bars->showsKeyboardChoice());
+
+  // The keyboard's choice stays while the keys are used; once the pointer has been over
+  // the chart, leaving the window clears it as well.
+  bars->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(bars, Qt::Key_Left);
+  EXPECT_EQ(bars->caption(), u"Tue, 4 Mar: 1,431"_s);
+  EXPECT_TRUE(bars->showsKeyboardChoice());
+  QTest::mouseMove(bars, sunday);
+  EXPECT_FALSE(bars->showsKeyboardChoice()) << "the pointer took over";
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(window->windowHandle(), &leave);
+  EXPECT_EQ(bars->caption(), u"Max 7,200"_s);
+  EXPECT_TRUE(bars->hasFocus());
+  QTest::keyClick(bars, Qt::Key_End);
+  EXPECT_EQ(bars->caption(), u"Wed, 5 Mar: 7,200"_s);
+  EXPECT_TRUE(bars->showsKeyboardChoice());
+}
+
+TEST_F(ActivityViewInputTest, ScreenReadersChooseASegmentAsAClickDoes) {
+  ChartSection& chart = *view->chart();
+  const struct {
+    SegmentedControl* picker;
+    int segment;
+    std::function<bool()> chosen;
+  } cases[] = {
+      {chart.metricPicker(), 1,
+       [&] {
+         return window->model().metric() == ActivityModel::Metric::minutes &&
+                bars->color() == ActivityStyle::Tone::accent;
+       }},
+      {chart.rangePicker(), 1,
+       [&] { return window->model().range() == 30 && bars->days().size() == 30; }},
+      {chart.metricPicker(), 0,
+       [&] { return window->model().metric() == ActivityModel::Metric::steps; }},
+  };
+  for (const auto& c : cases) {
+    SegmentButton* segment = c.picker->segments()[static_cast<size_t>(c.segment)];
+    SCOPED_TRACE(segment->text().toStdString());
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(segment);
+    ASSERT_TRUE(button && button->actionInterface());
+    EXPECT_EQ(button->role(), QAccessible::RadioButton);
+    EXPECT_EQ(button->text(QAccessible::Name), segment->text());
+    const QStringList actions = button->actionInterface()->actionNames();
+    EXPECT_TRUE(actions.contains(QAccessibleActionInterface::pressAction()));
+    EXPECT_FALSE(actions.contains(QAccessibleActionInterface::toggleAction()));
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(c.chosen());
+    window->refresh();  // a reload keeps the choice: it is the model's
+    EXPECT_TRUE(c.chosen());
+    EXPECT_TRUE(button->state().checked);
+    EXPECT_EQ(c.picker->currentIndex(), c.segment);
+  }
+}
+
 TEST_F(ActivityViewInputTest, ScreenReadersReadTilesGoalAndBars) {
   QAccessibleInterface* tile = QAccessible::queryAccessibleInterface(view->todayRow()->tiles()[0]);
   ASSERT_TRUE(tile);
-  EXPECT_EQ(tile->text(QAccessible::Name), u"steps \u00B7 5.04 km"_s);
+  EXPECT_EQ(tile->text(QAccessible::Name), u"7,200 steps \u00B7 5.04 km"_s);
   EXPECT_EQ(tile->text(QAccessible::Value), u"7,200"_s);
+  const QString names[] = {u"1 h 15 min moving"_s, u"Play a Oskavel game"_s, u"20 days streak"_s};
+  for (size_t i = 0; i < std::size(names); ++i) {
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(view->todayRow()->tiles()[i + 1])
+                  ->text(QAccessible::Name),
+              names[i]);
+  }
 
   QAccessibleInterface* goal = QAccessible::queryAccessibleInterface(view->todayRow()->goalBar());
   ASSERT_TRUE(goal);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt/DefaultLocale.h"
 #include "support/qt/QtPrinters.h"
 
 #include <QPushButton>
@@ -216,6 +217,12 @@ TEST_F(ActivityViewTest, Calibrating) {
   EXPECT_FALSE(shown(c.idleRow()));
   EXPECT_EQ(c.countdown()->text(), u"Keep walking\u2026 13 s"_s);
   EXPECT_EQ(c.travel()->text(), u"4 m of knee travel"_s);
+  {
+    // Beside "50 cm shells" and a result in centimetres, never feet.
+    const DefaultLocale us("en_US");
+    window->refresh();
+    EXPECT_EQ(c.travel()->text(), u"4 m of knee travel"_s);
+  }
   EXPECT_FALSE(shown(c.result()));
   window->model().cancelCalibration();
 }

@@ -59,7 +59,7 @@ struct ViewStates : ActivityFixture {
   // Lets layouts and the goal's animation finish.
   void settle() {
     QApplication::processEvents();
-    spinUntil([this] { return !window->view().todayRow()->goalBar()->isAnimating(); }, 2000);
+    spinUntil([this] { return !window->view().todayRow()->goalBar()->isAnimating(); });
     QApplication::processEvents();
   }
 

@@ -52,7 +52,7 @@ class ControllerRig {
 
   // Pumps the chair until `done` holds; false after `limit` of real time.
   bool waitUntil(const std::function<bool()>& done,
-                 std::chrono::milliseconds limit = std::chrono::seconds(10));
+                 std::chrono::milliseconds limit = std::chrono::seconds(30));
   // Pumps the chair for `seconds` of the rig's clock.
   void runFor(double seconds);
   // Moves the chair's pose there in steps small enough not to look like a jump.

@@ -1,9 +1,11 @@
 #include "engine/gamebridge/GameBridge.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkInterface>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <atomic>
 #include <chrono>
@@ -16,16 +18,13 @@
 #include <nlohmann/json.hpp>
 
 #include "support/common/ReservedPort.h"
+#include "support/net/RawWebSocketPeer.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel {
 namespace {
 
 using namespace std::chrono_literals;
-
-void spinFor(std::chrono::milliseconds span) {
-  spinUntil([] { return false; }, span);
-}
 
 // A game: a real WebSocket client on the test thread.
 class Game {
@@ -128,14 +127,16 @@ TEST_F(GameBridgeTest, BadMessagesChangeNothingAndGetNoAnswer) {
     game.say(text);
   }
   game.sayBinary(QByteArray("\xff\xfe\x00garbage", 10));
-  spinFor(100ms);
-  EXPECT_EQ(bridge_->clientCount(), 1);
-  EXPECT_EQ(bridge_->playingCount(), 1);
-  EXPECT_EQ(recenters_, 0);
-  EXPECT_TRUE(game.messages.empty());
-  // Still open and listening to commands, a binary one included.
+  // Still open and listening to commands, a binary one included. A game's messages are
+  // handled in order: once this one has taken effect, every bad one before it has been
+  // handled too, and an answer to any of them would come before the next frame.
   game.sayBinary(QByteArray(R"({"cmd":"pause"})"));
-  EXPECT_TRUE(waitCounts(1, 0));
+  ASSERT_TRUE(waitCounts(1, 0));
+  bridge_->broadcast("after");
+  ASSERT_TRUE(spinUntil([&] { return !game.messages.empty(); }));
+  EXPECT_EQ(game.messages, std::vector<std::string>{"after"}) << "no answer to a bad message";
+  EXPECT_EQ(recenters_, 0);
+  EXPECT_EQ(reported(), (std::vector<int>{1, 1})) << "connected, then paused: nothing between";
   EXPECT_FALSE(game.closed);
 }
 
@@ -146,7 +147,11 @@ TEST_F(GameBridgeTest, EachRecenterOfEachGameCallsBackOnce) {
   first.say(R"({"cmd":"recenter"})");
   second.say(R"({"cmd":"recenter"})");
   ASSERT_TRUE(spinUntil([&] { return recenters_ == 2; }));
-  spinFor(50ms);
+  // Handled in order: once both pauses have taken effect, a second callback for either
+  // recenter would have come.
+  first.say(R"({"cmd":"pause"})");
+  second.say(R"({"cmd":"pause"})");
+  ASSERT_TRUE(waitCounts(2, 0));
   EXPECT_EQ(recenters_, 2);
 }
 
@@ -171,8 +176,8 @@ TEST_F(GameBridgeTest, NothingIsSentWhileNoGameIsConnected) {
   ASSERT_TRUE(game.waitConnected());
   ASSERT_TRUE(waitCounts(1, 1));
   bridge_->broadcast("late");
+  // Frames arrive in order: an early one would have come first.
   ASSERT_TRUE(spinUntil([&] { return !game.messages.empty(); }));
-  spinFor(30ms);
   EXPECT_EQ(game.messages, std::vector<std::string>{"late"});
 }
 
@@ -255,6 +260,50 @@ TEST_F(GameBridgeTest, AGameThatDoesNotReadMissesFramesInsteadOfPilingThemUp) {
   for (const auto& message : slow.messages) {
     EXPECT_EQ(message.size(), frame.size());
   }
+}
+
+// Qt answers pings by itself; a game that pings and never reads the answers lets them
+// pile up, and is dropped once they pass the limit.
+TEST_F(GameBridgeTest, AGameThatPingsAndNeverReadsIsDropped) {
+  RawWebSocketPeer game(port());
+  ASSERT_TRUE(game.handshake());
+  ASSERT_TRUE(waitCounts(1, 1));
+  QElapsedTimer timer;
+  timer.start();
+  bool dropped = false;
+  const std::string payload(125, 'p');
+  while (!dropped && timer.elapsed() < 30000) {
+    dropped = !game.sendPing(payload);
+  }
+  EXPECT_TRUE(dropped);
+  EXPECT_TRUE(waitCounts(0, 0));
+  Game next(port());
+  EXPECT_TRUE(next.waitConnected()) << "the bridge serves on";
+}
+
+// Connections that never finish their handshake hold a descriptor each: only so many
+// may wait at once, the oldest going first, and a game still gets in.
+TEST_F(GameBridgeTest, ConnectionsPastTheHandshakeLimitAreDropped) {
+  std::vector<std::unique_ptr<QTcpSocket>> idle;
+  for (int i = 0; i < GameBridge::maxHandshakes + 8; ++i) {
+    idle.push_back(std::make_unique<QTcpSocket>());
+    idle.back()->connectToHost(QHostAddress::LocalHost, port());
+    ASSERT_TRUE(idle.back()->waitForConnected(5000));
+  }
+  auto closed = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (idle[i]->state() != QAbstractSocket::UnconnectedState) {
+        return false;
+      }
+    }
+    return true;
+  };
+  EXPECT_TRUE(spinUntil([&] { return closed(0, 8); }))
+      << "well before the handshake time-out, the oldest are gone";
+  EXPECT_FALSE(closed(8, 9)) << "the newer ones wait their turn";
+  Game game(port());
+  EXPECT_TRUE(game.waitConnected());
+  EXPECT_TRUE(waitCounts(1, 1));
 }
 
 TEST_F(GameBridgeTest, StopDropsEveryGame) {

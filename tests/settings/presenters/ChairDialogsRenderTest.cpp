@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -61,7 +62,12 @@ TEST_P(ChairDialogsRender, TheImportDialogStartsWithTheKeysOnTheClipboard) {
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->toPlainText(), keys);
     EXPECT_EQ(field->size(), QSize(440, 110));
-    EXPECT_TRUE(QFontInfo(field->font()).fixedPitch());
+    // The system's fixed-pitch font, as asked for: which face that resolves to (and
+    // whether fontconfig calls it fixed) depends on the fonts this machine has.
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    EXPECT_EQ(field->font().families(), fixed.families());
+    EXPECT_EQ(field->font().family(), fixed.family());
+    EXPECT_EQ(field->font().styleHint(), fixed.styleHint());
     EXPECT_EQ(box.focusWidget(), field) << "the field starts with the keyboard";
     QStringList titles;
     for (auto* button : box.buttons()) {

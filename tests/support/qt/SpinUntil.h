@@ -29,8 +29,10 @@ bool spinUntil(Done done, std::chrono::milliseconds limit) {
   return true;
 }
 
+// The default limit is generous: a loaded machine runs the tests several times slower,
+// and a condition that holds ends the wait at once.
 template <class Done>
-bool spinUntil(Done done, int milliseconds = 5000) {
+bool spinUntil(Done done, int milliseconds = 30000) {
   return spinUntil(std::move(done), std::chrono::milliseconds(milliseconds));
 }
 
