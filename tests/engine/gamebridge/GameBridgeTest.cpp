@@ -277,8 +277,9 @@ TEST_F(GameBridgeTest, AGameThatPingsAndNeverReadsIsDropped) {
   }
   EXPECT_TRUE(dropped);
   EXPECT_TRUE(waitCounts(0, 0));
-  Game next(port());
-  EXPECT_TRUE(next.waitConnected()) << "the bridge serves on";
+  RawWebSocketPeer next(port());
+  EXPECT_TRUE(next.handshake()) << "the bridge serves on";
+  EXPECT_TRUE(waitCounts(1, 1));
 }
 
 // Connections that never finish their handshake hold a descriptor each: only so many
