@@ -224,7 +224,7 @@ void AppDelegate::handleRequest(const QStringList& arguments) {
   for (const QString& argument : arguments) {
     if (argument.startsWith(QLatin1String(authCallbackPrefix))) {
       // Only the kind: the redirect carries a sign-in code.
-      qCDebug(oskavelApp) << "a launch handed over a sign-in redirect";
+      qCDebug(oskavelApp) << "a later launch handed over a sign-in redirect";
       if (env_.services) {
         env_.services->handleAuthCallback(argument);
       }
@@ -236,7 +236,7 @@ void AppDelegate::handleRequest(const QStringList& arguments) {
     qCDebug(oskavelApp) << "a later login launch found this one running";
     return;
   }
-  qCDebug(oskavelApp) << "a launch asked for the menu";
+  qCDebug(oskavelApp) << "a later launch asked for the menu";
   reopen();
 }
 

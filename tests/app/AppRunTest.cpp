@@ -182,8 +182,7 @@ TEST_F(AppRun, ALinkThatStartsOskavelIsHandedToIt) {
             {QStringLiteral("--demo"), QStringLiteral("oskavel://auth-callback?code=abc")});
   ASSERT_TRUE(app.waitForStarted(10000));
   EXPECT_TRUE(spinUntil(
-      [&] { return log.contains(QStringLiteral("a launch handed over a sign-in redirect")); },
-      30000))
+      [&] { return log.contains(QStringLiteral("handed over a sign-in redirect")); }, 30000))
       << log.toStdString();
   EXPECT_TRUE(terminate(app));
 }
