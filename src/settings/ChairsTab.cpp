@@ -29,12 +29,14 @@ ChairsTab::ChairsTab(QWidget* parent) : QWidget(parent) {
   rows_->setContentsMargins(0, 0, 0, 0);
   rows_->setSpacing(6);
 
+  // Each with its mnemonic; none takes a letter of the window's tabs. With several
+  // chairs, a row's mnemonic moves from row to row.
   import_ = SettingsPage::button(
-      QStringLiteral("Import Keys\u2026"), [this] { call(onImport); }, this);
+      QStringLiteral("&Import Keys\u2026"), [this] { call(onImport); }, this);
   getKeys_ = SettingsPage::button(
-      QStringLiteral("Get Keys Automatically"), [this] { call(onGetKeys); }, this);
+      QStringLiteral("Get &Keys Automatically"), [this] { call(onGetKeys); }, this);
   readAgain_ = SettingsPage::button(
-      QStringLiteral("Read Again"), [this] { call(onReadAgain); }, this);
+      QStringLiteral("&Read Again"), [this] { call(onReadAgain); }, this);
   firmware_ = SettingsPage::plain(QString(), this);
   autoRecenter_ = SettingsPage::plain(QString(), this);
   autoRecenter_->setFont(SettingsLook::smallFont(autoRecenter_->font()));
@@ -113,8 +115,8 @@ QWidget* ChairsTab::chairRow(const SavedChair& chair) {
     made->setAccessibleDescription(chairName);
     return made;
   };
-  QPushButton* rename = button(QStringLiteral("Rename\u2026"), &ChairsTab::onRename);
-  QPushButton* forget = button(QStringLiteral("Forget\u2026"), &ChairsTab::onForget);
+  QPushButton* rename = button(QStringLiteral("Rena&me\u2026"), &ChairsTab::onRename);
+  QPushButton* forget = button(QStringLiteral("&Forget\u2026"), &ChairsTab::onForget);
   buttons_[chair.serial] = {rename, forget};
   return SettingsPage::row({name, rename, forget}, list_);
 }

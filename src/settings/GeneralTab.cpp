@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <iterator>
 
 #include "settings/SettingsPage.h"
 #include "ui/SettingsLook.h"
@@ -15,7 +16,8 @@ const char* const GeneralTab::noNotes = "See the changelog for what's in this ve
 
 GeneralTab::GeneralTab(const QString& version, const QString& notes, QWidget* parent)
     : QWidget(parent) {
-  const char* const titles[] = {"Show in Taskbar", "Reminders", "Share Usage Statistics"};
+  // Each with its mnemonic; none takes a letter of the window's tabs.
+  const char* const titles[] = {"Show in &Taskbar", "&Reminders", "Share &Usage Statistics"};
   for (int tag = 0; tag < 3; ++tag) {
     auto* check = new QCheckBox(QString::fromUtf8(titles[tag]), this);
     connect(check, &QCheckBox::clicked, this, [this, tag](bool on) {
@@ -26,7 +28,7 @@ GeneralTab::GeneralTab(const QString& version, const QString& notes, QWidget* pa
     checks_[static_cast<size_t>(tag)] = check;
   }
   allowButton_ = SettingsPage::button(
-      QStringLiteral("Allow Notifications\u2026"),
+      QStringLiteral("&Allow Notifications\u2026"),
       [this] {
         if (onAllowNotifications) {
           onAllowNotifications();
@@ -48,7 +50,7 @@ GeneralTab::GeneralTab(const QString& version, const QString& notes, QWidget* pa
   row->setSpacing(10);
   row->addWidget(new QLabel(QStringLiteral("Oskavel ") + version, versionRow));
   updateButton_ = SettingsPage::button(
-      QStringLiteral("Check for Updates\u2026"),
+      QStringLiteral("&Check for Updates\u2026"),
       [this] {
         if (checkForUpdates_) {
           checkForUpdates_();
@@ -57,6 +59,14 @@ GeneralTab::GeneralTab(const QString& version, const QString& notes, QWidget* pa
       versionRow);
   updateButton_->setVisible(false);
   row->addWidget(updateButton_);
+  auto* help = SettingsPage::button(
+      QStringLiteral("&How to Use\u2026"),
+      [this] {
+        if (onHelp) {
+          onHelp();
+        }
+      },
+      this);
 
   SettingsPage::stack(
       this,
@@ -76,16 +86,15 @@ GeneralTab::GeneralTab(const QString& version, const QString& notes, QWidget* pa
                                               "keystrokes or screen contents."),
                                this),
        SettingsPage::heading(QStringLiteral("What's new in Oskavel ") + version, this), notes_,
-       SettingsPage::heading(QStringLiteral("Help"), this),
-       SettingsPage::button(
-           QStringLiteral("How to Use\u2026"),
-           [this] {
-             if (onHelp) {
-               onHelp();
-             }
-           },
-           this),
-       versionRow});
+       SettingsPage::heading(QStringLiteral("Help"), this), help, versionRow});
+
+  // The keyboard walks the tab as it reads, top to bottom.
+  QWidget* const order[] = {
+      checks_[showInDock], checks_[reminders], allowButton_, checks_[shareUsage], help,
+      updateButton_};
+  for (size_t i = 1; i < std::size(order); ++i) {
+    setTabOrder(order[i - 1], order[i]);
+  }
 }
 
 void GeneralTab::show(const State& state) {

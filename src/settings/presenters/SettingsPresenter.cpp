@@ -106,6 +106,8 @@ void SettingsPresenter::addTabs() {
                     state.shareUsage = usage && usage->sharing();
                     state.remindersBlocked = usage && usage->remindersBlocked();
                     general_->show(state);
+                    // "Allow Notifications…" comes and goes.
+                    window_->resizeTab(QString::fromUtf8(GeneralTab::title));
                   });
 }
 

@@ -192,6 +192,10 @@ TEST_F(SettingsWindowTest, GeneralSwitchesGoThroughTheirOwners) {
   EXPECT_TRUE(general.allowNotificationsButton().isVisibleTo(&general))
       << "reminders on while notifications are denied";
 
+  const QWidget& share = general.toggle(GeneralTab::shareUsage);
+  const int shareBelowTheButton = share.mapTo(&general, QPoint()).y();
+  const QSize size = settings.window().size();
+
   general.toggle(GeneralTab::showInDock).click();
   EXPECT_TRUE(stored().boolValue("showInDock"));
   EXPECT_EQ(item->showInTaskbar, true) << "the taskbar entry follows";
@@ -202,6 +206,9 @@ TEST_F(SettingsWindowTest, GeneralSwitchesGoThroughTheirOwners) {
   EXPECT_FALSE(usage->remindersOn());
   EXPECT_FALSE(general.allowNotificationsButton().isVisibleTo(&general))
       << "no longer blocked, at the same refresh";
+  EXPECT_LT(share.mapTo(&general, QPoint()).y(), shareBelowTheButton)
+      << "the tab closes up where the button was";
+  EXPECT_EQ(settings.window().size(), size);
 
   general.toggle(GeneralTab::shareUsage).click();
   EXPECT_FALSE(stored().boolValue("shareUsage"));
@@ -211,6 +218,16 @@ TEST_F(SettingsWindowTest, GeneralSwitchesGoThroughTheirOwners) {
   EXPECT_TRUE(general.notesLabel().text().startsWith(QStringLiteral("\u2022  ")))
       << "the shipped notes of this version";
   EXPECT_EQ(general.notesLabel().textFormat(), Qt::PlainText);
+}
+
+TEST_F(SettingsWindowTest, TheWindowKeepsOneSizeOnEveryTab) {
+  launch();
+  SettingsWindow& window = openFromMenu().window();
+  const QSize size = window.size();
+  for (const QString& title : window.tabTitles()) {
+    window.selectTab(title);
+    EXPECT_EQ(window.size(), size) << title.toStdString();
+  }
 }
 
 TEST_F(SettingsWindowTest, TheUpdateButtonShowsWithAFeedAndAsksIt) {
