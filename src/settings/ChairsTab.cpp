@@ -23,7 +23,7 @@ void call(const std::function<void()>& action) {
 
 }  // namespace
 
-ChairsTab::ChairsTab(QWidget* parent) : QWidget(parent) {
+ChairsTab::ChairsTab(const QString& keysNote, QWidget* parent) : QWidget(parent) {
   list_ = new QWidget(this);
   rows_ = new QVBoxLayout(list_);
   rows_->setContentsMargins(0, 0, 0, 0);
@@ -41,10 +41,10 @@ ChairsTab::ChairsTab(QWidget* parent) : QWidget(parent) {
   autoRecenter_ = SettingsPage::plain(QString(), this);
   autoRecenter_->setFont(SettingsLook::smallFont(autoRecenter_->font()));
   autoRecenter_->setForegroundRole(QPalette::PlaceholderText);
+  keysNote_ = SettingsPage::note(keysNote, this);
 
   SettingsPage::stack(this, {SettingsPage::heading(QStringLiteral("Your Oskavels"), this), list_,
-                             SettingsPage::note(QString::fromUtf8(ChairsTabTexts::keysNote), this),
-                             SettingsPage::row({import_, getKeys_}, this),
+                             keysNote_, SettingsPage::row({import_, getKeys_}, this),
                              SettingsPage::heading(QStringLiteral("Connected Oskavel"), this),
                              SettingsPage::row({firmware_, readAgain_}, this), autoRecenter_});
 }

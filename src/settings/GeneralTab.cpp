@@ -27,13 +27,11 @@ GeneralTab::GeneralTab(const QString& version, const QString& notes, QWidget* pa
     });
     checks_[static_cast<size_t>(tag)] = check;
   }
-  allowButton_ = SettingsPage::button(
-      QStringLiteral("&Allow Notifications\u2026"),
-      [this] {
-        if (onAllowNotifications) {
-          onAllowNotifications();
-        }
-      },
+  // Linux has no permission to ask for: reminders are blocked only where nothing in
+  // the session shows notifications, which the tab says instead of offering a way.
+  noNotifications_ = SettingsPage::note(
+      QStringLiteral("No notification service is running in this session, so reminders "
+                     "can't be shown."),
       this);
 
   notes_ = new QLabel(notes.isEmpty() ? QString::fromUtf8(noNotes) : notes, this);
@@ -78,7 +76,7 @@ GeneralTab::GeneralTab(const QString& version, const QString& notes, QWidget* pa
            checks_[reminders],
            QStringLiteral("A nudge on days you haven't used Oskavel yet, at most one a day."),
            this),
-       allowButton_,
+       noNotifications_,
        SettingsPage::described(checks_[shareUsage],
                                QStringLiteral("Once a day: how long and how Oskavel was used, "
                                               "the computer model and Linux version, and a "
@@ -89,9 +87,8 @@ GeneralTab::GeneralTab(const QString& version, const QString& notes, QWidget* pa
        SettingsPage::heading(QStringLiteral("Help"), this), help, versionRow});
 
   // The keyboard walks the tab as it reads, top to bottom.
-  QWidget* const order[] = {
-      checks_[showInDock], checks_[reminders], allowButton_, checks_[shareUsage], help,
-      updateButton_};
+  QWidget* const order[] = {checks_[showInDock], checks_[reminders], checks_[shareUsage], help,
+                            updateButton_};
   for (size_t i = 1; i < std::size(order); ++i) {
     setTabOrder(order[i - 1], order[i]);
   }
@@ -101,7 +98,7 @@ void GeneralTab::show(const State& state) {
   checks_[showInDock]->setChecked(state.showInDock);
   checks_[reminders]->setChecked(state.reminders);
   checks_[shareUsage]->setChecked(state.shareUsage);
-  allowButton_->setVisible(state.remindersBlocked);
+  noNotifications_->setVisible(state.remindersBlocked);
 }
 
 void GeneralTab::setCheckForUpdates(std::function<void()> check) {

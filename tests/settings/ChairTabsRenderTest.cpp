@@ -31,7 +31,7 @@ class ChairTabsRender : public ::testing::TestWithParam<Look> {
     QApplication::setPalette(GetParam().palette());
     window = std::make_unique<SettingsWindow>(std::make_unique<ScrollEdgePanel>(
         EdgeValues{}, EdgeValues{}, 1.0, true, [] { return now; }));
-    chairs = new ChairsTab;
+    chairs = new ChairsTab(QString::fromStdString(ChairsTabTexts::keysNote(false)));
     wifi = new WifiTab;
     window->addTab(QStringLiteral("Zoom"), QStringLiteral("zoom-in"), new QWidget);
     window->addTab(QStringLiteral("Oskavels"), QStringLiteral("chair"), chairs);

@@ -65,8 +65,8 @@ SignedOutView::SignedOutView(OskavelAccount& account, UrlSchemeRegistry* links, 
 
   linkNote_ = new ActivityLabel(Text::callout, Tone::warning);
   linkNote_->setText(
-      QStringLiteral("Apple and Google sign-in come back to Oskavel through its desktop entry, "
-                     "which isn't installed on this computer yet. Install Oskavel, or use "
+      QStringLiteral("Apple and Google sign-in return from the browser only to an installed "
+                     "Oskavel, and this copy isn't installed yet. Install Oskavel, or use "
                      "email."));
   linkNote_->setWordWrap(true);
   column->addWidget(linkNote_);

@@ -55,7 +55,7 @@ std::array<StatTile::Stat, 4> TodayRow::stats(const ChairDay& d, int streak) {
   if (d.game > 0) {
     stats[2] = {Fmt::minutes(d.game), QStringLiteral("playing"), Tone::secondary};
   } else {
-    stats[2] = {QStringLiteral("Play"), QStringLiteral("a Oskavel game"), Tone::secondary};
+    stats[2] = {QStringLiteral("Play"), QStringLiteral("an Oskavel game"), Tone::secondary};
   }
   if (streak >= 1) {
     stats[3] = {QString::number(streak),

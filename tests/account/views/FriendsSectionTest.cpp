@@ -110,8 +110,8 @@ TEST_F(FriendsSectionTest, WithoutTheDesktopEntryTheBrowserWaysSaySoInsteadOfWai
   SignedOutView& out = *section().signedOutView();
   EXPECT_TRUE(shown(out.linkNote()));
   EXPECT_EQ(out.linkNote()->text(),
-            u"Apple and Google sign-in come back to Oskavel through its desktop entry, which "
-            u"isn't installed on this computer yet. Install Oskavel, or use email."_s);
+            u"Apple and Google sign-in return from the browser only to an installed Oskavel, "
+            u"and this copy isn't installed yet. Install Oskavel, or use email."_s);
   EXPECT_FALSE(out.appleButton()->isEnabled());
   EXPECT_FALSE(out.googleButton()->isEnabled());
   EXPECT_TRUE(out.emailButton()->isEnabled());

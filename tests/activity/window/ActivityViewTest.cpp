@@ -58,7 +58,7 @@ TEST_F(ActivityViewTest, NoData) {
   EXPECT_EQ(stats(), (std::vector<StatTile::Stat>{
                          {u"Ready"_s, u"steps count as you move"_s, Tone::cool},
                          {u"30 min"_s, u"to today's goal"_s, Tone::accent},
-                         {u"Play"_s, u"a Oskavel game"_s, Tone::secondary},
+                         {u"Play"_s, u"an Oskavel game"_s, Tone::secondary},
                          {u"Day 1"_s, u"start a streak today"_s, Tone::secondary},
                      }));
   GoalBar& goal = *view.todayRow()->goalBar();
@@ -120,7 +120,7 @@ TEST_F(ActivityViewTest, OneDay) {
   EXPECT_EQ(stats(), (std::vector<StatTile::Stat>{
                          {u"1,500"_s, u"steps \u00B7 1.2\u00A0km"_s, Tone::cool},
                          {u"25 min"_s, u"moving"_s, Tone::accent},
-                         {u"Play"_s, u"a Oskavel game"_s, Tone::secondary},
+                         {u"Play"_s, u"an Oskavel game"_s, Tone::secondary},
                          {u"1"_s, u"day streak"_s, Tone::secondary},
                      }));
   EXPECT_EQ(GoalBar::detail(view.todayRow()->goalBar()->goal()), u"5 min to go"_s);

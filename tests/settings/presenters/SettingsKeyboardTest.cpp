@@ -25,7 +25,7 @@ namespace {
 class SettingsKeyboardTest : public ::testing::Test, public SettingsAppFixture {
  protected:
   SettingsWindow& open(const QString& tab) {
-    notifier->status = Notifier::Authorization::denied;  // "Allow Notifications…" shows
+    notifier->status = Notifier::Authorization::denied;  // the no-notifications note shows
     launch();
     chair().chairs = {{"0A1B2C3D-4E5F6071-8293A4B5", "Office", "Office", true, "2.4.1"}};
     chair().chairStatus = ChairStatus::Kind::needsKeys;
@@ -51,12 +51,12 @@ class SettingsKeyboardTest : public ::testing::Test, public SettingsAppFixture {
 TEST_F(SettingsKeyboardTest, TabWalksTheGeneralTabAsItReads) {
   SettingsWindow& window = open(QStringLiteral("General"));
   GeneralTab& general = app->settingsPresenter()->generalTab();
-  ASSERT_TRUE(general.allowNotificationsButton().isVisibleTo(&general));
+  ASSERT_TRUE(general.noNotificationsNote().isVisibleTo(&general));
   window.tabBar().setFocus(Qt::TabFocusReason);
   ASSERT_EQ(QApplication::focusWidget(), &window.tabBar());
 
   std::vector<QString> walked;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 5; ++i) {
     QWidget* next = tab();
     ASSERT_NE(next, nullptr);
     const auto* button = qobject_cast<QAbstractButton*>(next);
@@ -64,7 +64,6 @@ TEST_F(SettingsKeyboardTest, TabWalksTheGeneralTabAsItReads) {
   }
   EXPECT_EQ(walked,
             (std::vector<QString>{QStringLiteral("Show in Taskbar"), QStringLiteral("Reminders"),
-                                  QStringLiteral("Allow Notifications\u2026"),
                                   QStringLiteral("Share Usage Statistics"),
                                   QStringLiteral("How to Use\u2026"), QString()}));
   EXPECT_EQ(QApplication::focusWidget(), &window.tabBar()) << "and round to the tabs";

@@ -189,8 +189,8 @@ TEST_F(SettingsWindowTest, GeneralSwitchesGoThroughTheirOwners) {
   EXPECT_FALSE(general.toggle(GeneralTab::showInDock).isChecked());
   EXPECT_TRUE(general.toggle(GeneralTab::reminders).isChecked());
   EXPECT_TRUE(general.toggle(GeneralTab::shareUsage).isChecked());
-  EXPECT_TRUE(general.allowNotificationsButton().isVisibleTo(&general))
-      << "reminders on while notifications are denied";
+  EXPECT_TRUE(general.noNotificationsNote().isVisibleTo(&general))
+      << "reminders on while no notification service runs";
 
   const QWidget& share = general.toggle(GeneralTab::shareUsage);
   const int shareBelowTheButton = share.mapTo(&general, QPoint()).y();
@@ -204,7 +204,7 @@ TEST_F(SettingsWindowTest, GeneralSwitchesGoThroughTheirOwners) {
   EXPECT_TRUE(stored().has("reminders"));
   EXPECT_FALSE(stored().boolValue("reminders"));
   EXPECT_FALSE(usage->remindersOn());
-  EXPECT_FALSE(general.allowNotificationsButton().isVisibleTo(&general))
+  EXPECT_FALSE(general.noNotificationsNote().isVisibleTo(&general))
       << "no longer blocked, at the same refresh";
   EXPECT_LT(share.mapTo(&general, QPoint()).y(), shareBelowTheButton)
       << "the tab closes up where the button was";
