@@ -31,8 +31,8 @@ void slowStartForTests() {
   }
 }
 
-int runApplication(SingleInstance& instance, Services::Options options,
-                   const AppMain::Hooks& hooks) {
+int runApplication(SingleInstance& instance, const AppArguments& arguments,
+                   Services::Options options, const AppMain::Hooks& hooks) {
   slowStartForTests();
   if (hooks.options) {
     hooks.options(options);
@@ -45,6 +45,14 @@ int runApplication(SingleInstance& instance, Services::Options options,
   delegate.applicationDidFinishLaunching();
   // Only a started delegate takes requests; those handed over earlier waited.
   instance.serve([&delegate](const QStringList& request) { delegate.handleRequest(request); });
+  QTimer::singleShot(0, &delegate, [&services] { services.afterLaunch(); });
+  // What this launch was started with (an oskavel:// link) is handled as if a later
+  // launch had handed it over.
+  if (!arguments.addresses.isEmpty()) {
+    QTimer::singleShot(0, &delegate, [&delegate, addresses = arguments.addresses] {
+      delegate.handleRequest(addresses);
+    });
+  }
   if (std::getenv("OSKAVEL_STARTUP_TRACE")) {
     // For the start-up measurement: the status item holds its first icon once the
     // event loop runs.
@@ -62,7 +70,8 @@ int runApplication(SingleInstance& instance, Services::Options options,
 
 }  // namespace
 
-int AppMain::run(const AppArguments& arguments, int argc, char** argv, const Hooks& hooks) {
+int AppMain::run(const AppArguments& arguments, int argc, char** argv,
+                 std::optional<Relaunch::Failure> failedUpdate, const Hooks& hooks) {
   QApplication app(argc, argv);
   // Every service's lines through its category, so QT_LOGGING_RULES can switch them.
   LogCategories::routeCoreLog();
@@ -79,7 +88,9 @@ int AppMain::run(const AppArguments& arguments, int argc, char** argv, const Hoo
   Services::Options options;
   options.demo = demo;
   options.atLogin = arguments.login;
-  return runApplication(instance, std::move(options), hooks);
+  options.relaunchOptions = arguments.options;
+  options.failedUpdate = std::move(failedUpdate);
+  return runApplication(instance, arguments, std::move(options), hooks);
 }
 
 }  // namespace oskavel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "app/Services.h"
 
@@ -20,7 +21,10 @@ struct AppMain {
     // Once the delegate has started, before the event loop runs.
     std::function<void(Services&)> started;
   };
-  static int run(const AppArguments& arguments, int argc, char** argv, const Hooks& hooks = {});
+  // `failedUpdate`: why this copy was put back and started again instead of an
+  // update's (Relaunch::takeFailure).
+  static int run(const AppArguments& arguments, int argc, char** argv,
+                 std::optional<Relaunch::Failure> failedUpdate, const Hooks& hooks = {});
 };
 
 }  // namespace oskavel

@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
   }
   // Before anything else: a SIGTERM during start-up still ends in the normal shutdown.
   SignalPipe::holdTerminationSignals();
+  // Read once and cleared, so nothing this process starts inherits it.
+  auto failedUpdate = Relaunch::takeFailure();
   const AppArguments arguments = AppArguments::parse(commandLine(argc, argv));
   if (auto status = answerWithoutRunning(arguments)) {
     return *status;
@@ -66,9 +68,8 @@ int main(int argc, char** argv) {
   // Peers on the network may hold many connections for a while; the saves still need
   // descriptors of their own.
   DescriptorLimit::raiseToHard();
-  const int result = AppMain::run(arguments, argc, argv);
+  const int result = AppMain::run(arguments, argc, argv, std::move(failedUpdate));
   // After an update, once every object is gone (the logs saved, the single-instance
-  // socket closed): the new copy in this process's place.
-  Relaunch::execIfRequested();
-  return result;
+  // socket closed): the new copy in this process's place, or the old one again.
+  return Relaunch::execIfRequested() ? result : 1;
 }

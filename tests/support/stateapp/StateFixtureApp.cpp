@@ -188,5 +188,5 @@ int main(int argc, char** argv) {
     });
     check->start(20);
   };
-  return AppMain::run(AppArguments::parse(arguments), argc, argv, hooks);
+  return AppMain::run(AppArguments::parse(arguments), argc, argv, std::nullopt, hooks);
 }
