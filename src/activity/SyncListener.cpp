@@ -8,8 +8,20 @@
 #include <algorithm>
 
 #include "activity/SyncPeerPolicy.h"
+#include "platform/WebSocketPeerGuard.h"
 
 namespace oskavel {
+
+namespace {
+
+// One address per peer, whether it came over IPv4 or as an IPv4-mapped IPv6 address.
+QHostAddress unmapped(const QHostAddress& address) {
+  bool mapped = false;
+  const quint32 v4 = address.toIPv4Address(&mapped);
+  return mapped ? QHostAddress(v4) : address;
+}
+
+}  // namespace
 
 SyncListener::SyncListener(Limits limits, QObject* parent) : QObject(parent), limits_(limits) {
   webSockets_ =
@@ -53,13 +65,24 @@ quint16 SyncListener::port() const {
 void SyncListener::accept() {
   while (tcp_ && tcp_->hasPendingConnections()) {
     QTcpSocket* socket = tcp_->nextPendingConnection();
-    if (!SyncPeerPolicy::allows(socket->peerAddress()) || !makeRoomForNewcomer()) {
+    const QHostAddress address = unmapped(socket->peerAddress());
+    if (!SyncPeerPolicy::allows(address) || !makeRoomForNewcomer(address)) {
       socket->abort();
       socket->deleteLater();
       continue;
     }
     Peer& peer = peers_[socket];
     peer.order = ++admitted_;
+    peer.address = address;
+    WebSocketPeerGuard::Limits limits;
+    limits.maxUnsentBytes = limits_.maxUnsentBytes;
+    limits.maxBufferedBytes = 2 * limits_.maxMessageSize + 64 * 1024;
+    limits.controlBudget = limits_.unauthenticatedControlBytes;
+    // Dropped from the event loop: the guard speaks from inside the socket's signals.
+    peer.guard = new WebSocketPeerGuard(socket, limits, [this, socket] {
+      QMetaObject::invokeMethod(
+          this, [this, socket] { drop(socket); }, Qt::QueuedConnection);
+    });
     peer.timer = new QTimer(this);
     peer.timer->setSingleShot(true);
     connect(peer.timer, &QTimer::timeout, this, [this, socket] { drop(socket); });
@@ -72,25 +95,38 @@ void SyncListener::accept() {
   }
 }
 
-// Connections that have not authenticated may fill half of the slots; a newcomer
-// takes the place of the oldest of them, so a paired phone always gets in.
-bool SyncListener::makeRoomForNewcomer() {
+// Connections that have not authenticated may fill half of the slots, so a paired phone
+// always gets in. A newcomer takes the place of the oldest of them from the address
+// that holds the most (the newcomer counted with its own): a flood from one address
+// replaces only its own connections, never a phone's handshake from another.
+bool SyncListener::makeRoomForNewcomer(const QHostAddress& address) {
   const int unauthenticatedSlots = std::max(1, limits_.maxConnections / 2);
+  std::map<QString, int> held;  // unauthenticated connections by address
   int unauthenticated = 0;
-  QObject* oldest = nullptr;
-  uint64_t oldestOrder = 0;
   for (const auto& [socket, peer] : peers_) {
-    if (peer.authenticated) {
-      continue;
-    }
-    unauthenticated += 1;
-    if (!oldest || peer.order < oldestOrder) {
-      oldest = socket;
-      oldestOrder = peer.order;
+    if (!peer.authenticated) {
+      held[peer.address.toString()] += 1;
+      unauthenticated += 1;
     }
   }
-  if (oldest && unauthenticated >= unauthenticatedSlots) {
-    drop(oldest);
+  if (unauthenticated >= unauthenticatedSlots) {
+    held[address.toString()] += 1;
+    int most = 0;
+    for (const auto& [holder, count] : held) {
+      most = std::max(most, count);
+    }
+    QObject* oldest = nullptr;
+    uint64_t oldestOrder = 0;
+    for (const auto& [socket, peer] : peers_) {
+      if (!peer.authenticated && held[peer.address.toString()] == most &&
+          (!oldest || peer.order < oldestOrder)) {
+        oldest = socket;
+        oldestOrder = peer.order;
+      }
+    }
+    if (oldest) {
+      drop(oldest);
+    }
   }
   return static_cast<int>(peers_.size()) < limits_.maxConnections;
 }
@@ -159,6 +195,7 @@ void SyncListener::adopt() {
           tcp->peerPort() == connection->peerPort()) {
         socket = candidate;
         peer.connection = connection;
+        peer.guard->adopt(connection);
         peer.timer->start(limits_.unauthenticatedIdleMs);
         break;
       }
@@ -208,6 +245,7 @@ void SyncListener::markAuthenticated(QWebSocket* connection) {
   if (QObject* socket = socketOf(connection)) {
     Peer& peer = peers_.at(socket);
     peer.authenticated = true;
+    peer.guard->trust();
     peer.timer->stop();
   }
 }
@@ -221,6 +259,7 @@ void SyncListener::send(QWebSocket* connection, const QByteArray& text) {
     drop(socket);  // it does not read what it asks for
     return;
   }
+  peers_.at(socket).guard->sent(text.size());
   connection->sendTextMessage(QString::fromUtf8(text));
 }
 

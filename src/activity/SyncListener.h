@@ -15,14 +15,18 @@ class QWebSocketServer;
 
 namespace oskavel {
 
+class WebSocketPeerGuard;
+
 // The phone sync server's transport, living on the sync thread: a TCP listener that
 // admits only local-network peers up to a connection limit and hands them to a
 // WebSocket layer (version 13, pings answered by Qt, a cap on incoming messages).
 //
 // Peers that have not proven themselves cannot crowd out those that have: a handshake
-// must finish in time, a connection that has not authenticated must keep talking, such
-// connections hold at most half of the slots (a newcomer replaces the oldest of them),
-// and a peer that does not read what it is sent is dropped.
+// must finish in time, a connection that has not authenticated must keep talking and
+// may send only a few control frames, such connections hold at most half of the slots
+// (a newcomer replaces the oldest of them from the address that holds the most, so one
+// address cannot push out a phone connecting from another), and a peer that lets what
+// it is sent pile up, answers to its pings included, is dropped.
 class SyncListener : public QObject {
  public:
   struct Limits {
@@ -31,8 +35,11 @@ class SyncListener : public QObject {
     int handshakeTimeoutMs = 10000;
     // Silence allowed to a connection that has not authenticated.
     int unauthenticatedIdleMs = 30000;
-    // Bytes a connection may leave unread before the next message ends it.
+    // Bytes a connection may leave unread (answers to its pings too) before it ends.
     qint64 maxUnsentBytes = 1 << 20;
+    // Bytes of control frames (pings answered, pongs) a connection may cause before it
+    // has authenticated: a phone's keep-alive pings, not a flood.
+    qint64 unauthenticatedControlBytes = 16 * 1024;
   };
 
   SyncListener(Limits limits, QObject* parent);
@@ -60,13 +67,15 @@ class SyncListener : public QObject {
   // One admitted TCP connection, before and after its WebSocket handshake.
   struct Peer {
     uint64_t order = 0;  // admission order: lower is older
+    QHostAddress address;
     QWebSocket* connection = nullptr;
     bool authenticated = false;
-    QTimer* timer = nullptr;  // the handshake, then the silence allowance
+    QTimer* timer = nullptr;              // the handshake, then the silence allowance
+    WebSocketPeerGuard* guard = nullptr;  // a child of the TCP socket
   };
 
   void accept();
-  bool makeRoomForNewcomer();
+  bool makeRoomForNewcomer(const QHostAddress& address);
   void adopt();
   void watch(QWebSocket* connection);
   void received(QWebSocket* connection);

@@ -210,6 +210,10 @@ void SyncServer::restartLater() {
 
 void SyncServer::teardown() {
   ++generation_;
+  if (stampTimer_ && stampTimer_->isActive()) {
+    stampTimer_->stop();
+    writeSyncStamp();  // the last stamps are not lost to the coalescing
+  }
   if (options_.advertiser) {
     options_.advertiser->withdraw();
   }
@@ -239,6 +243,30 @@ void SyncServer::writeDevices() {
   } catch (const std::exception&) {
     // The list stays in memory; the next save tries again.
   }
+}
+
+// A phone that syncs in a loop would have the file rewritten for every reply: the
+// first stamp is written at once, later ones together once the interval has passed.
+void SyncServer::saveSyncStamp() {
+  const qint64 interval = options_.stampSaveIntervalMs;
+  if (!lastStampWrite_.isValid() || lastStampWrite_.elapsed() >= interval) {
+    writeSyncStamp();
+    return;
+  }
+  if (!stampTimer_) {
+    stampTimer_ = new QTimer(context_);
+    stampTimer_->setSingleShot(true);
+    QObject::connect(stampTimer_, &QTimer::timeout, context_, [this] { writeSyncStamp(); });
+  }
+  if (!stampTimer_->isActive()) {
+    stampTimer_->start(static_cast<int>(interval - lastStampWrite_.elapsed()));
+  }
+}
+
+void SyncServer::writeSyncStamp() {
+  lastStampWrite_.start();
+  writeDevices();
+  changed();
 }
 
 // --- any thread ---

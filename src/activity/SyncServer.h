@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <atomic>
 #include <filesystem>
@@ -24,6 +25,7 @@
 class QByteArray;
 class QObject;
 class QThread;
+class QTimer;
 class QWebSocket;
 
 namespace oskavel {
@@ -55,6 +57,9 @@ class SyncServer final : public SyncAnnouncer, public PhonePairing {
     uint16_t port = 0;            // 0: a port chosen by the system
     SyncListener::Limits limits;  // connections, message size, timeouts, unread bytes
     int restartDelayMs = 10000;
+    // The last-sync stamps of phones syncing in a loop reach "paired.json" at most this
+    // often (and when the server stops); pairing and forgetting are written at once.
+    int stampSaveIntervalMs = 5000;
   };
 
   SyncServer(SessionLog& log, SyncHub& hub, Options options);
@@ -108,6 +113,8 @@ class SyncServer final : public SyncAnnouncer, public PhonePairing {
                            const std::optional<std::string>& onlyDevice = std::nullopt);
   void teardown();
   void writeDevices();
+  void saveSyncStamp();
+  void writeSyncStamp();
 
   void setListening(bool listening);
   void saveDevices();
@@ -127,6 +134,8 @@ class SyncServer final : public SyncAnnouncer, public PhonePairing {
   SyncListener* listener_ = nullptr;
   std::map<QWebSocket*, Client> clients_;
   bool tcpListening_ = false;
+  QTimer* stampTimer_ = nullptr;  // a coalesced stamp write waits
+  QElapsedTimer lastStampWrite_;  // invalid until the first
   bool setDevicesAsideFirst_ = false;
   int generation_ = 0;  // ends stale restarts and advertiser reports
 

@@ -219,8 +219,7 @@ void SyncServer::handleSync(const SyncMessage& message, QWebSocket* connection) 
     }
   }
   if (!page.more) {
-    saveDevices();
-    changed();
+    saveSyncStamp();
   }
 }
 

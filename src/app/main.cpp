@@ -12,11 +12,13 @@
 
 #include "app/AppArguments.h"
 #include "app/AppDelegate.h"
+#include "app/AppIdentity.h"
 #include "app/GraphicalSession.h"
 #include "app/Services.h"
 #include "app/SignalPipe.h"
 #include "app/SingleInstance.h"
 #include "app/update/Relaunch.h"
+#include "platform/DescriptorLimit.h"
 #include "platform/LogCategories.h"
 #include "platform/linux/XTestGuard.h"
 
@@ -85,10 +87,7 @@ int runWithDisplay(const AppArguments& arguments, int argc, char** argv) {
   QApplication app(argc, argv);
   // Every service's lines through its category, so QT_LOGGING_RULES can switch them.
   LogCategories::routeCoreLog();
-  QApplication::setApplicationName(QStringLiteral("Oskavel"));
-  QApplication::setOrganizationName(QStringLiteral("Oskavel"));
-  // The installed desktop entry's name, so the desktop shows its icon for our windows.
-  QGuiApplication::setDesktopFileName(QStringLiteral("ch.oskavel.Oskavel"));
+  AppIdentity::apply();
   QApplication::setQuitOnLastWindowClosed(false);
 
   // A later launch hands over its addresses (or a request to show the menu) and
@@ -119,6 +118,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", GraphicalSession::missingMessage);
     return 1;
   }
+  // Peers on the network may hold many connections for a while; the saves still need
+  // descriptors of their own.
+  DescriptorLimit::raiseToHard();
   const int result = runWithDisplay(arguments, argc, argv);
   // After an update, once every object is gone (the logs saved, the single-instance
   // socket closed): the new copy in this process's place.

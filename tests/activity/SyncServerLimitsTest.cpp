@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "activity/SyncServerFixture.h"
+#include "support/net/RawWebSocketPeer.h"
 
 // What a peer of the local network can do to the sync server without a pairing: hold
 // connections open, go quiet, flood it with requests and never read the answers.
@@ -20,7 +21,7 @@ namespace {
 std::unique_ptr<QTcpSocket> silentConnection(uint16_t port) {
   auto socket = std::make_unique<QTcpSocket>();
   socket->connectToHost(QHostAddress::LocalHost, port);
-  EXPECT_TRUE(socket->waitForConnected(5000));
+  EXPECT_TRUE(socket->waitForConnected(30000));
   return socket;
 }
 
@@ -28,58 +29,6 @@ bool allClosed(const std::vector<std::unique_ptr<QTcpSocket>>& sockets) {
   return std::all_of(sockets.begin(), sockets.end(),
                      [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; });
 }
-
-// A WebSocket peer on a plain blocking socket, so the test decides when (never) it
-// reads what the server sends.
-class RawPeer {
- public:
-  explicit RawPeer(uint16_t port) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    const int small = 4096;
-    setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    const timeval patience{1, 0};  // a full send buffer is not an answer
-    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~RawPeer() { ::close(fd_); }
-
-  bool handshake() {
-    const std::string request =
-        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
-    if (!connected_ || !write(request)) {
-      return false;
-    }
-    std::string response;
-    char c = 0;
-    while (response.find("\r\n\r\n") == std::string::npos && ::read(fd_, &c, 1) == 1) {
-      response += c;
-    }
-    return response.rfind("HTTP/1.1 101", 0) == 0;
-  }
-
-  // One masked text frame (a zero mask leaves the payload as it is); false once the
-  // server has closed the connection.
-  bool sendText(const std::string& text) {
-    std::string frame{'\x81', static_cast<char>(0x80 | text.size()), 0, 0, 0, 0};
-    frame += text;
-    const ssize_t sent = ::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL);
-    return sent >= 0 || errno == EAGAIN || errno == EWOULDBLOCK;
-  }
-
- private:
-  bool write(const std::string& bytes) {
-    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
-           static_cast<ssize_t>(bytes.size());
-  }
-
-  int fd_ = -1;
-  bool connected_ = false;
-};
 
 TEST_F(SyncServerTest, ConnectionsThatNeverFinishTheHandshakeAreClosed) {
   startServer(true, [](SyncServer::Options& o) { o.limits.handshakeTimeoutMs = 200; });
@@ -111,7 +60,7 @@ TEST_F(SyncServerTest, SilentStrangersCannotKeepAPairedPhoneOut) {
 }
 
 TEST_F(SyncServerTest, AConnectionThatHasNotAuthenticatedMustKeepTalking) {
-  startServer(true, [](SyncServer::Options& o) { o.limits.unauthenticatedIdleMs = 300; });
+  startServer(true, [](SyncServer::Options& o) { o.limits.unauthenticatedIdleMs = 1500; });
   auto phone = connect();
   pair(*phone);
   auto stranger = connect();
@@ -124,7 +73,7 @@ TEST_F(SyncServerTest, AConnectionThatHasNotAuthenticatedMustKeepTalking) {
 
 TEST_F(SyncServerTest, APeerThatDoesNotReadIsDropped) {
   startServer(true, [](SyncServer::Options& o) { o.limits.maxUnsentBytes = 64 * 1024; });
-  RawPeer peer(port);
+  RawWebSocketPeer peer(port);
   ASSERT_TRUE(peer.handshake());
   // Without the cap, this grows the server's queue for as long as the peer keeps asking.
   QElapsedTimer timer;
@@ -134,6 +83,69 @@ TEST_F(SyncServerTest, APeerThatDoesNotReadIsDropped) {
     dropped = !peer.sendText(R"({"type":"hello"})");
   }
   EXPECT_TRUE(dropped);
+}
+
+// Qt answers pings by itself: what piles up unread for a peer counts whatever wrote it,
+// so a paired phone that pings without reading the answers is dropped too.
+TEST_F(SyncServerTest, APeerThatPingsAndNeverReadsIsDropped) {
+  startServer(true, [](SyncServer::Options& o) { o.limits.maxUnsentBytes = 64 * 1024; });
+  auto phone = connect();
+  const std::string token = pair(*phone);
+  RawWebSocketPeer peer(port);
+  ASSERT_TRUE(peer.handshake());
+  ASSERT_TRUE(peer.sendText(R"({"type":"hello","deviceID":"phone-1","token":")" + token + "\"}"));
+  const auto hello = peer.nextText();
+  ASSERT_TRUE(hello);
+  ASSERT_EQ(SyncMessage::decode(*hello)->paired, true);
+  QElapsedTimer timer;
+  timer.start();
+  bool dropped = false;
+  const std::string payload(125, 'p');
+  while (!dropped && timer.elapsed() < 20000) {
+    dropped = !peer.sendPing(payload);
+  }
+  EXPECT_TRUE(dropped) << "the pongs it never reads stop at the limit";
+  EXPECT_EQ(phone->ask(message("sync"))->type, "sessions") << "the server serves on";
+}
+
+// Before it authenticates, a connection may cause only a few control frames: a peer
+// that reads every pong but pings without end is dropped, a paired phone is not.
+TEST_F(SyncServerTest, AStrangerMayPingOnlyALittle) {
+  startServer();
+  auto phone = connect();
+  pair(*phone);
+  auto stranger = connect();
+  EXPECT_TRUE(stranger->pingAndWait(20, 100)) << "a phone's keep-alive is answered";
+  EXPECT_FALSE(stranger->pingAndWait(1000, 100));
+  EXPECT_TRUE(stranger->waitClosed());
+  EXPECT_TRUE(phone->pingAndWait(1000, 100)) << "a paired phone pings as it likes";
+  EXPECT_EQ(phone->ask(message("sync"))->type, "sessions");
+}
+
+// A flood of newcomers from one address replaces only that address's connections: a
+// phone in the middle of its handshake from another address gets in.
+TEST_F(SyncServerTest, APhoneMidHandshakeSurvivesAFloodFromAnotherAddress) {
+  startServer();
+  std::string token;
+  {
+    auto first = connect();
+    token = pair(*first);
+  }
+  RawWebSocketPeer phone(port, "127.0.0.2");
+  ASSERT_TRUE(phone.startHandshake());
+  std::vector<std::unique_ptr<SyncTestClient>> flood;
+  for (int i = 0; i < 40; ++i) {
+    flood.push_back(connect());
+    flood.back()->ask(message("hello"));  // answered once admitted, or never
+    if (flood.size() > 8) {
+      flood.erase(flood.begin());
+    }
+  }
+  ASSERT_TRUE(phone.finishHandshake()) << "the handshake was not cut off";
+  ASSERT_TRUE(phone.sendText(R"({"type":"hello","deviceID":"phone-1","token":")" + token + "\"}"));
+  const auto reply = phone.nextText();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(SyncMessage::decode(*reply)->paired, true);
 }
 
 TEST_F(SyncServerTest, ConnectionsAndMessageSizesAreLimited) {

@@ -217,6 +217,37 @@ TEST_F(SyncServerTest, SyncPagesThroughChangedSessionsAndSavesLastSyncAtTheEnd) 
   EXPECT_EQ(hub.strides, (std::vector<double>{0.8, 0.8, 0.8}));
 }
 
+// A phone syncing in a loop: its stamps are written together, not once a reply, and
+// the last of them is not lost when the server stops.
+TEST_F(SyncServerTest, LastSyncStampsOfAPhoneSyncingInALoopAreWrittenTogether) {
+  for (const int interval : {60000, 100}) {
+    SCOPED_TRACE(interval);
+    std::filesystem::remove(store);
+    clockOffset = 0;
+    startServer(true, [&](SyncServer::Options& o) { o.stampSaveIntervalMs = interval; });
+    auto phone = connect();
+    pair(*phone);
+    auto lastSyncInFile = [&]() -> std::optional<double> {
+      auto devices = SyncWire::decode<std::vector<PairedDevice>>(DataFile::read(store).value());
+      if (!devices || devices->empty() || !devices->front().lastSync) {
+        return std::nullopt;
+      }
+      return devices->front().lastSync->secondsSince1970;
+    };
+    for (int i = 0; i < 20; ++i) {
+      clockOffset = i;
+      ASSERT_EQ(phone->ask(message("sync"))->type, "sessions");
+    }
+    if (interval > 1000) {
+      EXPECT_EQ(lastSyncInFile(), 1.7e9) << "only the first reply's stamp was written yet";
+      server.reset();
+    }
+    EXPECT_TRUE(spinUntil([&] { return lastSyncInFile() == 1.7e9 + 19; }))
+        << "the last stamp reaches the file";
+    server.reset();
+  }
+}
+
 TEST_F(SyncServerTest, NoticesReachOnlyAuthenticatedConnections) {
   startServer();
   auto paired = connect();

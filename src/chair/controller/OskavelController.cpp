@@ -28,6 +28,8 @@ OskavelController::OskavelController(Engine& engine, KeyStore& keyStore, Default
       wifi_({}, random_),
       stepClock_(clock_()),
       gameBridge_(std::make_unique<GameBridge>(options_.gameBridgePort)) {
+  // The store's files are written after the lock is released, never under it.
+  keyStore_.deferWrites();
   if (!options_.mainQueue) {
     // Without a Qt application the work runs at once.
     options_.mainQueue = qtMainQueue(WithoutApplication::runAtOnce);

@@ -141,6 +141,10 @@ class OskavelController final : public SettingsChair {
   // Checks a pair against the connected chair where it can and saves it. Takes the
   // lock itself; never call it with the lock held.
   ImportResult importKeys(const KeyStore::Parsed& parsed, bool listed = true) override;
+  // The same for many pairs, one result each, in their order: the checks under one hold
+  // of the lock, the files written once afterwards, outside it.
+  std::vector<ImportResult> importKeys(const std::vector<KeyStore::Parsed>& pairs,
+                                       bool listed) override;
   // The user's "get the keys again": unless a fetch is under way, starts afresh.
   void retryKeyFetch();
   // The text of the last failure while the fetch stands failed.
@@ -290,6 +294,8 @@ class OskavelController final : public SettingsChair {
   void askKeyServer(const KeyServerAsk& ask);
   void challengeArrived(const KeyServer::Result<KeyChallenge>& result, uint64_t generation);
   void keysArrived(const KeyServer::Result<KeyServerKeys>& result, uint64_t generation);
+  // One pair's checks and save in memory; the lock is held, the files wait.
+  ImportResult importUnderLock(const KeyStore::Parsed& parsed, bool listed);
 
   Engine& engine_;
   KeyStore& keyStore_;

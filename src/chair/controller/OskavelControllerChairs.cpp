@@ -39,19 +39,29 @@ std::string OskavelController::label(const std::optional<std::string>& serial) {
 
 void OskavelController::renameChair(const std::string& serial,
                                     const std::optional<std::string>& name) {
-  std::lock_guard hold(lock_);
-  keyStore_.setName(name, serial);
+  KeyStoreWrites writes;
+  {
+    std::lock_guard hold(lock_);
+    keyStore_.setName(name, serial);
+    writes = keyStore_.takeWrites();
+  }
+  writes.run();
 }
 
 void OskavelController::forgetChair(const std::string& serial) {
-  std::lock_guard hold(lock_);
-  auto stored = keyStore_.keys(serial);
-  keyStore_.remove(serial);
-  if (stored && parser_.keys() && KeyStore::same(*stored, *parser_.keys())) {
-    parser_.setKeys(std::nullopt);
-    keyTrouble_.clear();
-    keyFetch_.forgotten();
+  KeyStoreWrites writes;
+  {
+    std::lock_guard hold(lock_);
+    auto stored = keyStore_.keys(serial);
+    keyStore_.remove(serial);
+    if (stored && parser_.keys() && KeyStore::same(*stored, *parser_.keys())) {
+      parser_.setKeys(std::nullopt);
+      keyTrouble_.clear();
+      keyFetch_.forgotten();
+    }
+    writes = keyStore_.takeWrites();
   }
+  writes.run();
 }
 
 }  // namespace oskavel

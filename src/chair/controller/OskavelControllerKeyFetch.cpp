@@ -102,7 +102,37 @@ OskavelController::FetchState OskavelController::fetchState() {
 
 OskavelController::ImportResult OskavelController::importKeys(const KeyStore::Parsed& parsed,
                                                               bool listed) {
-  std::lock_guard hold(lock_);
+  return importKeys(std::vector<KeyStore::Parsed>{parsed}, listed).front();
+}
+
+std::vector<OskavelController::ImportResult> OskavelController::importKeys(
+    const std::vector<KeyStore::Parsed>& pairs, bool listed) {
+  std::vector<ImportResult> results;
+  KeyStoreWrites writes;
+  {
+    std::lock_guard hold(lock_);
+    for (const auto& parsed : pairs) {
+      results.push_back(importUnderLock(parsed, listed));
+    }
+    writes = keyStore_.takeWrites();
+  }
+  // The files once for the whole import, and without the lock: a large key file takes
+  // a while to write, and chair input must not wait for it.
+  try {
+    writes.run();
+  } catch (const std::exception& error) {
+    for (auto& result : results) {
+      if (result.kind == ImportResult::Kind::verified ||
+          result.kind == ImportResult::Kind::savedUnverified) {
+        result = ImportResult::failed(error.what());
+      }
+    }
+  }
+  return results;
+}
+
+OskavelController::ImportResult OskavelController::importUnderLock(const KeyStore::Parsed& parsed,
+                                                                   bool listed) {
   std::optional<std::string> serial = parsed.serial ? parsed.serial : serial_;
   if (!serial) {
     return ImportResult::noSerial();

@@ -166,12 +166,19 @@ void OskavelController::runLink(ChairLink& link) {
 bool OskavelController::handleBytes(const Bytes& bytes, ChairLink& link, bool wifiOff) {
   bool changed = false;
   bool frames = false;
+  KeyStoreWrites writes;
   {
     std::lock_guard hold(lock_);
     for (const OskavelEvent& event : parser_.feed(bytes)) {
       frames = frames || event.asFrame() != nullptr;
       handle(event, link, wifiOff, changed);
     }
+    writes = keyStore_.takeWrites();  // a chair marked seen
+  }
+  try {
+    writes.run();
+  } catch (...) {
+    // The mark stays in memory; the next write of the file keeps it.
   }
   if (frames) {
     wakeOutputForFrame();  // the output loop passes at once with what the frames gave

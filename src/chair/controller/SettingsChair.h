@@ -34,6 +34,9 @@ class SettingsChair {
   virtual void renameChair(const std::string& serial, const std::optional<std::string>& name) = 0;
   virtual void forgetChair(const std::string& serial) = 0;
   virtual KeyImportResult importKeys(const KeyStore::Parsed& parsed, bool listed) = 0;
+  // Many pairs at once, one result each: the files are written once for all of them.
+  virtual std::vector<KeyImportResult> importKeys(const std::vector<KeyStore::Parsed>& pairs,
+                                                  bool listed) = 0;
 
   // The chair's Wi-Fi.
   virtual WifiSetupState wifiSetupState() = 0;

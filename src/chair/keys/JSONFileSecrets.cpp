@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "base/StrictJson.h"
 
 #include "platform/DataFile.h"
@@ -60,6 +62,31 @@ void JSONFileSecrets::remove(const std::string& serial) {
     return;
   }
   write(pairs);
+}
+
+void JSONFileSecrets::apply(const std::vector<Change>& changes) {
+  const bool stores = std::any_of(changes.begin(), changes.end(),
+                                  [](const Change& change) { return change.keys.has_value(); });
+  std::map<std::string, OskavelKeys> pairs;
+  try {
+    pairs = loadAll();
+  } catch (const std::exception&) {
+    if (!stores || !DataFile::moveAside(url_)) {
+      throw;
+    }
+  }
+  bool changed = false;
+  for (const auto& change : changes) {
+    if (change.keys) {
+      pairs[change.serial] = *change.keys;
+      changed = true;
+    } else {
+      changed = pairs.erase(change.serial) > 0 || changed;
+    }
+  }
+  if (changed) {
+    write(pairs);
+  }
 }
 
 void JSONFileSecrets::write(const std::map<std::string, OskavelKeys>& pairs) {

@@ -30,6 +30,9 @@ class JSONFileSecrets : public KeySecrets {
   // No write when the serial is not stored. An unreadable file is left alone and
   // its failure passed on.
   void remove(const std::string& serial) override;
+  // One read and at most one write for the whole batch; a damaged file is moved aside
+  // first when the batch stores a pair, as `set` does.
+  void apply(const std::vector<Change>& changes) override;
 
   // The key file's bytes for these pairs: indented, serials ascending.
   static std::string encode(const std::map<std::string, OskavelKeys>& pairs);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "chair/protocol/OskavelKeys.h"
 
@@ -19,6 +21,24 @@ class KeySecrets {
   virtual void set(const OskavelKeys& keys, const std::string& serial) = 0;
   // Removes the pair stored under the serial, if any.
   virtual void remove(const std::string& serial) = 0;
+
+  // One change of a batch: the pair to store under the serial, or none to remove it.
+  struct Change {
+    std::string serial;
+    std::optional<OskavelKeys> keys;
+    bool operator==(const Change&) const = default;
+  };
+  // The changes in their order, stopping at the first failure. A backend that keeps
+  // all pairs in one place writes it once for the whole batch.
+  virtual void apply(const std::vector<Change>& changes) {
+    for (const auto& change : changes) {
+      if (change.keys) {
+        set(*change.keys, change.serial);
+      } else {
+        remove(change.serial);
+      }
+    }
+  }
 };
 
 }  // namespace oskavel

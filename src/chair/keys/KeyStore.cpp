@@ -1,6 +1,7 @@
 #include "chair/keys/KeyStore.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "chair/keys/JSONFileSecrets.h"
 #include "chair/keys/KeyStoreFiles.h"
@@ -140,9 +141,9 @@ void KeyStore::save(const OskavelKeys& keys, const std::string& serial, bool lis
     }
   }
   all_[up] = keys;
-  secrets_->set(keys, up);
+  storeSecret(keys, up);
   for (const auto& other : replaced) {
-    secrets_->remove(other);
+    removeSecret(other);
   }
   if (namesChanged) {
     writeNames();
@@ -169,7 +170,7 @@ void KeyStore::setName(const std::optional<std::string>& name, const std::string
 void KeyStore::remove(const std::string& serial) {
   const std::string up = upper(serial);
   all_.erase(up);
-  secrets_->remove(up);
+  removeSecret(up);
   if (names_.erase(up) > 0) {
     writeNames();
   }
@@ -179,11 +180,58 @@ void KeyStore::remove(const std::string& serial) {
 }
 
 void KeyStore::writeNames() {
+  if (deferring_) {
+    namesPending_ = true;
+    return;
+  }
   KeyStoreFiles::writeNames(namesURL_, names_);
 }
 
 void KeyStore::writeSeen() {
+  if (deferring_) {
+    seenPending_ = true;
+    return;
+  }
   KeyStoreFiles::writeSeen(seenURL_, seen_);
+}
+
+void KeyStore::storeSecret(const OskavelKeys& keys, const std::string& serial) {
+  if (deferring_) {
+    pendingChanges_.push_back({serial, keys});
+    return;
+  }
+  secrets_->set(keys, serial);
+}
+
+void KeyStore::removeSecret(const std::string& serial) {
+  if (deferring_) {
+    pendingChanges_.push_back({serial, std::nullopt});
+    return;
+  }
+  secrets_->remove(serial);
+}
+
+void KeyStore::deferWrites() {
+  deferring_ = true;
+}
+
+KeyStoreWrites KeyStore::takeWrites() {
+  std::optional<std::pair<std::filesystem::path, std::map<std::string, std::string>>> names;
+  std::optional<std::pair<std::filesystem::path, std::set<std::string>>> seen;
+  if (namesPending_) {
+    names.emplace(namesURL_, names_);
+  }
+  if (seenPending_) {
+    seen.emplace(seenURL_, seen_);
+  }
+  namesPending_ = false;
+  seenPending_ = false;
+  return KeyStoreWrites(turns_, secrets_, std::exchange(pendingChanges_, {}), std::move(names),
+                        std::move(seen));
+}
+
+KeyStore::~KeyStore() {
+  takeWrites();  // runs as it goes
 }
 
 }  // namespace oskavel

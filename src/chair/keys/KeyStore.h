@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "chair/keys/KeySecrets.h"
+#include "chair/keys/KeyStoreWrites.h"
 #include "chair/protocol/OskavelKeys.h"
 
 namespace oskavel {
@@ -22,7 +23,8 @@ namespace oskavel {
 // backend, normally "keys.json"), the name the user gave it ("names.json") and
 // whether it has been seen ("seen.json"). Serials are upper-cased before they are
 // stored or looked up. No lock of its own: the device controller calls it under its
-// lock. Changes pass on the first failed write; loading never fails.
+// lock, and has it defer its writes, which it then runs outside that lock. Changes
+// pass on the first failed write; loading never fails.
 class KeyStore {
  public:
   // A name another chair already has.
@@ -78,6 +80,16 @@ class KeyStore {
   static bool isDefaultName(std::string_view name);
   static bool same(const OskavelKeys& a, const OskavelKeys& b);
 
+  // From now on changes write nothing themselves: what they leave to write is handed
+  // out by `takeWrites`. Changes then fail only for reasons of their own (a name taken).
+  void deferWrites();
+  // The writes the deferred changes so far left to do, in one batch (each file once).
+  KeyStoreWrites takeWrites();
+  // Writes whatever deferred changes left, ignoring failures.
+  ~KeyStore();
+  KeyStore(const KeyStore&) = delete;
+  KeyStore& operator=(const KeyStore&) = delete;
+
   void markSeen(const std::string& serial);
   void save(const OskavelKeys& keys, const std::string& serial, bool listed);
   // Blank or none: the lowest free default name. Throws NameError when taken.
@@ -96,6 +108,8 @@ class KeyStore {
   std::string nextDefaultName() const;
   void writeNames();
   void writeSeen();
+  void storeSecret(const OskavelKeys& keys, const std::string& serial);
+  void removeSecret(const std::string& serial);
 
   std::filesystem::path url_;
   std::filesystem::path namesURL_;
@@ -105,6 +119,12 @@ class KeyStore {
   std::map<std::string, OskavelKeys> all_;
   std::map<std::string, std::string> names_;
   std::set<std::string> seen_;
+
+  bool deferring_ = false;
+  std::vector<KeySecrets::Change> pendingChanges_;
+  bool namesPending_ = false;
+  bool seenPending_ = false;
+  std::shared_ptr<KeyStoreWrites::Turns> turns_ = std::make_shared<KeyStoreWrites::Turns>();
 };
 
 }  // namespace oskavel

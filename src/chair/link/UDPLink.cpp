@@ -138,7 +138,9 @@ std::optional<std::vector<uint8_t>> UDPLink::read(int32_t timeoutMs) {
 
   std::vector<uint8_t> result;
   uint8_t buffer[datagramBuffer];
-  while (true) {
+  for (size_t received = 0;
+       received < maxDatagramsPerRead && result.size() + datagramBuffer <= maxBytesPerRead;
+       ++received) {
     sockaddr_in source{};
     socklen_t length = sizeof source;
     ssize_t n =

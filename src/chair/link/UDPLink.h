@@ -32,6 +32,10 @@ struct UDPLinkEnvironment {
 class UDPLink final : public ChairLink {
  public:
   static constexpr uint16_t defaultPort = 3000;
+  // What one read takes from the socket at most: a flood that keeps the socket full
+  // cannot hold the reader in one read, nor make it gather without end.
+  static constexpr size_t maxDatagramsPerRead = 256;
+  static constexpr size_t maxBytesPerRead = size_t{1} << 20;
 
   using Environment = UDPLinkEnvironment;
 
@@ -46,8 +50,10 @@ class UDPLink final : public ChairLink {
   // "Wi-Fi", or "Wi-Fi (address)" once a sender was heard.
   std::string path() const override;
   bool isWireless() const override { return true; }
-  // Every queued datagram of the sender at once. Ends (none) after `silenceTimeout`
-  // without its data, or when a serial candidate that was not known appears.
+  // The sender's queued datagrams, as many as are there up to `maxDatagramsPerRead`
+  // datagrams received (anyone's) or `maxBytesPerRead` bytes; the rest wait for the
+  // next read. Ends (none) after `silenceTimeout` without its data, or when a serial
+  // candidate that was not known appears.
   std::optional<std::vector<uint8_t>> read(int32_t timeoutMs) override;
   // Commands reach the chair only over USB.
   void write(const std::vector<uint8_t>&) override {}

@@ -27,8 +27,13 @@ class GameBridge {
   static constexpr uint16_t port = 8765;
   static constexpr int maxGames = 16;
   static constexpr uint64_t maxMessageBytes = 64 * 1024;
-  // A game that lets more than this pile up unsent misses frames until it catches up.
+  // A game that lets more than this pile up unsent misses frames until it catches up;
+  // one that lets twice as much pile up (answers to its pings too) is dropped.
   static constexpr int64_t maxUnsentBytes = 1 << 20;
+  // Connections still in their WebSocket handshake; a newcomer beyond them replaces the
+  // oldest. Each has this long to finish.
+  static constexpr int maxHandshakes = 32;
+  static constexpr int handshakeTimeoutMs = 10000;
 
   // `listenPort` 0 takes any free port (see `listeningPort`).
   explicit GameBridge(uint16_t listenPort = port);

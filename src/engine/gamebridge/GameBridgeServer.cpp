@@ -2,6 +2,9 @@
 
 #include <QDebug>
 #include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
 #include <QWebSocketServer>
@@ -10,10 +13,19 @@
 #include "engine/gamebridge/GameCommand.h"
 #include "engine/gamebridge/GameOrigin.h"
 #include "platform/LogCategories.h"
+#include "platform/WebSocketPeerGuard.h"
 
 namespace oskavel {
 
-GameBridgeServer::GameBridgeServer(GameBridge& bridge) : bridge_(bridge) {}
+GameBridgeServer::GameBridgeServer(GameBridge& bridge) : bridge_(bridge) {
+  webSockets_ =
+      new QWebSocketServer(QStringLiteral("Oskavel"), QWebSocketServer::NonSecureMode, this);
+  connect(webSockets_, &QWebSocketServer::originAuthenticationRequired, this,
+          [](QWebSocketCorsAuthenticator* authenticator) {
+            authenticator->setAllowed(isAllowedGameOrigin(authenticator->origin().toStdString()));
+          });
+  connect(webSockets_, &QWebSocketServer::newConnection, this, [this] { adopt(); });
+}
 
 GameBridgeServer::~GameBridgeServer() {
   // Children go after this body; their last signals must not reach a half-gone server.
@@ -22,65 +34,149 @@ GameBridgeServer::~GameBridgeServer() {
   }
 }
 
-uint16_t GameBridgeServer::listen(uint16_t port) {
-  auto open = [this](const QHostAddress& address, uint16_t at, bool report) -> uint16_t {
-    auto* server =
-        new QWebSocketServer(QStringLiteral("Oskavel"), QWebSocketServer::NonSecureMode, this);
-    connect(server, &QWebSocketServer::originAuthenticationRequired, this,
-            [](QWebSocketCorsAuthenticator* authenticator) {
-              authenticator->setAllowed(isAllowedGameOrigin(authenticator->origin().toStdString()));
-            });
-    connect(server, &QWebSocketServer::newConnection, this, [this, server] { accept(*server); });
-    connect(server, &QWebSocketServer::acceptError, this, [server] {
+QTcpServer* GameBridgeServer::open(uint16_t port, bool ipv6) {
+  auto* server = new QTcpServer(this);
+  connect(server, &QTcpServer::newConnection, this, [this, server] { accept(*server); });
+  connect(server, &QTcpServer::acceptError, this, [server] {
+    qCWarning(oskavelGameBridge).noquote()
+        << QStringLiteral("Oskavel game bridge failed: ") + server->errorString();
+  });
+  const QHostAddress address(ipv6 ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost);
+  if (!server->listen(address, port)) {
+    if (!ipv6) {
       qCWarning(oskavelGameBridge).noquote()
-          << QStringLiteral("Oskavel game bridge failed: ") + server->errorString();
-    });
-    if (!server->listen(address, at)) {
-      if (report) {
-        qCWarning(oskavelGameBridge).noquote()
-            << QStringLiteral("Oskavel game bridge could not start: ") + server->errorString();
-      }
-      delete server;
-      return 0;
+          << QStringLiteral("Oskavel game bridge could not start: ") + server->errorString();
     }
-    servers_.push_back(server);
-    return server->serverPort();
-  };
-  uint16_t bound = open(QHostAddress(QHostAddress::LocalHost), port, true);
-  if (bound != 0) {
-    // Games that reach "localhost" over IPv6 find the bridge too, where ::1 exists.
-    open(QHostAddress(QHostAddress::LocalHostIPv6), bound, false);
+    delete server;
+    return nullptr;
   }
-  return bound;
+  servers_.push_back(server);
+  return server;
 }
 
-void GameBridgeServer::accept(QWebSocketServer& server) {
+uint16_t GameBridgeServer::listen(uint16_t port) {
+  QTcpServer* server = open(port, false);
+  if (!server) {
+    return 0;
+  }
+  // Games that reach "localhost" over IPv6 find the bridge too, where ::1 exists.
+  open(server->serverPort(), true);
+  return server->serverPort();
+}
+
+void GameBridgeServer::accept(QTcpServer& server) {
   while (server.hasPendingConnections()) {
-    QWebSocket* socket = server.nextPendingConnection();
+    QTcpSocket* socket = server.nextPendingConnection();
     if (socket == nullptr) {
       return;
     }
     socket->setParent(this);
-    if (clients_.size() >= static_cast<size_t>(GameBridge::maxGames) ||
-        socket->state() != QAbstractSocket::ConnectedState) {
-      connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-      socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Too many games"));
+    if (handshakes_.size() >= static_cast<size_t>(GameBridge::maxHandshakes)) {
+      auto oldest = std::min_element(
+          handshakes_.begin(), handshakes_.end(),
+          [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
+      dropHandshake(oldest->first);
+    }
+    Handshake& handshake = handshakes_[socket];
+    handshake.order = ++accepted_;
+    WebSocketPeerGuard::Limits limits;
+    limits.maxUnsentBytes = 2 * GameBridge::maxUnsentBytes;
+    limits.maxBufferedBytes = 2 * static_cast<qint64>(GameBridge::maxMessageBytes) + 64 * 1024;
+    // Dropped from the event loop: the guard speaks from inside the socket's signals.
+    handshake.guard = new WebSocketPeerGuard(socket, limits, [this, socket] {
+      QMetaObject::invokeMethod(
+          this, [this, socket] { exceeded(socket); }, Qt::QueuedConnection);
+    });
+    handshake.timer = new QTimer(this);
+    handshake.timer->setSingleShot(true);
+    connect(handshake.timer, &QTimer::timeout, this, [this, socket] { dropHandshake(socket); });
+    handshake.timer->start(GameBridge::handshakeTimeoutMs);
+    // Only the pointer is used, as a key: the socket is already on its way out.
+    connect(socket, &QObject::destroyed, this, [this, socket] { forgetHandshake(socket); });
+    connect(socket, &QAbstractSocket::disconnected, this,
+            [this, socket] { forgetHandshake(socket); });
+    webSockets_->handleConnection(socket);
+  }
+}
+
+void GameBridgeServer::forgetHandshake(QTcpSocket* socket) {
+  auto it = handshakes_.find(socket);
+  if (it == handshakes_.end()) {
+    return;
+  }
+  it->second.timer->stop();
+  it->second.timer->deleteLater();  // may be the timer whose timeout is running
+  handshakes_.erase(it);
+}
+
+void GameBridgeServer::dropHandshake(QTcpSocket* socket) {
+  if (!handshakes_.contains(socket)) {
+    return;
+  }
+  forgetHandshake(socket);
+  socket->abort();
+  socket->deleteLater();
+}
+
+void GameBridgeServer::adopt() {
+  while (QWebSocket* socket = webSockets_->nextPendingConnection()) {
+    socket->setParent(this);
+    // The handshake's TCP connection is the one from the same peer address and port.
+    QTcpSocket* tcp = nullptr;
+    for (auto& [candidate, handshake] : handshakes_) {
+      if (candidate->peerAddress() == socket->peerAddress() &&
+          candidate->peerPort() == socket->peerPort()) {
+        tcp = candidate;
+        handshake.guard->adopt(socket);
+        break;
+      }
+    }
+    if (!tcp) {
+      // Its handshake was given up while it finished: not ours to keep.
+      socket->abort();
+      socket->deleteLater();
       continue;
     }
-    socket->setMaxAllowedIncomingMessageSize(GameBridge::maxMessageBytes);
-    socket->setMaxAllowedIncomingFrameSize(GameBridge::maxMessageBytes);
-    connect(socket, &QWebSocket::textMessageReceived, this,
-            [this, socket](const QString& message) { received(socket, message.toUtf8()); });
-    connect(socket, &QWebSocket::binaryMessageReceived, this,
-            [this, socket](const QByteArray& message) { received(socket, message); });
-    connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-            [this, socket] {
-              socket->abort();
-              drop(socket);
-            });
-    clients_.insert(socket);
-    countChanged();
+    forgetHandshake(tcp);
+    sockets_[socket] = tcp;
+    admit(socket);
+  }
+}
+
+void GameBridgeServer::admit(QWebSocket* socket) {
+  connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
+  if (clients_.size() >= static_cast<size_t>(GameBridge::maxGames) ||
+      socket->state() != QAbstractSocket::ConnectedState) {
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Too many games"));
+    return;
+  }
+  socket->setMaxAllowedIncomingMessageSize(GameBridge::maxMessageBytes);
+  socket->setMaxAllowedIncomingFrameSize(GameBridge::maxMessageBytes);
+  connect(socket, &QWebSocket::textMessageReceived, this,
+          [this, socket](const QString& message) { received(socket, message.toUtf8()); });
+  connect(socket, &QWebSocket::binaryMessageReceived, this,
+          [this, socket](const QByteArray& message) { received(socket, message); });
+  connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+          [this, socket] {
+            socket->abort();
+            drop(socket);
+          });
+  clients_.insert(socket);
+  countChanged();
+}
+
+void GameBridgeServer::exceeded(QTcpSocket* socket) {
+  if (handshakes_.contains(socket)) {
+    dropHandshake(socket);
+    return;
+  }
+  for (const auto& [connection, tcp] : sockets_) {
+    if (tcp == socket) {
+      QWebSocket* game = connection;
+      game->abort();  // it does not read what it is sent
+      drop(game);
+      return;
+    }
   }
 }
 
@@ -120,6 +216,9 @@ void GameBridgeServer::send(const QString& frame) {
 
 void GameBridgeServer::drop(QWebSocket* socket) {
   paused_.erase(socket);
+  if (sockets_.erase(socket) == 0) {
+    return;  // already dropped
+  }
   if (clients_.erase(socket) > 0) {
     countChanged();
   }
@@ -129,17 +228,21 @@ void GameBridgeServer::drop(QWebSocket* socket) {
 void GameBridgeServer::shutDown() {
   // Called only from a queued call, never from a socket's own signal, so the
   // listeners and games can go at once.
-  for (QWebSocketServer* server : servers_) {
+  for (QTcpServer* server : servers_) {
     server->disconnect(this);
     server->close();
     delete server;
   }
   servers_.clear();
-  for (QWebSocket* socket : clients_) {
+  while (!handshakes_.empty()) {
+    dropHandshake(handshakes_.begin()->first);
+  }
+  for (const auto& [socket, tcp] : sockets_) {
     socket->disconnect(this);
     socket->close(QWebSocketProtocol::CloseCodeGoingAway);
     delete socket;
   }
+  sockets_.clear();
   clients_.clear();
   paused_.clear();
   countChanged();

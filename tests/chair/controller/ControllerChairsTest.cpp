@@ -2,8 +2,16 @@
 // pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <future>
+#include <mutex>
+#include <thread>
+
 #include "ControllerRig.h"
 #include "chair/controller/FirmwareVersions.h"
+#include "chair/keys/JSONFileSecrets.h"
 #include "support/chair/ChairRecords.h"
 
 namespace oskavel {
@@ -70,6 +78,76 @@ TEST(ControllerImport, APairForAnotherChairIsSavedUncheckedAndListedAsAsked) {
   ASSERT_EQ(rig.controller->savedChairs().size(), 1u);
   EXPECT_EQ(rig.controller->savedChairs()[0].serial, otherSerial);
   EXPECT_TRUE(rig.statusIs(StatusKind::needsKeys));  // the connected chair is untouched
+}
+
+// The key file as a slow disk writes it: each write waits until the test lets it
+// through, and every write is counted.
+class SlowKeyFile : public JSONFileSecrets {
+ public:
+  using JSONFileSecrets::JSONFileSecrets;
+  void set(const OskavelKeys& keys, const std::string& serial) override {
+    writes += 1;
+    wait();
+    JSONFileSecrets::set(keys, serial);
+  }
+  void apply(const std::vector<Change>& changes) override {
+    writes += 1;
+    wait();
+    JSONFileSecrets::apply(changes);
+  }
+  bool waitUntilWriting() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return writing_; });
+  }
+  void letThrough() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  std::atomic<int> writes = 0;
+
+ private:
+  void wait() {
+    std::unique_lock lock(mutex_);
+    writing_ = true;
+    changed_.notify_all();
+    changed_.wait_for(lock, std::chrono::seconds(10), [&] { return open_; });
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool writing_ = false;
+  bool open_ = false;
+};
+
+// A key file of many chairs is one write, made after the controller's lock is released:
+// chair input and the game bridge's frames never wait for the disk.
+TEST(ControllerImport, ManyPairsAreWrittenOnceAndWithoutTheLock) {
+  ControllerRig rig;
+  auto file = std::make_shared<SlowKeyFile>(rig.dir.path() / "keys.json");
+  rig.keyStore = std::make_unique<KeyStore>(rig.dir.path(), file);
+  rig.start();
+  std::vector<KeyStore::Parsed> pairs;
+  for (int i = 0; i < 300; ++i) {
+    char serial[32];
+    std::snprintf(serial, sizeof serial, "0A1B2C3D-4E5F6071-%08X", i);
+    char key[40];
+    std::snprintf(key, sizeof key, "%032x", i + 1);
+    pairs.push_back({std::string(serial), {key, std::string(32, 'f')}});
+  }
+  std::vector<Import> results;
+  std::thread importing([&] { results = rig.controller->importKeys(pairs, false); });
+  ASSERT_TRUE(file->waitUntilWriting());
+  auto answered = std::async(std::launch::async, [&] { return rig.controller->savedChairs(); });
+  EXPECT_EQ(answered.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+      << "the controller answers while the file is written";
+  file->letThrough();
+  importing.join();
+  ASSERT_EQ(results.size(), pairs.size());
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    EXPECT_EQ(results[i], Import::savedUnverified(*pairs[i].serial));
+  }
+  EXPECT_EQ(file->writes, 1) << "one write for the whole import";
+  EXPECT_EQ(JSONFileSecrets(rig.dir.path() / "keys.json").loadAll().size(), pairs.size());
 }
 
 TEST(ControllerImport, KeysThatAreTooShortOrNoSerialAtAllAreRefused) {

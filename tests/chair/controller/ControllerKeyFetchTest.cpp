@@ -25,7 +25,9 @@ TEST(ControllerKeyFetch, AChairWithUnknownKeysGetsThemAndItsStrongFramesAreRead)
   }));
   EXPECT_TRUE(sawFetching);
   EXPECT_EQ(k.rig->status().format, "strong");
-  EXPECT_EQ(k.fetch().kind, FetchKind::done);
+  // The frames read as soon as the pair is in memory; the fetch ends once its files are
+  // written, after the lock is released.
+  EXPECT_TRUE(k.rig->waitUntil([&] { return k.fetch().kind == FetchKind::done; }));
   EXPECT_EQ(k.controller().keyFetchMessage(), std::nullopt);
   EXPECT_EQ(k.rig->keyStore->keys(ControllerRig::chairSerial()), ControllerRig::chairKeys());
   EXPECT_EQ(k.model.pairsHandedOut(), 1);

@@ -82,6 +82,34 @@ TEST(JSONFileSecrets, DamagedFileIsMovedAsideBeforeTheFirstWrite) {
   EXPECT_EQ(secrets.loadAll(), (std::map<std::string, OskavelKeys>{{"NEW", pairNumber(1)}}));
 }
 
+// A batch reads the file once and writes it at most once, in the batch's order; one
+// that only removes what is not there writes nothing, and never over a damaged file.
+TEST(JSONFileSecrets, ABatchIsOneWrite) {
+  TempDir dir;
+  JSONFileSecrets secrets(dir.path() / "keys.json");
+  secrets.set(pairNumber(1), "A");
+  struct stat before {};
+  ::stat(secrets.url().c_str(), &before);
+  secrets.apply({{"NOT-THERE", std::nullopt}});
+  struct stat same {};
+  ::stat(secrets.url().c_str(), &same);
+  EXPECT_EQ(before.st_ino, same.st_ino) << "nothing to change, nothing written";
+
+  secrets.apply(
+      {{"B", pairNumber(2)}, {"A", std::nullopt}, {"C", pairNumber(3)}, {"B", pairNumber(4)}});
+  EXPECT_EQ(secrets.loadAll(),
+            (std::map<std::string, OskavelKeys>{{"B", pairNumber(4)}, {"C", pairNumber(3)}}));
+  EXPECT_TRUE(asideFiles(dir.path()).empty());
+
+  const std::string damaged = "{not json";
+  DataFile::writeAtomically(secrets.url(), damaged, 0600);
+  EXPECT_THROW(secrets.apply({{"B", std::nullopt}}), JSONFileSecrets::DecodeError);
+  EXPECT_EQ(fileText(secrets.url()), damaged);
+  secrets.apply({{"D", pairNumber(5)}});
+  ASSERT_EQ(asideFiles(dir.path()).size(), 1u);
+  EXPECT_EQ(secrets.loadAll(), (std::map<std::string, OskavelKeys>{{"D", pairNumber(5)}}));
+}
+
 TEST(JSONFileSecrets, FailedWriteIsPassedOn) {
   TempDir dir;
   DataFile::writeAtomically(dir.path() / "blocker", "a file where the folder should be", 0600);

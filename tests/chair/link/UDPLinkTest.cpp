@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -124,6 +125,47 @@ TEST(UDPLink, TheFirstSenderIsTheOnlyOneHeard) {
   }
   EXPECT_EQ(got, Bytes{0xCC});
   EXPECT_EQ(link->path(), "Wi-Fi (127.0.0.20)");
+}
+
+// However many datagrams wait, and however fast more arrive, one read takes a bounded
+// share of them and returns; the rest wait for the next read.
+TEST(UDPLink, AReadTakesABoundedShareOfAFullSocket) {
+  auto link = openLink();
+  ASSERT_NE(link, nullptr);
+  int room = 8 << 20;  // more than two reads' worth may wait in the socket
+  if (::setsockopt(link->fd(), SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room) != 0) {
+    ::setsockopt(link->fd(), SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+  }
+  Sender chair("127.0.0.1");
+  ASSERT_TRUE(chair.ok());
+  const size_t share = UDPLink::maxDatagramsPerRead;
+  for (size_t i = 0; i < 2 * share + 10; ++i) {
+    chair.send(link->boundPort(), Bytes(100, static_cast<uint8_t>(i)));
+  }
+  EXPECT_EQ(link->read(1000)->size(), share * 100);
+  EXPECT_EQ(link->read(1000)->size(), share * 100);
+  EXPECT_EQ(link->read(1000)->size(), 10u * 100);
+
+  // Senders that keep the socket full: every read still comes back, bounded.
+  std::atomic<bool> flooding{true};
+  std::vector<std::thread> senders;
+  for (int i = 0; i < 4; ++i) {
+    senders.emplace_back([&] {
+      Sender flood("127.0.0.1");
+      while (flooding) {
+        flood.send(link->boundPort(), Bytes(1000, 0xF1));
+      }
+    });
+  }
+  for (int i = 0; i < 20; ++i) {
+    auto bytes = link->read(100);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_LE(bytes->size(), std::min(share * 1000, UDPLink::maxBytesPerRead));
+  }
+  flooding = false;
+  for (auto& sender : senders) {
+    sender.join();
+  }
 }
 
 TEST(UDPLink, LongDatagramsAreCutTo2048Bytes) {

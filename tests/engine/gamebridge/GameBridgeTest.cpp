@@ -1,9 +1,11 @@
 #include "engine/gamebridge/GameBridge.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkInterface>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <atomic>
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/common/ReservedPort.h"
+#include "support/net/RawWebSocketPeer.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel {
@@ -257,6 +260,51 @@ TEST_F(GameBridgeTest, AGameThatDoesNotReadMissesFramesInsteadOfPilingThemUp) {
   for (const auto& message : slow.messages) {
     EXPECT_EQ(message.size(), frame.size());
   }
+}
+
+// Qt answers pings by itself; a game that pings and never reads the answers lets them
+// pile up, and is dropped once they pass the limit.
+TEST_F(GameBridgeTest, AGameThatPingsAndNeverReadsIsDropped) {
+  RawWebSocketPeer game(port());
+  ASSERT_TRUE(game.handshake());
+  ASSERT_TRUE(waitCounts(1, 1));
+  QElapsedTimer timer;
+  timer.start();
+  bool dropped = false;
+  const std::string payload(125, 'p');
+  while (!dropped && timer.elapsed() < 30000) {
+    dropped = !game.sendPing(payload);
+  }
+  EXPECT_TRUE(dropped);
+  EXPECT_TRUE(waitCounts(0, 0));
+  RawWebSocketPeer next(port());
+  EXPECT_TRUE(next.handshake()) << "the bridge serves on";
+  EXPECT_TRUE(waitCounts(1, 1));
+}
+
+// Connections that never finish their handshake hold a descriptor each: only so many
+// may wait at once, the oldest going first, and a game still gets in.
+TEST_F(GameBridgeTest, ConnectionsPastTheHandshakeLimitAreDropped) {
+  std::vector<std::unique_ptr<QTcpSocket>> idle;
+  for (int i = 0; i < GameBridge::maxHandshakes + 8; ++i) {
+    idle.push_back(std::make_unique<QTcpSocket>());
+    idle.back()->connectToHost(QHostAddress::LocalHost, port());
+    ASSERT_TRUE(idle.back()->waitForConnected(5000));
+  }
+  auto closed = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (idle[i]->state() != QAbstractSocket::UnconnectedState) {
+        return false;
+      }
+    }
+    return true;
+  };
+  EXPECT_TRUE(spinUntil([&] { return closed(0, 8); }))
+      << "well before the handshake time-out, the oldest are gone";
+  EXPECT_FALSE(closed(8, 9)) << "the newer ones wait their turn";
+  Game game(port());
+  EXPECT_TRUE(game.waitConnected());
+  EXPECT_TRUE(waitCounts(1, 1));
 }
 
 TEST_F(GameBridgeTest, StopDropsEveryGame) {

@@ -10,6 +10,7 @@ SyncTestClient::SyncTestClient() {
   QObject::connect(&socket_, &QWebSocket::textMessageReceived,
                    [this](const QString& text) { received_.push_back(text.toStdString()); });
   QObject::connect(&socket_, &QWebSocket::disconnected, [this] { closed_ = true; });
+  QObject::connect(&socket_, &QWebSocket::pong, [this] { pongs_ += 1; });
 }
 
 SyncTestClient::~SyncTestClient() {
@@ -51,6 +52,14 @@ std::optional<SyncMessage> SyncTestClient::next(int timeoutMs) {
 std::optional<SyncMessage> SyncTestClient::ask(const SyncMessage& message) {
   send(message);
   return next();
+}
+
+bool SyncTestClient::pingAndWait(int count, int payloadBytes) {
+  const int answered = pongs_ + count;
+  for (int i = 0; i < count; ++i) {
+    socket_.ping(QByteArray(payloadBytes, 'p'));
+  }
+  return spinUntil([&] { return pongs_ >= answered || closed_; }) && pongs_ >= answered;
 }
 
 }  // namespace oskavel

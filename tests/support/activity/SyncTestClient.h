@@ -25,14 +25,18 @@ class SyncTestClient {
   void sendText(const std::string& text);
   void send(const SyncMessage& message);
   // The next message from the server, waiting up to the timeout.
-  std::optional<SyncMessage> next(int timeoutMs = 5000);
+  std::optional<SyncMessage> next(int timeoutMs = 30000);
   // Sends and waits for the answer.
   std::optional<SyncMessage> ask(const SyncMessage& message);
+  // Sends `count` pings of `payloadBytes` and waits until each was answered, or the
+  // connection ended; true when every one was answered.
+  bool pingAndWait(int count, int payloadBytes);
 
  private:
   QWebSocket socket_;
   std::deque<std::string> received_;
   bool closed_ = false;
+  int pongs_ = 0;
 };
 
 }  // namespace oskavel

@@ -49,6 +49,14 @@ class FakeSettingsChair : public SettingsChair {
     calls.push_back("import " + parsed.serial.value_or("(none)") + (listed ? " listed" : ""));
     return importResult;
   }
+  std::vector<KeyImportResult> importKeys(const std::vector<KeyStore::Parsed>& pairs,
+                                          bool listed) override {
+    std::vector<KeyImportResult> results;
+    for (const auto& parsed : pairs) {
+      results.push_back(importKeys(parsed, listed));
+    }
+    return results;
+  }
   WifiSetupState wifiSetupState() override { return wifiState; }
   bool isOnWifi() override { return onWifi; }
   bool canSetUpWifi() override { return canSetUp; }
