@@ -2,22 +2,45 @@
 
 namespace oskavel {
 
-Alert AppAlerts::welcome() {
+Alert AppAlerts::welcome(const Facts& facts) {
+  QStringList steps;
+  if (!facts.canPostInput) {
+    // Linux asks nothing: the user installs the rule, which the next alert shows.
+    steps << QStringLiteral(
+        "Let Oskavel post input: install the udev rule that comes with it, as the next "
+        "message shows. Without it Oskavel can't scroll or zoom.");
+  }
+  if (facts.keyServer) {
+    steps << QStringLiteral("Plug in Oskavel's USB cable, with the computer online.")
+          << QStringLiteral(
+                 "The first time, Oskavel sets itself up automatically \u2014 it just needs the "
+                 "internet once. The menu shows \u201CGetting the keys\u2026\u201D, then "
+                 "\u201CConnected\u201D.");
+  } else {
+    steps << QStringLiteral("Plug in Oskavel's USB cable.")
+          << QStringLiteral(
+                 "The first time, Oskavel needs its two keys: ask Varnel for the keys for its "
+                 "serial number, then choose Import Keys\u2026 in the menu (or Settings \u2192 "
+                 "Oskavels \u2192 Import Keys\u2026) and paste them in or choose the file. The "
+                 "menu then shows \u201CConnected\u201D.");
+  }
+  QString text =
+      QStringLiteral("Look for the Oskavel icon in the system tray of your desktop's panel.");
+  for (qsizetype i = 0; i < steps.size(); ++i) {
+    text += QStringLiteral("\n\n%1. ").arg(i + 1) + steps[i];
+  }
+  if (facts.keyServer) {
+    text += QStringLiteral(
+        "\n\nIf it can't get the keys, the menu says why; Get Keys Automatically retries, and "
+        "Settings \u2192 Oskavels \u2192 Import Keys\u2026 lets you paste them in by hand.");
+  }
   Alert alert;
   alert.messageText = QStringLiteral("Oskavel is running");
-  alert.informativeText = QStringLiteral(
-      "Look for the Oskavel icon in the system tray of your desktop's panel.\n\n"
-      "1. Allow Accessibility access when Linux asks (install the udev rule that comes with "
-      "Oskavel, or use an X11 session). Without it Oskavel can't scroll or zoom.\n\n"
-      "2. Plug in Oskavel's USB cable, with the computer online.\n\n"
-      "3. The first time, Oskavel sets itself up automatically \u2014 it just needs the "
-      "internet once. The menu shows \u201CGetting the keys\u2026\u201D, then "
-      "\u201CConnected\u201D.\n\n"
-      "If it can't get the keys, the menu says why; Get Keys Automatically retries, and "
-      "Settings \u2192 Oskavels \u2192 Import Keys\u2026 lets you paste them in by hand.");
+  alert.informativeText = text;
   return alert;
 }
 
+// Without the rotate gesture, which Linux has no way to post.
 Alert AppAlerts::help() {
   Alert alert;
   alert.messageText = QStringLiteral("How to use Oskavel");
@@ -26,7 +49,6 @@ Alert AppAlerts::help() {
       "Scroll & Zoom mode\n"
       "\u2022 Tilt both knees forward / back: scroll up and down\n"
       "\u2022 Turn the seat left / right: scroll sideways\n"
-      "\u2022 Swing both legs left / right: rotate (photos, maps, canvases)\n"
       "\u2022 Open your legs: zoom in \u00B7 close them: zoom out\n\n"
       "Mouse mode\n"
       "\u2022 Swing legs / tilt knees: move the pointer (further = faster)\n"
@@ -64,11 +86,21 @@ Alert AppAlerts::accessibility(const std::string& problem) {
 
 Alert AppAlerts::notifications() {
   Alert alert;
+  alert.style = Alert::Style::warning;
   alert.messageText = QStringLiteral("Notifications are not available");
   alert.informativeText = QStringLiteral(
-      "Oskavel shows its reminders through the desktop's notification service "
-      "(org.freedesktop.Notifications), and none is running in this session. Start your "
-      "desktop's notification daemon, or turn reminders off in Settings \u2192 General.");
+      "Oskavel shows its reminders as desktop notifications, and nothing in this session "
+      "shows notifications. Start your desktop's notification service, or turn Reminders off "
+      "in Settings \u2192 General.");
+  return alert;
+}
+
+Alert AppAlerts::historyKeptAside(const std::filesystem::path& path) {
+  Alert alert;
+  alert.style = Alert::Style::warning;
+  alert.messageText = QStringLiteral("Oskavel couldn't read your activity history.");
+  alert.informativeText =
+      QStringLiteral("It was kept as %1.").arg(QString::fromStdString(path.string()));
   return alert;
 }
 

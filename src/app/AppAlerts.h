@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "ui/Alert.h"
@@ -8,12 +9,19 @@ namespace oskavel {
 
 // The application delegate's own alerts, in the words a Linux desktop uses.
 struct AppAlerts {
-  static Alert welcome();
+  // What the welcome's steps depend on.
+  struct Facts {
+    bool canPostInput = true;  // an event backend could open
+    bool keyServer = true;     // a key server is set up, so keys come by themselves
+  };
+  static Alert welcome(const Facts& facts);
   static Alert help();
   // How to let the event poster post; `problem` says why uinput could not be used.
   static Alert accessibility(const std::string& problem);
   // Why reminders cannot be shown: no notification service in this session.
   static Alert notifications();
+  // A history file that could not be read was set aside, as `path`.
+  static Alert historyKeptAside(const std::filesystem::path& path);
 };
 
 }  // namespace oskavel

@@ -257,9 +257,14 @@ void AppDelegate::applyPreferences() {
   refreshIcon();
 }
 
+std::string AppDelegate::keyServerHost() const {
+  return env_.keyServerHost ? env_.keyServerHost() : std::string();
+}
+
 void AppDelegate::showWelcome() {
   if (env_.runAlert) {
-    env_.runAlert(AppAlerts::welcome());
+    env_.runAlert(AppAlerts::welcome(
+        {.canPostInput = env_.accessibilityTrusted(), .keyServer = !keyServerHost().empty()}));
   }
   if (!env_.accessibilityTrusted()) {
     askForAccessibility();

@@ -89,8 +89,10 @@ struct AppEnvironment {
   // The key file the user picks for an import; none when cancelled. Empty: keys can
   // only be pasted.
   std::function<std::optional<QString>()> chooseKeyFile;
-  // The host of the key server's built-in address, which the import dialog names.
-  std::string keyServerHost;
+  // The host of the key server in use, which the import dialog names; empty (or none)
+  // where no key server is set up: keys then come in only by import, and the welcome,
+  // the Oskavels tab and the dialogs say so.
+  std::function<std::string()> keyServerHost;
   std::chrono::milliseconds welcomeDelay{500};
   std::chrono::milliseconds statusInterval{1000};
   std::chrono::milliseconds animationInterval{33};
@@ -140,6 +142,8 @@ class AppDelegate : public QObject {
   void importKeys();
   void showWelcome();
   void showHelp();
+  // The host of the key server in use; empty when none is set up.
+  std::string keyServerHost() const;
   void openAccessibilitySettings();
   void openReminderSettings();
   // Makes the Activity window on first use and brings it to the front.

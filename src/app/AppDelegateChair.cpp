@@ -20,7 +20,7 @@ void AppDelegate::importKeys() {
   hooks.chair = &controller_->settingsChair();
   hooks.runAlert = env_.runAlert;
   hooks.chooseFile = env_.chooseKeyFile;
-  hooks.keyServerHost = env_.keyServerHost;
+  hooks.keyServerHost = keyServerHost();
   hooks.done = [this] {
     refreshIcon();
     refreshSettings();

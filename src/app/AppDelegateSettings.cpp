@@ -21,7 +21,6 @@ void AppDelegate::openSettings(const std::optional<QString>& tab) {
     hooks.applyPreferences = [this] { applyPreferences(); };
     hooks.setShowInDock = [this](bool show) { setShowInDock(show); };
     hooks.showHelp = [this] { showHelp(); };
-    hooks.openReminderSettings = [this] { openReminderSettings(); };
     if (env_.updates && env_.updates->enabled()) {
       hooks.checkForUpdates = [this] { checkForUpdates(); };
     }
@@ -36,6 +35,7 @@ void AppDelegate::openSettings(const std::optional<QString>& tab) {
     hooks.importKeys = [this] { importKeys(); };
     hooks.retryKeyFetch = [this] { retryKeyFetch(); };
     hooks.refreshIcon = [this] { refreshIcon(); };
+    hooks.keyServerSetUp = [this] { return !keyServerHost().empty(); };
     hooks.lastCheck = [this]() -> std::optional<ChairsTabTexts::SeenCheck> {
       const auto& seen = animator_.lastCheck();
       if (!seen) {

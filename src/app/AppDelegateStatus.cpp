@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QTimer>
 
+#include "app/AppAlerts.h"
 #include "app/AppDelegate.h"
 #include "app/OskavelMark.h"
 #include "app/StatusMenuQt.h"
@@ -35,6 +36,7 @@ MenuSnapshot AppDelegate::menuSnapshot() {
   s.wifiHostStored = Preferences::wifiHost.read(defaults_).has_value();
   s.wifiNeedsSetup = wifiAddressChanged().has_value();
   s.canImportKeys = true;
+  s.keyServerSetUp = !keyServerHost().empty();
   s.canShowWifiSettings = true;
   s.accessibilityTrusted = env_.accessibilityTrusted();
   s.mode = Preferences::mode.read(defaults_);
@@ -45,9 +47,9 @@ MenuSnapshot AppDelegate::menuSnapshot() {
       s.newerVersion = version->toStdString();
     }
   }
-  if (env_.usage && env_.usage->remindersBlocked()) {
-    s.reminderPitch = ReminderPolicy::pitch(env_.usage->topic());
-  }
+  // On Linux reminders are blocked only where no notification service runs: there is
+  // no permission to ask for, so the menu tells that instead of the reminders' pitch.
+  s.remindersUnavailable = env_.usage && env_.usage->remindersBlocked();
   for (SaveHealth* log : env_.savedLogs) {
     if (auto problem = log->problem(); problem && !s.saveProblem) {
       s.saveProblem = std::move(problem);
@@ -160,11 +162,7 @@ void AppDelegate::timerFired() {
 void AppDelegate::tellOfHistoryKeptAside() {
   for (SaveHealth* log : env_.savedLogs) {
     if (auto aside = log->takeKeptAside()) {
-      Alert alert;
-      alert.messageText = QStringLiteral("Oskavel couldn't read your activity history.");
-      alert.informativeText =
-          QStringLiteral("It was kept as %1.").arg(QString::fromStdString(aside->string()));
-      alert.style = Alert::Style::warning;
+      const Alert alert = AppAlerts::historyKeptAside(*aside);
       // After the timer's turn: the alert runs an event loop of its own.
       QTimer::singleShot(0, this, [this, alert] { env_.runAlert(alert); });
     }

@@ -1,5 +1,7 @@
 #include "app/LinuxBackends.h"
 
+#include "app/AppIdentity.h"
+
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <cstdlib>
@@ -70,7 +72,8 @@ std::unique_ptr<WebAuthSession> LinuxBackends::browser() {
 
 std::unique_ptr<UrlSchemeRegistry> LinuxBackends::schemeRegistry() {
   // The desktop entry that packaging/ installs, under the application's id.
-  return std::make_unique<XdgSchemeRegistry>("ch.oskavel.Oskavel.desktop");
+  return std::make_unique<XdgSchemeRegistry>(std::string(AppIdentity::desktopFileName) +
+                                             ".desktop");
 }
 
 std::unique_ptr<WifiInfo> LinuxBackends::wifiInfo() {

@@ -218,6 +218,7 @@ void Services::makeUpdater() {
   check.install = [this](const QUrl& url, const QString& version, const QString& signature) {
     installer_->install(url, version, signature);
   };
+  check.canInstall = [this] { return installer_->canInstallHere(); };
   updates_ = std::make_unique<UpdateCheck>(check);
 
   sleepWatchers_ = LinuxBackends::sleepWatchers();
@@ -263,8 +264,10 @@ AppEnvironment Services::delegateEnvironment() {
     }
     return path;
   };
-  environment.keyServerHost =
-      QUrl(QString::fromStdString(KeyServer::builtInURL())).host().toStdString();
+  // The key server in use (the preference's, else the build's), read when asked.
+  environment.keyServerHost = [this] {
+    return QUrl(QString::fromStdString(keyServer_->baseURL())).host().toStdString();
+  };
   return environment;
 }
 

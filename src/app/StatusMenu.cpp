@@ -83,8 +83,10 @@ std::vector<MenuItem> StatusMenu::build(const MenuSnapshot& s) {
     if (s.keyFetchMessage) {
       items.push_back(MenuItem::line(*s.keyFetchMessage));
     }
-    items.push_back(
-        itemIf(s.canRetryKeyFetch, "Get Keys Automatically", MenuAction::retryKeyFetch));
+    if (s.keyServerSetUp) {
+      items.push_back(
+          itemIf(s.canRetryKeyFetch, "Get Keys Automatically", MenuAction::retryKeyFetch));
+    }
     items.push_back(itemIf(s.canImportKeys, "Import Keys\u2026", MenuAction::importKeys));
   }
 
@@ -108,8 +110,10 @@ std::vector<MenuItem> StatusMenu::build(const MenuSnapshot& s) {
   }
   items.push_back(itemIf(s.canShowActivity, "Activity\u2026", MenuAction::showActivity));
   items.push_back(itemIf(s.canShowSettings, "Settings\u2026", MenuAction::showSettings, "Ctrl+,"));
-  if (s.reminderPitch) {
-    items.push_back(item(*s.reminderPitch, MenuAction::openReminderSettings));
+  if (s.remindersUnavailable) {
+    // Nothing to turn on or allow here: the item says so and opens what to do.
+    items.push_back(
+        item("\u26A0\uFE0F Reminders can't be shown\u2026", MenuAction::openReminderSettings));
   }
   items.push_back(MenuItem::divider());
   items.push_back(item("Quit Oskavel", MenuAction::quit, "Ctrl+Q"));

@@ -28,13 +28,16 @@ struct MenuSnapshot {
   std::optional<std::string> keyFetchMessage;
   bool accessibilityTrusted = true;
   Mode mode = Mode::scroll;
-  std::optional<std::string> newerVersion;   // an available update newer than this one
-  std::optional<std::string> reminderPitch;  // set while reminders are blocked
-  std::optional<std::string> saveProblem;    // why the logs cannot be saved, while so
+  std::optional<std::string> newerVersion;  // an available update newer than this one
+  // Reminders are on, but no notification service runs to show them.
+  bool remindersUnavailable = false;
+  std::optional<std::string> saveProblem;  // why the logs cannot be saved, while so
 
   // Which of the menu's windows and dialogs this build has; an item whose target is
   // missing is shown disabled.
   bool canRetryKeyFetch = true;
+  // None set up: keys come in only by import, and no item offers to get them.
+  bool keyServerSetUp = true;
   bool canImportKeys = false;
   bool canShowActivity = false;
   bool canShowSettings = false;

@@ -12,6 +12,7 @@
 
 #include "app/AppArguments.h"
 #include "app/AppDelegate.h"
+#include "app/AppIdentity.h"
 #include "app/GraphicalSession.h"
 #include "app/Services.h"
 #include "app/SignalPipe.h"
@@ -86,10 +87,7 @@ int runWithDisplay(const AppArguments& arguments, int argc, char** argv) {
   QApplication app(argc, argv);
   // Every service's lines through its category, so QT_LOGGING_RULES can switch them.
   LogCategories::routeCoreLog();
-  QApplication::setApplicationName(QStringLiteral("Oskavel"));
-  QApplication::setOrganizationName(QStringLiteral("Oskavel"));
-  // The installed desktop entry's name, so the desktop shows its icon for our windows.
-  QGuiApplication::setDesktopFileName(QStringLiteral("ch.oskavel.Oskavel"));
+  AppIdentity::apply();
   QApplication::setQuitOnLastWindowClosed(false);
 
   // A later launch hands over its addresses (or a request to show the menu) and

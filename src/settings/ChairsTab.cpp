@@ -23,26 +23,28 @@ void call(const std::function<void()>& action) {
 
 }  // namespace
 
-ChairsTab::ChairsTab(QWidget* parent) : QWidget(parent) {
+ChairsTab::ChairsTab(const QString& keysNote, QWidget* parent) : QWidget(parent) {
   list_ = new QWidget(this);
   rows_ = new QVBoxLayout(list_);
   rows_->setContentsMargins(0, 0, 0, 0);
   rows_->setSpacing(6);
 
+  // Each with its mnemonic; none takes a letter of the window's tabs. With several
+  // chairs, a row's mnemonic moves from row to row.
   import_ = SettingsPage::button(
-      QStringLiteral("Import Keys\u2026"), [this] { call(onImport); }, this);
+      QStringLiteral("&Import Keys\u2026"), [this] { call(onImport); }, this);
   getKeys_ = SettingsPage::button(
-      QStringLiteral("Get Keys Automatically"), [this] { call(onGetKeys); }, this);
+      QStringLiteral("Get &Keys Automatically"), [this] { call(onGetKeys); }, this);
   readAgain_ = SettingsPage::button(
-      QStringLiteral("Read Again"), [this] { call(onReadAgain); }, this);
+      QStringLiteral("&Read Again"), [this] { call(onReadAgain); }, this);
   firmware_ = SettingsPage::plain(QString(), this);
   autoRecenter_ = SettingsPage::plain(QString(), this);
   autoRecenter_->setFont(SettingsLook::smallFont(autoRecenter_->font()));
   autoRecenter_->setForegroundRole(QPalette::PlaceholderText);
+  keysNote_ = SettingsPage::note(keysNote, this);
 
   SettingsPage::stack(this, {SettingsPage::heading(QStringLiteral("Your Oskavels"), this), list_,
-                             SettingsPage::note(QString::fromUtf8(ChairsTabTexts::keysNote), this),
-                             SettingsPage::row({import_, getKeys_}, this),
+                             keysNote_, SettingsPage::row({import_, getKeys_}, this),
                              SettingsPage::heading(QStringLiteral("Connected Oskavel"), this),
                              SettingsPage::row({firmware_, readAgain_}, this), autoRecenter_});
 }
@@ -113,8 +115,8 @@ QWidget* ChairsTab::chairRow(const SavedChair& chair) {
     made->setAccessibleDescription(chairName);
     return made;
   };
-  QPushButton* rename = button(QStringLiteral("Rename\u2026"), &ChairsTab::onRename);
-  QPushButton* forget = button(QStringLiteral("Forget\u2026"), &ChairsTab::onForget);
+  QPushButton* rename = button(QStringLiteral("Rena&me\u2026"), &ChairsTab::onRename);
+  QPushButton* forget = button(QStringLiteral("&Forget\u2026"), &ChairsTab::onForget);
   buttons_[chair.serial] = {rename, forget};
   return SettingsPage::row({name, rename, forget}, list_);
 }

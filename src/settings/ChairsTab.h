@@ -22,7 +22,8 @@ namespace oskavel {
 // the state back; the list is rebuilt only when what it shows changed.
 class ChairsTab final : public QWidget {
  public:
-  explicit ChairsTab(QWidget* parent = nullptr);
+  // `keysNote` says where a chair's keys come from (ChairsTabTexts::keysNote).
+  explicit ChairsTab(const QString& keysNote, QWidget* parent = nullptr);
 
   std::function<void(const std::string& serial)> onRename;
   std::function<void(const std::string& serial)> onForget;
@@ -39,6 +40,7 @@ class ChairsTab final : public QWidget {
   QWidget& chairList() { return *list_; }
   QLabel& firmwareLabel() { return *firmware_; }
   QLabel& autoRecenterLabel() { return *autoRecenter_; }
+  QLabel& keysNoteLabel() { return *keysNote_; }
   QPushButton& importButton() { return *import_; }
   QPushButton& getKeysButton() { return *getKeys_; }
   QPushButton& readAgainButton() { return *readAgain_; }
@@ -56,6 +58,7 @@ class ChairsTab final : public QWidget {
   QVBoxLayout* rows_ = nullptr;
   QLabel* firmware_ = nullptr;
   QLabel* autoRecenter_ = nullptr;
+  QLabel* keysNote_ = nullptr;
   QPushButton* import_ = nullptr;
   QPushButton* getKeys_ = nullptr;
   QPushButton* readAgain_ = nullptr;

@@ -7,21 +7,35 @@ namespace oskavel {
 
 const char* const ChairsTabTexts::title = "Oskavels";
 const char* const ChairsTabTexts::noChairs = "None yet. Plug in Oskavel to add it.";
-const char* const ChairsTabTexts::keysNote =
-    "Each Oskavel gets its keys from the internet the first time it's plugged in. If that "
-    "doesn't work, import them.";
+const char* const ChairsTabTexts::demoFormat = "demo";
+const char* const ChairsTabTexts::demoLine = "Demo mode (no chair connected)";
 const char* const ChairsTabTexts::renameInformative =
     "A name like \u201COffice\u201D or \u201CHome\u201D tells your Oskavels apart.";
 const char* const ChairsTabTexts::renameFailed = "Could not save the name";
-const char* const ChairsTabTexts::forgetInformative =
-    "This removes its keys from this computer. The next time it's plugged in, Oskavel gets "
-    "them again from the internet (or you can import them).";
 const char* const ChairsTabTexts::forgetFailed = "Could not forget this Oskavel";
 const char* const ChairsTabTexts::importMessage = "Import Oskavel Keys";
 const char* const ChairsTabTexts::noKeysMessage = "No keys found";
 const char* const ChairsTabTexts::noKeysInformative =
     "Paste the two long hex keys (KEY1 and KEY2), optionally with Oskavel's SN= line.";
 const char* const ChairsTabTexts::resultMessage = "Import Keys";
+
+std::string ChairsTabTexts::keysNote(bool keyServer) {
+  if (!keyServer) {
+    return "Each Oskavel needs its own two keys: ask Varnel for the keys for its serial number, "
+           "then import them.";
+  }
+  return "Each Oskavel gets its keys from the internet the first time it's plugged in. If that "
+         "doesn't work, import them.";
+}
+
+std::string ChairsTabTexts::forgetInformative(bool keyServer) {
+  if (!keyServer) {
+    return "This removes its keys from this computer. To use it again, import its keys once "
+           "more.";
+  }
+  return "This removes its keys from this computer. The next time it's plugged in, Oskavel gets "
+         "them again from the internet (or you can import them).";
+}
 
 std::string ChairsTabTexts::listKey(const std::vector<SavedChair>& chairs) {
   std::string key;
@@ -89,23 +103,26 @@ std::string ChairsTabTexts::forgetMessage(const std::string& label) {
 }
 
 std::string ChairsTabTexts::importInformative(const std::string& keyServerHost) {
-  const std::string from = keyServerHost.empty() ? "its key server" : keyServerHost;
-  return "Each Oskavel has its own two keys. Oskavel normally gets them from " + from +
-         " by itself. If that doesn't work, ask Varnel for the keys for this Oskavel's serial "
-         "number.\n\nPaste them below, or choose the file.";
+  const std::string ask = "ask Varnel for the keys for this Oskavel's serial number.";
+  const std::string paste = "\n\nPaste them below, or choose the file.";
+  if (keyServerHost.empty()) {
+    return "Each Oskavel has its own two keys: " + ask + paste;
+  }
+  return "Each Oskavel has its own two keys. Oskavel normally gets them from " + keyServerHost +
+         " by itself. If that doesn't work, " + ask + paste;
 }
 
 std::string ChairsTabTexts::describe(const KeyImportResult& result, const Label& label) {
   using Kind = KeyImportResult::Kind;
   switch (result.kind) {
     case Kind::verified:
-      return "\u2705 Keys for " + label(result.serial) + " saved and verified. You're all set.";
+      return "Keys for " + label(result.serial) + " saved and verified. You're all set.";
     case Kind::savedUnverified:
       return "Keys for " + label(result.serial) +
              " saved. They'll be checked the next time this Oskavel is connected.";
     case Kind::mismatch:
-      return "\u274C These keys don't match the connected Oskavel. Nothing was saved. Check that "
-             "you copied the keys listed under this Oskavel's serial number.";
+      return "These keys don't match the connected Oskavel. Nothing was saved. Check that you "
+             "copied the keys listed under this Oskavel's serial number.";
     case Kind::failed:
       return "Could not save the keys: " + result.message;
     case Kind::noSerial:

@@ -16,7 +16,8 @@ namespace oskavel {
 struct ChairsTabTexts {
   static const char* const title;  // "Oskavels"
   static const char* const noChairs;
-  static const char* const keysNote;
+  // Where a chair's keys come from: the key server when there is one, else an import.
+  static std::string keysNote(bool keyServer);
 
   // Describes the list as built: serial|label|true or false|firmware, joined by ",".
   static std::string listKey(const std::vector<SavedChair>& chairs);
@@ -24,6 +25,9 @@ struct ChairsTabTexts {
   // otherwise, then the label.
   static std::string rowName(const SavedChair& chair);
 
+  // The demo's chair is no chair: its "firmware" is the demo (the status' format).
+  static const char* const demoFormat;  // "demo"
+  static const char* const demoLine;    // "Demo mode (no chair connected)"
   // "Firmware 2.4.1" or "Firmware: reading…" while running, else "Not connected".
   static std::string firmwareLine(bool running, const std::optional<std::string>& firmware);
   // The last automatic recenter while running: its age and result; empty otherwise.
@@ -38,10 +42,11 @@ struct ChairsTabTexts {
   static const char* const renameInformative;
   static const char* const renameFailed;
   static std::string forgetMessage(const std::string& label);
-  static const char* const forgetInformative;
+  static std::string forgetInformative(bool keyServer);
   static const char* const forgetFailed;
 
-  // The import dialog: its message and its text, naming the key server's host.
+  // The import dialog: its message and its text, naming the key server's host (empty:
+  // there is none, and the text says only how to get the keys by hand).
   static const char* const importMessage;
   static std::string importInformative(const std::string& keyServerHost);
   static const char* const noKeysMessage;

@@ -124,6 +124,8 @@ void EdgePad::buildLayers(double devicePixelRatio) {
     backgroundKey_ = backgroundKey;
   }
   input.background = &background_;
+  labels_ = EdgePadLabels::place(model_, bounds(), EdgePadLabels::Fonts(font()));
+  input.labels = &*labels_;
   QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(devicePixelRatio);
   QPainter painter(&image);
@@ -150,7 +152,9 @@ void EdgePad::paintEvent(QPaintEvent*) {
                                     nullptr,
                                     hasFocus() ? focused_ : std::nullopt,
                                     palette().color(QPalette::Highlight),
-                                    &trailDots_};
+                                    &trailDots_,
+                                    nullptr,
+                                    labels_ ? &*labels_ : nullptr};
   EdgePadPainter::paintLive(painter, model_, input);
 }
 

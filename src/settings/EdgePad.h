@@ -36,6 +36,8 @@ class EdgePad final : public QWidget, public HandleView {
   // How often the still part of the pad (all but the live pose) was drawn afresh.
   int layerBuilds() const { return layerBuilds_; }
   std::optional<EdgePadModel::Side> focusedSide() const { return focused_; }
+  // Where the texts went when the pad was last drawn; none before that.
+  const std::optional<EdgePadLabels>& labels() const { return labels_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -88,6 +90,7 @@ class EdgePad final : public QWidget, public HandleView {
   std::optional<std::tuple<QSize, double, bool>> backgroundKey_;
   QImage background_;
   EdgePadPainter::TrailDots trailDots_;
+  std::optional<EdgePadLabels> labels_;
   int layerBuilds_ = 0;
   std::optional<EdgePadModel::Side> focused_;
 };

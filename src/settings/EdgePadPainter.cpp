@@ -17,14 +17,6 @@ using Side = EdgePadModel::Side;
 
 namespace {
 
-QFont sized(QFont font, double delta, QFont::Weight weight) {
-  if (font.pointSizeF() > 0) {
-    font.setPointSizeF(font.pointSizeF() + delta);
-  }
-  font.setWeight(weight);
-  return font;
-}
-
 // One drawing pass: the painter with the model's mapping and the view's flip.
 class Pass {
  public:
@@ -35,7 +27,11 @@ class Pass {
         look_(input.look),
         flip_{input.bounds.height},
         r_(EdgePadModel::padRect(input.bounds)),
-        small_(SettingsLook::smallFont(input.font)) {}
+        fonts_(input.font) {
+    if (!input.labels) {
+      placed_ = EdgePadLabels::place(model, input.bounds, fonts_);
+    }
+  }
 
   // Everything but the live pose: the pad with its heat map, the drag highlight,
   // the ramp outline, the stop box or the range seen, the edge curve, the centre
@@ -91,6 +87,7 @@ class Pass {
 
  private:
   QPointF at(ViewPoint v) const { return flip_.toWidget(v); }
+  const EdgePadLabels& labels() const { return in_.labels ? *in_.labels : *placed_; }
   ViewPoint anchor(Side side) const { return m_.anchor(in_.bounds, side); }
 
   QPainterPath outline(const PadSides& extents) const {
@@ -202,40 +199,14 @@ class Pass {
     rect.addRect(flip_.toWidget({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}));
     stroke(rect, SettingsLook::faded(look_.secondary, 0.7), 1.5, 5, 3);
 
-    const QFont font = sized(small_, -1, QFont::Medium);
-    const QFontMetricsF metrics(font);
-    const PadSides gap = *m_.stopGap;
-    const std::pair<Side, double> labels[] = {{Side::stopForward, gap.forward * m_.leanScale},
-                                              {Side::stopBack, gap.back * m_.leanScale},
-                                              {Side::stopRight, gap.right},
-                                              {Side::stopLeft, gap.left}};
-    for (const auto& [side, value] : labels) {
-      const ViewPoint a = anchor(side);
+    for (Side side : EdgePadModel::stopSides) {
       QPainterPath square;
-      square.addRoundedRect(flip_.toWidget(ViewRect::around(a, 10)), 2, 2);
+      square.addRoundedRect(flip_.toWidget(ViewRect::around(anchor(side), 10)), 2, 2);
       p_.fillPath(square, look_.handleFill);
       p_.strokePath(square, QPen(look_.secondary, 1.5));
-      const QString label = QString::fromStdString("+" + DegreeText::whole(value));
-      const double w = metrics.horizontalAdvance(label);
-      const double h = metrics.height();
-      ViewPoint o;
-      switch (side) {
-        case Side::stopForward:
-          o = {a.x + 9, a.y + 3};
-          break;
-        case Side::stopBack:
-          o = {a.x + 9, a.y - h - 3};
-          break;
-        case Side::stopRight:
-          o = {a.x + 9, a.y - h / 2};
-          break;
-        default:
-          o = {a.x - 9 - w, a.y - h / 2};
-          break;
-      }
-      o.x = std::min(std::max(o.x, r_.minX() + 4), r_.maxX() - w - 4);
-      o.y = std::min(std::max(o.y, r_.minY() + 4), r_.maxY() - h - 4);
-      text(label, o, font, look_.secondary);
+    }
+    for (const EdgePadLabels::Text& label : labels().stops) {
+      text(label.text, {label.rect.x, label.rect.y}, fonts_.stop, look_.secondary);
     }
   }
 
@@ -261,56 +232,22 @@ class Pass {
     for (Side side : {Side::accForward, Side::accBack, Side::accRight, Side::accLeft}) {
       circle(anchor(side), 4.5, QColor(Qt::white), QPen(look_.ramp, 1.5));
     }
-    const QFont font = sized(small_, 0, QFont::Medium);
-    const QFontMetricsF metrics(font);
-    const QString label = QStringLiteral("Acceleration");
-    const double w = metrics.horizontalAdvance(label);
-    const ViewPoint a = anchor(Side::accRight);
-    const double x = std::min(std::max(a.x - w / 2, r_.minX() + 6), r_.maxX() - w - 6);
-    const double y = std::max(a.y - metrics.height() - 10, r_.minY() + 4);
-    text(label, {x, y}, font, look_.ramp);
+    if (const auto& label = labels().acceleration) {
+      text(label->text, {label->rect.x, label->rect.y}, fonts_.acceleration, look_.ramp);
+    }
   }
 
   void edgeHandles() {
     for (Side side : {Side::forward, Side::back, Side::right, Side::left}) {
       circle(anchor(side), 5, look_.handleFill, QPen(look_.blue, 2));
     }
-    const QFont nameFont = sized(small_, 0, QFont::Normal);
-    const QFont valueFont = sized(small_, 0, QFont::Medium);
-    const QFontMetricsF names(nameFont);
-    const QFontMetricsF values(valueFont);
-    const double nh = names.height();
-    const std::tuple<Side, const char*, double> labels[] = {
-        {Side::forward, "Forward", m_.forward * m_.leanScale},
-        {Side::back, "Back", m_.back * m_.leanScale},
-        {Side::right, "Right", m_.right},
-        {Side::left, "Left", m_.left}};
-    for (const auto& [side, name, value] : labels) {
-      const QString nameText = QString::fromUtf8(name);
-      const QString valueText = QString::fromStdString(DegreeText::whole(value));
-      const double nw = names.horizontalAdvance(nameText);
-      const double vw = values.horizontalAdvance(valueText);
-      const double bw = std::max(nw, vw);
-      const ViewPoint a = anchor(side);
-      ViewPoint o;
-      switch (side) {
-        case Side::forward:
-          o = {a.x - bw / 2, a.y + 9};
-          break;
-        case Side::back:
-          o = {a.x - bw / 2, a.y - 9 - 2 * nh};
-          break;
-        case Side::right:
-          o = {a.x + 11, a.y - nh};
-          break;
-        default:
-          o = {a.x - 11 - bw, a.y - nh};
-          break;
-      }
-      o.x = std::min(std::max(o.x, r_.minX() + 6), r_.maxX() - bw - 6);
-      o.y = std::min(std::max(o.y, r_.minY() + 4), r_.maxY() - 2 * nh - 4);
-      text(nameText, {o.x + (bw - nw) / 2, o.y + nh}, nameFont, look_.secondary);
-      text(valueText, {o.x + (bw - vw) / 2, o.y}, valueFont, SettingsLook::faded(look_.label, 0.8));
+    for (const EdgePadLabels::Edge& edge : labels().edges) {
+      const ViewRect& b = edge.block;
+      const double bw = b.width;
+      text(edge.name, {b.x + (bw - edge.nameWidth) / 2, b.y + edge.nameHeight}, fonts_.name,
+           look_.secondary);
+      text(edge.value, {b.x + (bw - edge.valueWidth) / 2, b.y}, fonts_.value,
+           SettingsLook::faded(look_.label, 0.8));
     }
   }
 
@@ -373,10 +310,11 @@ class Pass {
     const auto& pose = m_.value();
     if (!pose) {
       const QString waiting = QStringLiteral("Waiting for Oskavel\u2026");
-      const QFontMetricsF metrics(small_);
-      const ViewPoint c = m_.toPoints(in_.bounds, {0, 0});
-      text(waiting, {c.x - metrics.horizontalAdvance(waiting) / 2, c.y - metrics.height() - 8},
-           small_, look_.secondary);
+      const QFontMetricsF metrics(fonts_.waiting);
+      const ViewRect box =
+          labels().waitingBox(in_.bounds, m_.toPoints(in_.bounds, {0, 0}),
+                              metrics.horizontalAdvance(waiting), metrics.height());
+      text(waiting, {box.x, box.y}, fonts_.waiting, look_.secondary);
       return;
     }
     const bool beyond = m_.beyondEdges(*pose);
@@ -417,25 +355,16 @@ class Pass {
   }
 
   void readout(ViewPoint c, double radius, const std::string& line) {
-    const QFont font = sized(small_, -1, QFont::Medium);
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF metrics(fonts_.readout);
     const QString label = QString::fromStdString(line);
     const double bw = metrics.horizontalAdvance(label) + 12;
     const double bh = metrics.height() + 4;
-    ViewPoint o{c.x + radius + 8, c.y + radius - 2};
-    if (o.x + bw > r_.maxX() - 4) {
-      o.x = c.x - radius - 8 - bw;
-    }
-    if (o.y + bh > r_.maxY() - 4) {
-      o.y = c.y - radius + 2 - bh;
-    }
-    o.x = std::max(o.x, r_.minX() + 4);
-    o.y = std::max(o.y, r_.minY() + 4);
+    const ViewRect o = labels().readoutBox(in_.bounds, c, radius, bw, bh);
     QPainterPath box;
-    box.addRoundedRect(flip_.toWidget({o.x, o.y, bw, bh}), bh / 2, bh / 2);
+    box.addRoundedRect(flip_.toWidget(o), bh / 2, bh / 2);
     p_.fillPath(box, look_.dark ? QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.7f)
                                 : QColor::fromRgbF(1, 1, 1, 0.8f));
-    text(label, {o.x + 6, o.y + 2}, font, look_.label);
+    text(label, {o.x + 6, o.y + 2}, fonts_.readout, look_.label);
   }
 
   QPainter& p_;
@@ -444,7 +373,8 @@ class Pass {
   const SettingsLook& look_;
   const ViewFlip flip_;
   const ViewRect r_;
-  const QFont small_;
+  const EdgePadLabels::Fonts fonts_;
+  std::optional<EdgePadLabels> placed_;
 };
 
 }  // namespace

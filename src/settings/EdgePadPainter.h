@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "settings/EdgePadLabels.h"
 #include "settings/EdgePadModel.h"
 #include "ui/SettingsLook.h"
 
@@ -38,8 +39,9 @@ struct EdgePadPainter {
     const QImage* heatMap = nullptr;  // none in WASD mode
     std::optional<EdgePadModel::Side> focused;
     QColor focusColor;
-    TrailDots* trailDots = nullptr;      // made here when missing or out of date
-    const QImage* background = nullptr;  // from paintBackground; none: drawn afresh
+    TrailDots* trailDots = nullptr;         // made here when missing or out of date
+    const QImage* background = nullptr;     // from paintBackground; none: drawn afresh
+    const EdgePadLabels* labels = nullptr;  // where the texts go; none: placed afresh
   };
 
   // The pad's rounded shape with its radial shading, on the window's colour, for a

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <iterator>
 
 #include "settings/SettingsPage.h"
 #include "ui/SettingsLook.h"
@@ -15,7 +16,8 @@ const char* const GeneralTab::noNotes = "See the changelog for what's in this ve
 
 GeneralTab::GeneralTab(const QString& version, const QString& notes, QWidget* parent)
     : QWidget(parent) {
-  const char* const titles[] = {"Show in Taskbar", "Reminders", "Share Usage Statistics"};
+  // Each with its mnemonic; none takes a letter of the window's tabs.
+  const char* const titles[] = {"Show in &Taskbar", "&Reminders", "Share &Usage Statistics"};
   for (int tag = 0; tag < 3; ++tag) {
     auto* check = new QCheckBox(QString::fromUtf8(titles[tag]), this);
     connect(check, &QCheckBox::clicked, this, [this, tag](bool on) {
@@ -25,13 +27,11 @@ GeneralTab::GeneralTab(const QString& version, const QString& notes, QWidget* pa
     });
     checks_[static_cast<size_t>(tag)] = check;
   }
-  allowButton_ = SettingsPage::button(
-      QStringLiteral("Allow Notifications\u2026"),
-      [this] {
-        if (onAllowNotifications) {
-          onAllowNotifications();
-        }
-      },
+  // Linux has no permission to ask for: reminders are blocked only where nothing in
+  // the session shows notifications, which the tab says instead of offering a way.
+  noNotifications_ = SettingsPage::note(
+      QStringLiteral("No notification service is running in this session, so reminders "
+                     "can't be shown."),
       this);
 
   notes_ = new QLabel(notes.isEmpty() ? QString::fromUtf8(noNotes) : notes, this);
@@ -46,7 +46,7 @@ GeneralTab::GeneralTab(const QString& version, const QString& notes, QWidget* pa
   row->setSpacing(10);
   row->addWidget(new QLabel(QStringLiteral("Oskavel ") + version, versionRow));
   updateButton_ = SettingsPage::button(
-      QStringLiteral("Check for Updates\u2026"),
+      QStringLiteral("&Check for Updates\u2026"),
       [this] {
         if (checkForUpdates_) {
           checkForUpdates_();
@@ -55,6 +55,14 @@ GeneralTab::GeneralTab(const QString& version, const QString& notes, QWidget* pa
       versionRow);
   updateButton_->setVisible(false);
   row->addWidget(updateButton_);
+  auto* help = SettingsPage::button(
+      QStringLiteral("&How to Use\u2026"),
+      [this] {
+        if (onHelp) {
+          onHelp();
+        }
+      },
+      this);
 
   SettingsPage::stack(
       this,
@@ -66,7 +74,7 @@ GeneralTab::GeneralTab(const QString& version, const QString& notes, QWidget* pa
            checks_[reminders],
            QStringLiteral("A nudge on days you haven't used Oskavel yet, at most one a day."),
            this),
-       allowButton_,
+       noNotifications_,
        SettingsPage::described(checks_[shareUsage],
                                QStringLiteral("Once a day: how long and how Oskavel was used, "
                                               "the computer model and Linux version, and a "
@@ -74,23 +82,21 @@ GeneralTab::GeneralTab(const QString& version, const QString& notes, QWidget* pa
                                               "keystrokes or screen contents."),
                                this),
        SettingsPage::heading(QStringLiteral("What's new in Oskavel ") + version, this), notes_,
-       SettingsPage::heading(QStringLiteral("Help"), this),
-       SettingsPage::button(
-           QStringLiteral("How to Use\u2026"),
-           [this] {
-             if (onHelp) {
-               onHelp();
-             }
-           },
-           this),
-       versionRow});
+       SettingsPage::heading(QStringLiteral("Help"), this), help, versionRow});
+
+  // The keyboard walks the tab as it reads, top to bottom.
+  QWidget* const order[] = {checks_[showInDock], checks_[reminders], checks_[shareUsage], help,
+                            updateButton_};
+  for (size_t i = 1; i < std::size(order); ++i) {
+    setTabOrder(order[i - 1], order[i]);
+  }
 }
 
 void GeneralTab::show(const State& state) {
   checks_[showInDock]->setChecked(state.showInDock);
   checks_[reminders]->setChecked(state.reminders);
   checks_[shareUsage]->setChecked(state.shareUsage);
-  allowButton_->setVisible(state.remindersBlocked);
+  noNotifications_->setVisible(state.remindersBlocked);
 }
 
 void GeneralTab::setCheckForUpdates(std::function<void()> check) {

@@ -22,7 +22,7 @@ class GeneralTab final : public QWidget {
     bool showInDock = false;
     bool reminders = true;
     bool shareUsage = true;
-    bool remindersBlocked = false;  // reminders on while notifications cannot be shown
+    bool remindersBlocked = false;  // reminders on while no notification service runs
   };
 
   // `version` is the application's version text ("?" when it has none); `notes` the
@@ -30,7 +30,6 @@ class GeneralTab final : public QWidget {
   GeneralTab(const QString& version, const QString& notes, QWidget* parent = nullptr);
 
   std::function<void(Switch, bool on)> onToggle;
-  std::function<void()> onAllowNotifications;
   std::function<void()> onHelp;
 
   void show(const State& state);
@@ -39,7 +38,8 @@ class GeneralTab final : public QWidget {
   void setCheckForUpdates(std::function<void()> check);
 
   QCheckBox& toggle(Switch which) { return *checks_.at(static_cast<size_t>(which)); }
-  QPushButton& allowNotificationsButton() { return *allowButton_; }
+  // Says that reminders cannot be shown, while they are blocked.
+  QLabel& noNotificationsNote() { return *noNotifications_; }
   QPushButton& checkForUpdatesButton() { return *updateButton_; }
   QLabel& notesLabel() { return *notes_; }
 
@@ -48,7 +48,7 @@ class GeneralTab final : public QWidget {
 
  private:
   std::array<QCheckBox*, 3> checks_{};
-  QPushButton* allowButton_ = nullptr;
+  QLabel* noNotifications_ = nullptr;
   QPushButton* updateButton_ = nullptr;
   QLabel* notes_ = nullptr;
   std::function<void()> checkForUpdates_;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 
 #include "ui/SegmentedControl.h"
@@ -31,7 +32,22 @@ constexpr int pageWidth = 460;
 constexpr int rowWidth = pageWidth - 40;
 constexpr int labelWidth = 140;
 
-QWidget* labelledRow(const QString& title, QWidget* control, QWidget* parent) {
+// The row label's mnemonic reaches the chosen segment (the first while none is
+// chosen) without choosing anything.
+void focusFollowsChoice(SegmentedControl* control) {
+  control->setFocusPolicy(Qt::StrongFocus);
+  auto follow = [control] {
+    const int chosen = std::max(0, control->currentIndex());
+    control->setFocusProxy(control->segments()[static_cast<size_t>(chosen)]);
+  };
+  for (SegmentButton* segment : control->segments()) {
+    QObject::connect(segment, &QAbstractButton::toggled, control, follow);
+  }
+  follow();
+}
+
+QWidget* labelledRow(const QString& title, SegmentedControl* control, QWidget* parent) {
+  focusFollowsChoice(control);
   auto* row = new QWidget(parent);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -82,7 +98,7 @@ void ScrollEdgePanel::buildRows() {
   sideControl_->setToolTip(QString::fromUtf8(ScrollTexts::sideToolTip));
   sideControl_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   sideControl_->onSelect = [this](int segment) { sidePicked(segment); };
-  QWidget* sideRow = labelledRow(QStringLiteral("Left / right"), sideControl_, this);
+  QWidget* sideRow = labelledRow(QStringLiteral("&Left / right"), sideControl_, this);
   sideRow->setFixedWidth(rowWidth);
   add(sideRow);
 
@@ -109,9 +125,9 @@ void ScrollEdgePanel::buildRows() {
   speedControl_ = new SegmentedControl(speeds, this);
   speedControl_->setCurrentIndex(ScrollTexts::speedSegment(speed_).value_or(-1));
   speedControl_->onSelect = [this](int segment) { speedPicked(segment); };
-  add(labelledRow(QStringLiteral("Scroll speed"), speedControl_, this));
+  add(labelledRow(QStringLiteral("Scroll s&peed"), speedControl_, this));
 
-  reverseBox_ = new QCheckBox(QStringLiteral("Reverse scroll direction"), this);
+  reverseBox_ = new QCheckBox(QStringLiteral("&Reverse scroll direction"), this);
   reverseBox_->setChecked(reverse_);
   connect(reverseBox_, &QCheckBox::clicked, this, [this](bool on) { reverseToggled(on); });
   add(reverseBox_);
@@ -121,9 +137,9 @@ void ScrollEdgePanel::buildRows() {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
   const std::pair<const char*, void (ScrollEdgePanel::*)()> actions[] = {
-      {"Reset to Defaults", &ScrollEdgePanel::resetDefaults},
-      {"Clear Range", &ScrollEdgePanel::clearRange},
-      {"Recenter", &ScrollEdgePanel::recenter}};
+      {"Reset to &Defaults", &ScrollEdgePanel::resetDefaults},
+      {"&Clear Range", &ScrollEdgePanel::clearRange},
+      {"R&ecenter", &ScrollEdgePanel::recenter}};
   for (const auto& [title, action] : actions) {
     auto* button = new QPushButton(QString::fromUtf8(title), buttons);
     button->setAutoDefault(false);
@@ -131,6 +147,8 @@ void ScrollEdgePanel::buildRows() {
     row->addWidget(button);
   }
   add(buttons);
+  // Should another page be taller, the rows stay at the top.
+  stack->addStretch(1);
 
   showHeader();
   sideControl_->setCurrentIndex(ScrollTexts::sideSegment(sideSki_, skiReversed_));

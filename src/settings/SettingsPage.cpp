@@ -87,4 +87,26 @@ QPushButton* SettingsPage::button(const QString& title, std::function<void()> ac
   return button;
 }
 
+QString SettingsPage::withMnemonic(const QString& text, QChar key) {
+  QString marked = text;
+  marked.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  const qsizetype at = marked.indexOf(key, 0, Qt::CaseInsensitive);
+  if (at >= 0) {
+    marked.insert(at, QLatin1Char('&'));
+  }
+  return marked;
+}
+
+QString SettingsPage::withoutMnemonic(const QString& text) {
+  QString plain;
+  plain.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+      ++i;  // "&&" is one ampersand; "&x" is x
+    }
+    plain += text[i];
+  }
+  return plain;
+}
+
 }  // namespace oskavel

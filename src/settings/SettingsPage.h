@@ -31,6 +31,12 @@ struct SettingsPage {
   // A heading in the bold font.
   static QLabel* heading(const QString& text, QWidget* parent);
   static QPushButton* button(const QString& title, std::function<void()> action, QWidget* parent);
+
+  // `text` with its mnemonic on the first `key` in it, of either case ("Set &Up Wi-Fi"
+  // for U); ampersands of the text itself are doubled.
+  static QString withMnemonic(const QString& text, QChar key);
+  // The text as read: "&&" an ampersand, "&x" x.
+  static QString withoutMnemonic(const QString& text);
 };
 
 }  // namespace oskavel

@@ -1,21 +1,22 @@
-// The Settings window: its tool bar of tabs, their pages and the window's life.
+// The Settings window: its row of tabs, their pages and the window's life.
 #include "settings/SettingsWindow.h"
 
-#include <QAction>
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLayout>
+#include <QPainter>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "settings/ScrollEdgePanel.h"
+#include "settings/SettingsTabBar.h"
 #include "settings/TabIcons.h"
+#include "ui/SettingsLook.h"
 
 namespace oskavel {
 
@@ -23,11 +24,20 @@ const char* const SettingsWindow::settingsTitle = "Oskavel Settings";
 
 namespace {
 
-QWidget* spacer(QWidget* parent) {
-  auto* space = new QWidget(parent);
-  space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  return space;
-}
+// The faint line between the tabs and the page, in the palette's text colour.
+class Hairline final : public QWidget {
+ public:
+  explicit Hairline(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const SettingsLook look(palette());
+    QPainter(this).fillRect(rect(), SettingsLook::faded(look.label, look.dark ? 0.22 : 0.16));
+  }
+};
 
 }  // namespace
 
@@ -42,18 +52,17 @@ SettingsWindow::SettingsWindow(std::unique_ptr<ScrollEdgePanel> scroll)
   layout->setSpacing(0);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  toolBar_ = new QToolBar(this);
-  toolBar_->setMovable(false);
-  toolBar_->setFloatable(false);
-  toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  toolBar_->setIconSize(QSize(TabIcons::size, TabIcons::size));
-  toolBar_->setAccessibleName(QStringLiteral("Settings tabs"));
-  toolBar_->addWidget(spacer(toolBar_));
-  // Tab buttons go between the two spacers, so the row stays centred.
-  toolBar_->addWidget(spacer(toolBar_));
-  tabActions_ = new QActionGroup(this);
-  tabActions_->setExclusive(true);
-  layout->addWidget(toolBar_);
+  // The tabs centred in their row, a hairline under them.
+  tabBar_ = new SettingsTabBar(this);
+  tabBar_->setAccessibleName(QStringLiteral("Settings tabs"));
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(8, 6, 8, 6);
+  header->addStretch(1);
+  header->addWidget(tabBar_);
+  header->addStretch(1);
+  layout->addLayout(header);
+  layout->addWidget(new Hairline(this));
+  connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) { showPage(index); });
 
   pages_ = new QStackedWidget(this);
   layout->addWidget(pages_);
@@ -84,30 +93,22 @@ void SettingsWindow::addTab(const QString& title, const QString& iconName, QWidg
   tab.iconName = iconName;
   tab.page = page;
   tab.refresh = std::move(refresh);
-  tab.action = new QAction(TabIcons::icon(iconName, palette()), title, this);
-  tab.action->setCheckable(true);
-  tabActions_->addAction(tab.action);
-  // Before the closing spacer.
-  const auto actions = toolBar_->actions();
-  toolBar_->insertAction(actions.back(), tab.action);
-  if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(tab.action))) {
-    button->setFocusPolicy(Qt::TabFocus);
-    button->setAccessibleName(title);
-    button->setAccessibleDescription(title);
-  }
   pages_->addWidget(page);
   tab.preferred = fittingSize(page);
+  const QString shown = withMnemonic(title);
   tabs_.push_back(std::move(tab));
-  const size_t index = tabs_.size() - 1;
-  connect(tabs_.back().action, &QAction::triggered, this, [this, index] { showTab(tabs_[index]); });
-  if (tabs_.size() == 1) {
-    showTab(tabs_.front());
-  }
+  fitPages();
+  // The first tab becomes the current one here, and shows its page.
+  tabBar_->addTab(TabIcons::icon(iconName, palette()), shown);
+  // A hidden tab bar does not tell its layout that it grew.
+  tabBar_->updateGeometry();
+  layout()->invalidate();
+  layout()->activate();
 }
 
 void SettingsWindow::selectTab(const QString& title) {
   if (Tab* tab = findTab(title)) {
-    showTab(*tab);
+    tabBar_->setCurrentIndex(static_cast<int>(tab - tabs_.data()));
   }
 }
 
@@ -117,9 +118,7 @@ void SettingsWindow::resizeTab(const QString& title) {
     return;
   }
   tab->preferred = fittingSize(tab->page);
-  if (pages_->currentWidget() == tab->page) {
-    showTab(*tab);
-  }
+  fitPages();
 }
 
 void SettingsWindow::refreshTabs() {
@@ -139,12 +138,10 @@ QStringList SettingsWindow::tabTitles() const {
 }
 
 QString SettingsWindow::selectedTab() const {
-  for (const Tab& tab : tabs_) {
-    if (tab.page == pages_->currentWidget()) {
-      return tab.title;
-    }
-  }
-  return {};
+  const int index = pages_->currentIndex();
+  return index >= 0 && index < static_cast<int>(tabs_.size())
+             ? tabs_[static_cast<size_t>(index)].title
+             : QString();
 }
 
 SettingsWindow::Tab* SettingsWindow::findTab(const QString& title) {
@@ -156,18 +153,46 @@ SettingsWindow::Tab* SettingsWindow::findTab(const QString& title) {
   return nullptr;
 }
 
-void SettingsWindow::showTab(Tab& tab) {
-  tab.action->setChecked(true);
-  pages_->setCurrentWidget(tab.page);
-  // Each page is as large as its content; the window follows the selected one.
-  pages_->setFixedSize(tab.preferred);
-  layout()->activate();
+QString SettingsWindow::withMnemonic(const QString& title) const {
+  QString taken;
+  for (int i = 0; i < tabBar_->count(); ++i) {
+    const QKeySequence key = QKeySequence::mnemonic(tabBar_->tabText(i));
+    if (!key.isEmpty()) {
+      taken += key.toString().right(1).toLower();
+    }
+  }
+  QString shown = title;
+  shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    if (shown[i].isLetterOrNumber() && !taken.contains(shown[i].toLower())) {
+      return shown.insert(i, QLatin1Char('&'));
+    }
+  }
+  return shown;
+}
+
+void SettingsWindow::showPage(int index) {
+  if (index < 0 || index >= static_cast<int>(tabs_.size())) {
+    return;
+  }
+  pages_->setCurrentWidget(tabs_[static_cast<size_t>(index)].page);
 }
 
 void SettingsWindow::stepTab(int by) {
   const int count = static_cast<int>(tabs_.size());
-  const int current = pages_->currentIndex();
-  showTab(tabs_[static_cast<size_t>(((current + by) % count + count) % count)]);
+  tabBar_->setCurrentIndex(((tabBar_->currentIndex() + by) % count + count) % count);
+}
+
+void SettingsWindow::fitPages() {
+  QSize size = isVisible() ? shownSize_ : QSize();
+  for (const Tab& tab : tabs_) {
+    size = size.expandedTo(tab.preferred);
+  }
+  shownSize_ = size;
+  if (pages_->minimumSize() != size || pages_->maximumSize() != size) {
+    pages_->setFixedSize(size);
+  }
+  layout()->activate();
 }
 
 QSize SettingsWindow::fittingSize(QWidget* page) {
@@ -185,6 +210,11 @@ QSize SettingsWindow::fittingSize(QWidget* page) {
 
 void SettingsWindow::showWindow() {
   scroll_->startLiveView();
+  if (!isVisible()) {
+    // Measured afresh for this showing; from now on the window only grows.
+    shownSize_ = {};
+    fitPages();
+  }
   if (!centred_) {
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -205,8 +235,8 @@ void SettingsWindow::closeEvent(QCloseEvent* event) {
 
 void SettingsWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
-    for (const Tab& tab : tabs_) {
-      tab.action->setIcon(TabIcons::icon(tab.iconName, palette()));
+    for (size_t i = 0; i < tabs_.size(); ++i) {
+      tabBar_->setTabIcon(static_cast<int>(i), TabIcons::icon(tabs_[i].iconName, palette()));
     }
   }
   QWidget::changeEvent(event);

@@ -7,33 +7,36 @@
 #include <memory>
 #include <vector>
 
-class QAction;
-class QActionGroup;
 class QStackedWidget;
-class QToolBar;
 
 namespace oskavel {
 
 class ScrollEdgePanel;
+class SettingsTabBar;
 
-// The Settings window: a tool bar of tabs over their pages, the first of them the
-// Scroll tab. Closing it only hides it; the Scroll tab's live view runs while it is
-// shown. Main thread only.
+// The Settings window: a row of tabs over their pages, the first of them the Scroll
+// tab. Every page is shown at one size, the largest any page asks for, so the window
+// keeps its size from tab to tab. Closing it only hides it; the Scroll tab's live
+// view runs while it is shown. Main thread only.
 class SettingsWindow final : public QWidget {
  public:
   // The window takes `scroll` as its first tab, "Scroll".
   explicit SettingsWindow(std::unique_ptr<ScrollEdgePanel> scroll);
   ~SettingsWindow() override;
 
-  // Tabs. A page is laid out and sized to its own content: the window takes the size
-  // of the selected page. `iconName` is a freedesktop icon name (TabIcons draws one
-  // where the theme has none); the tab's tool button reads as its title. `refresh`
-  // (optional) copies current state into the page; refreshTabs runs every tab's.
+  // Tabs. A page is laid out and measured; the pages share the largest page's size.
+  // `iconName` is a freedesktop icon name (TabIcons draws one where the theme has
+  // none); the tab reads as its title, whose first letter that no earlier tab took
+  // is its mnemonic. `refresh` (optional) copies current state into the page;
+  // refreshTabs runs every tab's.
   void addTab(const QString& title, const QString& iconName, QWidget* page,
               std::function<void()> refresh = {});
   // The first tab with that title; nothing when none has it.
   void selectTab(const QString& title);
-  // Lays the page out again and takes its new size (after its content changed).
+  // Lays the page out again and measures it (after its content changed): a page
+  // that grew past the others grows the window. While the window is shown it keeps
+  // its size when the largest page shrinks, so lines that come and go do not make
+  // it jump.
   void resizeTab(const QString& title);
   void refreshTabs();
   QStringList tabTitles() const;
@@ -44,7 +47,7 @@ class SettingsWindow final : public QWidget {
   void showWindow();
 
   ScrollEdgePanel& scrollPanel() { return *scroll_; }
-  QToolBar& toolBar() { return *toolBar_; }
+  SettingsTabBar& tabBar() { return *tabBar_; }
 
   static const char* const settingsTitle;  // "Oskavel Settings"
 
@@ -56,22 +59,23 @@ class SettingsWindow final : public QWidget {
   struct Tab {
     QString title;
     QString iconName;
-    QAction* action = nullptr;
     QWidget* page = nullptr;
     QSize preferred;
     std::function<void()> refresh;
   };
 
-  void showTab(Tab& tab);
+  void showPage(int index);
   void stepTab(int by);
+  void fitPages();
   Tab* findTab(const QString& title);
+  QString withMnemonic(const QString& title) const;
   static QSize fittingSize(QWidget* page);
 
-  QToolBar* toolBar_ = nullptr;
-  QActionGroup* tabActions_ = nullptr;
+  SettingsTabBar* tabBar_ = nullptr;
   QStackedWidget* pages_ = nullptr;
   std::vector<Tab> tabs_;
   ScrollEdgePanel* scroll_ = nullptr;  // the first page
+  QSize shownSize_;                    // the pages' size while the window is shown
   bool centred_ = false;
 };
 

@@ -40,6 +40,11 @@ struct ViewRect {
     const double y0 = std::min(minY(), other.minY());
     return {x0, y0, std::max(maxX(), other.maxX()) - x0, std::max(maxY(), other.maxY()) - y0};
   }
+  // Whether the two share more than an edge.
+  bool intersects(const ViewRect& other) const {
+    return minX() < other.maxX() && other.minX() < maxX() && minY() < other.maxY() &&
+           other.minY() < maxY();
+  }
   // The square of `side` centred on `centre`.
   static ViewRect around(ViewPoint centre, double side) {
     return {centre.x - side / 2, centre.y - side / 2, side, side};

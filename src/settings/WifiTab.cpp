@@ -19,6 +19,9 @@ using Tone = WifiTabTexts::Tone;
 
 constexpr int fieldWidth = 260;
 constexpr int captionWidth = 70;
+constexpr QChar nameKey = QLatin1Char('a');   // "Show N&ame"
+constexpr QChar setUpKey = QLatin1Char('u');  // "Set &Up Wi-Fi", "Set &Up Again"
+constexpr QChar copyKey = QLatin1Char('d');   // "Copy &Details", "Copie&d"
 
 // A right-aligned caption, 70 points wide, and its field.
 QWidget* labeled(const QString& caption, QWidget* field, QWidget* parent) {
@@ -53,8 +56,11 @@ void call(const std::function<void()>& action) {
 
 WifiTab::WifiTab(QWidget* parent) : QWidget(parent) {
   mac_ = plain(this);
+  // Each control with its mnemonic; none takes a letter of the window's tabs. The
+  // buttons whose titles change keep theirs.
   showName_ = SettingsPage::button(
-      QStringLiteral("Show Name"), [this] { call(onShowName); }, this);
+      SettingsPage::withMnemonic(QStringLiteral("Show Name"), nameKey),
+      [this] { call(onShowName); }, this);
   showName_->setVisible(false);
   status_ = plain(this);
   QFont semibold = status_->font();
@@ -64,9 +70,9 @@ WifiTab::WifiTab(QWidget* parent) : QWidget(parent) {
   chair_ = plain(this, true);
   reach_ = plain(this, true);
   check_ = SettingsPage::button(
-      QStringLiteral("Check Wi-Fi"), [this] { call(onCheck); }, this);
+      QStringLiteral("&Check Wi-Fi"), [this] { call(onCheck); }, this);
   off_ = SettingsPage::button(
-      QStringLiteral("Turn Off Wi-Fi"), [this] { call(onTurnOff); }, this);
+      QStringLiteral("&Turn Off Wi-Fi"), [this] { call(onTurnOff); }, this);
 
   band_ = plain(this, true);
   band_->setText(QString::fromUtf8(WifiTabTexts::bandWarning));
@@ -95,12 +101,14 @@ WifiTab::WifiTab(QWidget* parent) : QWidget(parent) {
   sameNote_ = plain(this, true);
   sameNote_->setVisible(false);
   setUp_ = SettingsPage::button(
-      QString::fromUtf8(WifiTabTexts::setUpTitle), [this] { call(onSetUp); }, this);
+      SettingsPage::withMnemonic(QString::fromUtf8(WifiTabTexts::setUpTitle), setUpKey),
+      [this] { call(onSetUp); }, this);
   cableNote_ = SettingsPage::note(QString::fromUtf8(WifiTabTexts::cableNote), this);
   resultLabel_ = small(plain(this, true));
   resultLabel_->setVisible(false);
   copy_ = SettingsPage::button(
-      QStringLiteral("Copy Details"), [this] { call(onCopy); }, this);
+      SettingsPage::withMnemonic(QStringLiteral("Copy Details"), copyKey), [this] { call(onCopy); },
+      this);
   copy_->setVisible(false);
   // The tab's two small buttons.
   for (QPushButton* button : {showName_, copy_}) {
@@ -112,8 +120,8 @@ WifiTab::WifiTab(QWidget* parent) : QWidget(parent) {
       this, {SettingsPage::heading(QString::fromUtf8(WifiTabTexts::title), this),
              SettingsPage::row({mac_, showName_}, this), status_, detail_, chair_, reach_, actions_,
              SettingsPage::heading(QStringLiteral("Set Up"), this), band_,
-             labeled(QStringLiteral("Network"), nameField_, this),
-             labeled(QStringLiteral("Password"), password_, this), sameNote_, setUp_, cableNote_,
+             labeled(QStringLiteral("&Network"), nameField_, this),
+             labeled(QStringLiteral("&Password"), password_, this), sameNote_, setUp_, cableNote_,
              resultLabel_, copy_});
   tintAll();
 }
@@ -122,7 +130,8 @@ void WifiTab::show(const WifiTabTexts::View& view) {
   view_ = view;
   showLine(*mac_, view.mac);
   showName_->setVisible(view.nameButtonVisible);
-  showName_->setText(QString::fromStdString(view.nameButtonTitle));
+  showName_->setText(
+      SettingsPage::withMnemonic(QString::fromStdString(view.nameButtonTitle), nameKey));
   showLine(*status_, view.status);
   showLine(*detail_, view.detail);
   showLine(*chair_, view.chair);
@@ -131,7 +140,7 @@ void WifiTab::show(const WifiTabTexts::View& view) {
   setResult(view.result);
   copy_->setVisible(view.copyVisible);
   setUp_->setEnabled(view.setUpEnabled);
-  setUp_->setText(QString::fromStdString(view.setUpTitle));
+  setUp_->setText(SettingsPage::withMnemonic(QString::fromStdString(view.setUpTitle), setUpKey));
   check_->setEnabled(view.checkEnabled);
   check_->setVisible(view.checkVisible);
   off_->setEnabled(view.offEnabled);
@@ -232,7 +241,7 @@ void WifiTab::setPassword(const QString& password) {
 }
 
 void WifiTab::setCopyTitle(const QString& title) {
-  copy_->setText(title);
+  copy_->setText(SettingsPage::withMnemonic(title, copyKey));
 }
 
 }  // namespace oskavel

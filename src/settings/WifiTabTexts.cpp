@@ -122,7 +122,9 @@ Line reachLine(const WifiTabTexts::Facts& f, bool seenRecent) {
 
 Line resultLine(const WifiTabTexts::Facts& f, const Line& current) {
   using Kind = WifiSetupState::Kind;
-  if (f.state.kind == Kind::done && !f.onWifi) {
+  // A set-up's success says nothing more once the chair's Wi-Fi was turned off, even
+  // while the chair has not been told yet.
+  if (f.state.kind == Kind::done && !f.onWifi && !f.wifiOff) {
     return shown("\u2713 Wi-Fi is set up. Unplug the cable to use it.", Tone::green);
   }
   if (f.state.kind == Kind::failed) {

@@ -10,9 +10,10 @@ namespace oskavel {
 const char* const ZoomTab::title = "Zoom";
 
 ZoomTab::ZoomTab(QWidget* parent) : QWidget(parent) {
-  const char* const choices[] = {"Off (open / close legs does nothing)",
-                                 "Ctrl+ / Ctrl\u2212 keys (most apps)",
-                                 "Ctrl + scroll (Figma, Maps, design tools)"};
+  // Each with its mnemonic; none takes a letter of the window's tabs.
+  const char* const choices[] = {"O&ff (open / close legs does nothing)",
+                                 "Ctrl+ / Ctrl\u2212 &keys (most apps)",
+                                 "Ctrl + sc&roll (Figma, Maps, design tools)"};
   for (int tag = 0; tag < 3; ++tag) {
     auto* radio = new QRadioButton(QString::fromUtf8(choices[tag]), this);
     connect(radio, &QRadioButton::clicked, this, [this, tag] {

@@ -7,6 +7,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
 
@@ -14,8 +15,7 @@ namespace oskavel {
 
 namespace {
 
-constexpr int viewWidth = 340;
-constexpr int titleHeight = 18;
+constexpr int titleGap = 6;
 constexpr int minScrollHeight = 40;
 constexpr int maxScrollHeight = 180;
 constexpr double bulletIndent = 14;  // wrapped lines of a bullet line up after it
@@ -23,11 +23,13 @@ constexpr double paragraphSpacing = 3;
 
 }  // namespace
 
-QWidget* whatsNewView(const QString& text) {
+QWidget* whatsNewView(const QString& text, int width) {
   auto* container = new QWidget;
   container->setAccessibleName(QStringLiteral("What's new in this version"));
 
   auto* title = new QLabel(QStringLiteral("What's new in this version"), container);
+  title->setTextFormat(Qt::PlainText);
+  title->setWordWrap(true);
   QFont bold = QApplication::font();
   bold.setBold(true);
   title->setFont(bold);
@@ -64,7 +66,7 @@ QWidget* whatsNewView(const QString& text) {
   // itself sets its document's width from its own size).
   const int scrollBarWidth = notes->verticalScrollBar()->sizeHint().width();
   std::unique_ptr<QTextDocument> measure(notes->document()->clone());
-  measure->setTextWidth(viewWidth - scrollBarWidth - 2 * notes->frameWidth());
+  measure->setTextWidth(width - scrollBarWidth - 2 * notes->frameWidth());
   const int textHeight = static_cast<int>(measure->size().height());
   const int scrollHeight = std::clamp(textHeight + 10, minScrollHeight, maxScrollHeight);
   notes->setVerticalScrollBarPolicy(textHeight + 10 > scrollHeight ? Qt::ScrollBarAlwaysOn
@@ -74,9 +76,14 @@ QWidget* whatsNewView(const QString& text) {
   notes->moveCursor(QTextCursor::Start);
   notes->verticalScrollBar()->setValue(0);
 
-  notes->setGeometry(0, titleHeight + 6, viewWidth, scrollHeight);
-  title->setGeometry(0, 0, viewWidth, titleHeight);
-  container->setFixedSize(viewWidth, scrollHeight + titleHeight + 6);
+  notes->setFixedHeight(scrollHeight);
+  auto* column = new QVBoxLayout(container);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(titleGap);
+  column->addWidget(title);
+  column->addWidget(notes);
+  container->setFixedWidth(width);
+  container->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return container;
 }
 

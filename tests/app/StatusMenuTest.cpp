@@ -79,6 +79,15 @@ TEST(StatusMenu, EveryStateShowsItsLines) {
        },
        with({"Oskavel needs its keys (disabled)", "Get Keys Automatically (disabled)",
              "Import Keys\u2026 (disabled)"})},
+      {"needs keys without a key server: only the import",
+       [](MenuSnapshot& s) {
+         s.status = Status::needsKeys;
+         s.keyServerSetUp = false;
+         s.keyFetchMessage = "The key server is not set up.";
+         s.canImportKeys = true;
+       },
+       with({"Oskavel needs its keys (disabled)", "The key server is not set up. (disabled)",
+             "Import Keys\u2026"})},
       {"wrong keys with a fetch message",
        [](MenuSnapshot& s) {
          s.status = Status::wrongKeys;
@@ -145,19 +154,18 @@ TEST(StatusMenu, EveryStateShowsItsLines) {
       {"not trusted to post input", [](MenuSnapshot& s) { s.accessibilityTrusted = false; },
        with({"Looking for Oskavel\u2026 (plug in its USB cable) (disabled)",
              "\u26A0\uFE0F Allow Accessibility access\u2026"})},
-      {"mode Off, an update, the reminder pitch and both windows",
+      {"mode Off, an update, reminders without a notification service and both windows",
        [](MenuSnapshot& s) {
          s.mode = Mode::off;
          s.newerVersion = "0.2.0";
-         s.reminderPitch = "Turn On Reminders to Move More While You Work\u2026";
+         s.remindersUnavailable = true;
          s.canShowActivity = true;
          s.canShowSettings = true;
        },
-       with(
-           {"Looking for Oskavel\u2026 (plug in its USB cable) (disabled)"},
-           {"--", "Scroll & Zoom", "Mouse", "WASD (games)", "Off *", "--",
-            "Update to Oskavel 0.2.0\u2026", "Activity\u2026", "Settings\u2026 <Ctrl+,>",
-            "Turn On Reminders to Move More While You Work\u2026", "--", "Quit Oskavel <Ctrl+Q>"})},
+       with({"Looking for Oskavel\u2026 (plug in its USB cable) (disabled)"},
+            {"--", "Scroll & Zoom", "Mouse", "WASD (games)", "Off *", "--",
+             "Update to Oskavel 0.2.0\u2026", "Activity\u2026", "Settings\u2026 <Ctrl+,>",
+             "\u26A0\uFE0F Reminders can't be shown\u2026", "--", "Quit Oskavel <Ctrl+Q>"})},
   };
   for (const auto& c : cases) {
     MenuSnapshot snapshot;

@@ -14,6 +14,7 @@
 #include "settings/ChairsTabTexts.h"
 #include "settings/ScrollEdgePanel.h"
 #include "settings/SettingsLooks.h"
+#include "settings/SettingsPage.h"
 #include "settings/SettingsWindow.h"
 #include "settings/WifiTab.h"
 
@@ -30,7 +31,7 @@ class ChairTabsRender : public ::testing::TestWithParam<Look> {
     QApplication::setPalette(GetParam().palette());
     window = std::make_unique<SettingsWindow>(std::make_unique<ScrollEdgePanel>(
         EdgeValues{}, EdgeValues{}, 1.0, true, [] { return now; }));
-    chairs = new ChairsTab;
+    chairs = new ChairsTab(QString::fromStdString(ChairsTabTexts::keysNote(false)));
     wifi = new WifiTab;
     window->addTab(QStringLiteral("Zoom"), QStringLiteral("zoom-in"), new QWidget);
     window->addTab(QStringLiteral("Oskavels"), QStringLiteral("chair"), chairs);
@@ -42,6 +43,8 @@ class ChairTabsRender : public ::testing::TestWithParam<Look> {
   void save(const QString& tab, const QString& state) {
     window->resizeTab(tab);
     window->selectTab(tab);
+    // The rows lay out their new texts as the event loop would before a frame.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (double ratio : {1.0, 2.0}) {
       const QImage image = renderWidget(*window, ratio);
       const QString file = QStringLiteral(OSKAVEL_PNG_DIR "/settings-%1-%2-%3@%4x.png")
@@ -107,8 +110,9 @@ TEST_P(ChairTabsRender, OskavelsWithTheConnectedChair) {
   EXPECT_EQ(chairs->autoRecenterLabel().text(),
             QStringLiteral("Auto-recenter 1 min ago: moved 1.4\u00B0"));
   ASSERT_NE(chairs->renameButton("FFFFFFFF-4E5F6071-8293A4B5"), nullptr);
-  EXPECT_EQ(chairs->forgetButton("FFFFFFFF-4E5F6071-8293A4B5")->text(),
-            QStringLiteral("Forget\u2026"));
+  EXPECT_EQ(
+      SettingsPage::withoutMnemonic(chairs->forgetButton("FFFFFFFF-4E5F6071-8293A4B5")->text()),
+      QStringLiteral("Forget\u2026"));
   for (QLabel* label : chairs->chairList().findChildren<QLabel*>()) {
     EXPECT_EQ(label->textFormat(), Qt::PlainText) << "a name is never markup";
   }
@@ -144,7 +148,8 @@ TEST_P(ChairTabsRender, WifiWithAChairOnTheCable) {
   EXPECT_EQ(wifi->statusLabel().text(), QStringLiteral("Not set up"));
   EXPECT_FALSE(shows(wifi->detailLabel()));
   EXPECT_TRUE(wifi->setUpButton().isEnabled());
-  EXPECT_EQ(wifi->setUpButton().text(), QStringLiteral("Set Up Wi-Fi"));
+  EXPECT_EQ(SettingsPage::withoutMnemonic(wifi->setUpButton().text()),
+            QStringLiteral("Set Up Wi-Fi"));
   EXPECT_FALSE(shows(wifi->cableNote()));
   EXPECT_FALSE(shows(wifi->resultLabel()));
   EXPECT_TRUE(shows(wifi->sameNote()));
@@ -181,7 +186,8 @@ TEST_P(ChairTabsRender, WifiDone) {
                            "checked just now"));
   EXPECT_EQ(wifi->resultLabel().text(),
             QStringLiteral("\u2713 Wi-Fi is set up. Unplug the cable to use it."));
-  EXPECT_EQ(wifi->setUpButton().text(), QStringLiteral("Set Up Again"));
+  EXPECT_EQ(SettingsPage::withoutMnemonic(wifi->setUpButton().text()),
+            QStringLiteral("Set Up Again"));
   EXPECT_TRUE(shows(wifi->copyButton()));
 }
 
@@ -207,8 +213,10 @@ TEST_P(ChairTabsRender, WifiOffUntilTheCableIsBack) {
     f.canSetUp = false;
     f.wifiOff = true;
     f.wifiOffPending = true;
+    f.state = WifiSetupState::done("192.168.1.5");  // the set-up before it was turned off
   });
   save(QStringLiteral("Wi-Fi"), QStringLiteral("off"));
+  EXPECT_FALSE(shows(wifi->resultLabel())) << "the set-up's result is over";
   EXPECT_EQ(wifi->statusLabel().text(), QStringLiteral("Off \u00B7 using the USB cable"));
   EXPECT_EQ(wifi->detailLabel().text(),
             QStringLiteral("Plug in the cable once to switch it off on Oskavel too."));

@@ -57,15 +57,14 @@ TEST(ChairsTabTexts, EveryImportResultHasItsText) {
     KeyImportResult result;
     const char* text;
   } cases[] = {
-      {KeyImportResult::verified("A"),
-       "\u2705 Keys for Office saved and verified. You're all set."},
+      {KeyImportResult::verified("A"), "Keys for Office saved and verified. You're all set."},
       {KeyImportResult::savedUnverified("B"),
        "Keys for Oskavel B saved. They'll be checked the next time this Oskavel is connected."},
       {KeyImportResult::mismatch("A", false, std::nullopt),
-       "\u274C These keys don't match the connected Oskavel. Nothing was saved. Check that you "
+       "These keys don't match the connected Oskavel. Nothing was saved. Check that you "
        "copied the keys listed under this Oskavel's serial number."},
       {KeyImportResult::mismatch("A", true, false),
-       "\u274C These keys don't match the connected Oskavel. Nothing was saved. Check that you "
+       "These keys don't match the connected Oskavel. Nothing was saved. Check that you "
        "copied the keys listed under this Oskavel's serial number."},
       {KeyImportResult::failed("The disk is full."), "Could not save the keys: The disk is full."},
       {KeyImportResult::noSerial(),
@@ -85,7 +84,7 @@ TEST(ChairsTabTexts, ASummaryCountsTheSavedAndTellsEachOtherTextOnce) {
                 named),
             "Saved the keys for 2 of 4 Oskavels. Each one appears under Saved Oskavels once it's "
             "plugged into this computer.\n\n" +
-                failed + "\n\n\u2705 Keys for Office saved and verified. You're all set.");
+                failed + "\n\nKeys for Office saved and verified. You're all set.");
   EXPECT_EQ(
       ChairsTabTexts::summary(
           {KeyImportResult::savedUnverified("B"), KeyImportResult::savedUnverified("C")}, named),
@@ -98,8 +97,10 @@ TEST(ChairsTabTexts, TheImportDialogNamesTheKeyServer) {
             "Each Oskavel has its own two keys. Oskavel normally gets them from keys.example.org "
             "by itself. If that doesn't work, ask Varnel for the keys for this Oskavel's serial "
             "number.\n\nPaste them below, or choose the file.");
-  EXPECT_NE(ChairsTabTexts::importInformative("").find("gets them from its key server by itself"),
-            std::string::npos);
+  EXPECT_EQ(ChairsTabTexts::importInformative(""),
+            "Each Oskavel has its own two keys: ask Varnel for the keys for this Oskavel's serial "
+            "number.\n\nPaste them below, or choose the file.")
+      << "without a key server, nothing promises one";
   EXPECT_EQ(ChairsTabTexts::renameMessage("Office"), "Rename \u201COffice\u201D");
   EXPECT_EQ(ChairsTabTexts::forgetMessage("Office"), "Forget \u201COffice\u201D?");
 }

@@ -12,8 +12,10 @@
 #include "settings/GeneralTab.h"
 #include "settings/ScrollEdgePanel.h"
 #include "settings/SettingsLooks.h"
+#include "settings/SettingsTabBar.h"
 #include "settings/SettingsWindow.h"
 #include "settings/ZoomTab.h"
+#include "support/qt/SpinUntil.h"
 
 namespace oskavel::test {
 namespace {
@@ -145,6 +147,13 @@ TEST_P(SettingsWindowRender, ZoomAndGeneral) {
   window->selectTab(QStringLiteral("General"));
   save(*window, QStringLiteral("general"));
   EXPECT_LT(window->height(), 700);
+
+  // The keyboard on the tabs: the chosen one carries the focus ring.
+  window->activateWindow();
+  ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == window.get(); }));
+  window->tabBar().setFocus(Qt::TabFocusReason);
+  save(*window, QStringLiteral("general-tabs-focused"));
+  EXPECT_TRUE(window->tabBar().hasFocus());
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, SettingsWindowRender, ::testing::ValuesIn(looks),

@@ -275,6 +275,7 @@ TEST(WifiTabTexts, TheResultLineShowsTheOutcomeAndKeepsARefusal) {
     bool onWifi;
     Line shown;
     Line result;
+    bool wifiOff = false;
   } cases[] = {
       {"done", WifiSetupState::done("192.168.1.5"), false, earlier,
        line("\u2713 Wi-Fi is set up. Unplug the cable to use it.", Tone::green)},
@@ -290,12 +291,19 @@ TEST(WifiTabTexts, TheResultLineShowsTheOutcomeAndKeepsARefusal) {
        false,
        line("\u2713 Wi-Fi is off.", Tone::green),
        {"\u2713 Wi-Fi is off.", Tone::green, false}},
+      {"done, then turned off before the chair heard of it",
+       WifiSetupState::done("192.168.1.5"),
+       false,
+       line("\u2713 Wi-Fi is set up. Unplug the cable to use it.", Tone::green),
+       {"\u2713 Wi-Fi is set up. Unplug the cable to use it.", Tone::green, false},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Facts f = setUp(onTheCable());
     f.state = c.state;
     f.onWifi = c.onWifi;
+    f.wifiOff = c.wifiOff;
     EXPECT_EQ(WifiTabTexts::refresh(f, c.shown).result, c.result);
   }
 }

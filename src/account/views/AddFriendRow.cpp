@@ -9,6 +9,7 @@
 #include "account/OskavelAccount.h"
 #include "account/views/TextRules.h"
 #include "ui/ActivityLabel.h"
+#include "ui/FlowRow.h"
 
 namespace oskavel {
 
@@ -17,9 +18,10 @@ using Tone = ActivityStyle::Tone;
 
 AddFriendRow::AddFriendRow(OskavelAccount& account, QWidget* parent)
     : QWidget(parent), account_(account) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(spacing);
+  // The field and its button keep to the trailing edge while the own code leaves them
+  // room, and go below it in a narrow window.
+  auto* row = new FlowRow(spacing);
+  setLayout(row);
 
   ownCode_ = new QWidget;
   auto* own = new QHBoxLayout(ownCode_);
@@ -41,17 +43,21 @@ AddFriendRow::AddFriendRow(OskavelAccount& account, QWidget* parent)
   copy_->setAccessibleName(QStringLiteral("Copy your friend code"));
   own->addWidget(copy_);
   row->addWidget(ownCode_);
-  row->addStretch(1);
 
+  auto* entry = new QWidget;
+  auto* entryRow = new QHBoxLayout(entry);
+  entryRow->setContentsMargins(0, 0, 0, 0);
+  entryRow->setSpacing(spacing);
   field_ = new QLineEdit;
   field_->setPlaceholderText(QStringLiteral("Friend's code"));
   field_->setAccessibleName(QStringLiteral("Friend's code"));
   field_->setFixedWidth(fieldWidth);
   field_->setMaxLength(64);
-  row->addWidget(field_);
+  entryRow->addWidget(field_);
   add_ = new QPushButton(QStringLiteral("Add Friend"));
   add_->setAutoDefault(true);
-  row->addWidget(add_);
+  entryRow->addWidget(add_);
+  row->addTrailing(entry);
 
   connect(copy_, &QPushButton::clicked, this, [this] {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {

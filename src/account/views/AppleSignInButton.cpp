@@ -1,22 +1,57 @@
 #include "account/views/AppleSignInButton.h"
 
-#include <QApplication>
+#include <QEvent>
+#include <QIconEngine>
 #include <QPainter>
-#include <QPainterPath>
-
-#include "ui/ActivityStyle.h"
+#include <cmath>
 
 namespace oskavel {
 
+namespace {
+
+// The mark as an icon that is drawn afresh at every size and scale, in the colours
+// of the button's text for each of its states.
+class MarkIcon : public QIconEngine {
+ public:
+  MarkIcon(QColor normal, QColor disabled) : normal_(normal), disabled_(disabled) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    // At the leading edge: the rest of the box is the gap before the words.
+    const double height = std::min<double>(rect.height(), rect.width() / 0.82);
+    const QRectF box(rect.left(), rect.top() + (rect.height() - height) / 2, height * 0.82, height);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(mode == QIcon::Disabled ? disabled_ : normal_);
+    painter->drawPath(AppleSignInButton::mark(box));
+    painter->restore();
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return scaledPixmap(size, mode, state, 1);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                       qreal scale) override {
+    QPixmap pixmap(size * scale);
+    pixmap.fill(Qt::transparent);
+    pixmap.setDevicePixelRatio(scale);
+    QPainter painter(&pixmap);
+    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    return pixmap;
+  }
+  QIconEngine* clone() const override { return new MarkIcon(normal_, disabled_); }
+
+ private:
+  QColor normal_;
+  QColor disabled_;
+};
+
+}  // namespace
+
 AppleSignInButton::AppleSignInButton(std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), action_(std::move(action)) {
+    : QPushButton(parent), action_(std::move(action)) {
   setText(QStringLiteral("Sign in with Apple"));
-  setFixedSize(buttonWidth, buttonHeight);
-  setFocusPolicy(Qt::StrongFocus);
-  setCursor(Qt::PointingHandCursor);
-  QFont face = QApplication::font();
-  face.setWeight(QFont::DemiBold);
-  setFont(face);
+  setAutoDefault(true);
+  drawMark();
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (action_) {
       action_();
@@ -24,16 +59,23 @@ AppleSignInButton::AppleSignInButton(std::function<void()> action, QWidget* pare
   });
 }
 
-void AppleSignInButton::enterEvent(QEnterEvent* event) {
-  hovered_ = true;
-  update();
-  QAbstractButton::enterEvent(event);
+void AppleSignInButton::drawMark() {
+  // As tall as the letters, so the button is as high as one with words only, with a
+  // space's room between the mark and the words.
+  const int height = fontMetrics().ascent();
+  setIconSize(QSize(static_cast<int>(std::lround(height * 0.82)) +
+                        fontMetrics().horizontalAdvance(QLatin1Char(' ')),
+                    height));
+  const QPalette& pal = palette();
+  setIcon(QIcon(new MarkIcon(pal.color(QPalette::Active, QPalette::ButtonText),
+                             pal.color(QPalette::Disabled, QPalette::ButtonText))));
 }
 
-void AppleSignInButton::leaveEvent(QEvent* event) {
-  hovered_ = false;
-  update();
-  QAbstractButton::leaveEvent(event);
+void AppleSignInButton::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+    drawMark();
+  }
+  QPushButton::changeEvent(event);
 }
 
 QPainterPath AppleSignInButton::mark(const QRectF& box) {
@@ -61,47 +103,6 @@ QPainterPath AppleSignInButton::mark(const QRectF& box) {
   place.translate(box.left(), box.top());
   place.scale(box.height(), box.height());
   return place.map(apple);
-}
-
-void AppleSignInButton::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  constexpr double radius = 6;
-
-  QColor fill(0, 0, 0);
-  if (isDown()) {
-    fill = QColor(58, 58, 60);
-  } else if (hovered_ && isEnabled()) {
-    fill = QColor(30, 30, 32);
-  }
-  painter.setOpacity(isEnabled() ? 1.0 : 0.45);
-  painter.setPen(ActivityStyle::isDark(palette()) ? QPen(QColor(255, 255, 255, 70), 1) : Qt::NoPen);
-  painter.setBrush(fill);
-  painter.drawRoundedRect(frame, radius, radius);
-
-  const QFontMetricsF metrics(font());
-  const double markHeight = std::round(height() * 0.5);
-  const double markWidth = markHeight * 0.82;
-  const double gap = 5;
-  const double textWidth = metrics.horizontalAdvance(text());
-  const double left = (width() - markWidth - gap - textWidth) / 2;
-  const QRectF markBox(left, (height() - markHeight) / 2 - 1, markWidth, markHeight);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(Qt::white);
-  painter.drawPath(mark(markBox));
-  painter.setPen(Qt::white);
-  painter.drawText(QRectF(markBox.right() + gap, 0, textWidth + 2, height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, text());
-
-  if (hasFocus()) {
-    painter.setOpacity(1);
-    QColor ring = palette().color(QPalette::Highlight);
-    painter.setPen(QPen(ring, 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-  }
 }
 
 }  // namespace oskavel

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTextBoundaryFinder>
+#include <algorithm>
+#include <cmath>
 
 #include "ui/ActivityStyle.h"
 
@@ -33,6 +35,35 @@ QColor Avatar::color(int64_t hue) {
                           1.0f);
 }
 
+namespace {
+
+// Relative luminance of an sRGB colour, as the contrast rules of the web's
+// accessibility guidelines define it.
+double luminance(const QColor& color) {
+  const auto linear = [](float c) {
+    return c <= 0.04045f ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
+         0.0722 * linear(color.blueF());
+}
+
+}  // namespace
+
+double Avatar::contrast(const QColor& a, const QColor& b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor Avatar::letterColor(int64_t hue) {
+  // White on the darker hues, black on the light ones (yellow, green, cyan): the
+  // better of the two always reads at more than 4.5 to 1.
+  const QColor fill = color(hue);
+  const QColor white(255, 255, 255);
+  const QColor ink(0, 0, 0);
+  return contrast(white, fill) >= contrast(ink, fill) ? white : ink;
+}
+
 QString Avatar::initial(const QString& name) {
   if (name.isEmpty()) {
     return {};
@@ -51,7 +82,7 @@ void Avatar::paintEvent(QPaintEvent*) {
   const QRectF circle(0, 0, diameter, diameter);
   painter.drawEllipse(circle);
   if (!initial_.isEmpty()) {
-    painter.setPen(Qt::white);
+    painter.setPen(letterColor(hue_));
     painter.drawText(circle, Qt::AlignCenter, initial_);
   }
 }

@@ -48,7 +48,7 @@ QString EmailSignInView::title(Step step) {
     case Step::signIn:
       return QStringLiteral("Sign in with email");
     case Step::signUp:
-      return QStringLiteral("Create a Oskavel account");
+      return QStringLiteral("Create an Oskavel account");
     case Step::code:
       return QStringLiteral("Check your email");
     case Step::forgot:

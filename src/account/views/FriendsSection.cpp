@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "account/OskavelAccount.h"
 #include "account/views/AccountBox.h"
@@ -13,6 +14,7 @@
 #include "account/views/FriendRequests.h"
 #include "account/views/SignedOutView.h"
 #include "ui/ActivityLabel.h"
+#include "ui/AlertBox.h"
 
 namespace oskavel {
 
@@ -143,35 +145,30 @@ void FriendsSection::showEmail() {
   sheet->open();
 }
 
+Alert FriendsSection::deleteConfirmation() {
+  Alert alert;
+  alert.style = Alert::Style::warning;
+  alert.destructive = true;
+  alert.messageText = QStringLiteral("Delete your Oskavel account?");
+  alert.informativeText = QStringLiteral(
+      "This deletes your profile, your daily summaries and your friends from our "
+      "servers. Your activity on this computer and in Apple Health stays.");
+  alert.buttons = {QStringLiteral("Delete Account"), QStringLiteral("Cancel")};
+  return alert;
+}
+
 void FriendsSection::confirmDelete() {
   if (alert_) {
     alert_->raise();
     return;
   }
-  auto* alert = new QMessageBox(
-      QMessageBox::Warning, QStringLiteral("Delete your Oskavel account?"),
-      QStringLiteral("Delete your Oskavel account?"), QMessageBox::NoButton, window());
-  alert->setTextFormat(Qt::PlainText);
-  // The question reads as the alert's title, the consequences below it.
-  if (auto* question = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-    QFont bold = question->font();
-    bold.setBold(true);
-    question->setFont(bold);
-  }
-  alert->setInformativeText(
-      QStringLiteral("This deletes your profile, your daily summaries and your friends from our "
-                     "servers. Your activity on this computer and in Apple Health stays."));
-  if (auto* details = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
-    details->setMinimumWidth(details->fontMetrics().averageCharWidth() * 44);
-  }
-  QPushButton* remove =
-      alert->addButton(QStringLiteral("Delete Account"), QMessageBox::DestructiveRole);
-  alert->addButton(QMessageBox::Cancel);
-  alert->setDefaultButton(QMessageBox::Cancel);
+  // Window-modal over the Activity window, so the rest of the application keeps going.
+  auto* alert = new QMessageBox(window());
+  auto filled = std::make_shared<AlertBox>(*alert, deleteConfirmation());
   alert->setWindowModality(Qt::WindowModal);
-  connect(alert, &QMessageBox::finished, this, [this, alert, remove] {
+  connect(alert, &QMessageBox::finished, this, [this, alert, filled] {
     // Success and failure both show in the client's state and message.
-    if (alert->clickedButton() == remove) {
+    if (filled->response() == Alert::firstButton) {
       account_.deleteAccount([](bool) {});
     }
     alert->deleteLater();

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "account/views/EmailSignInView.h"
+#include "ui/Alert.h"
 
 class QPushButton;
 
@@ -50,6 +51,8 @@ class FriendsSection : public QWidget {
   void showEmail();
   // The delete confirmation, as "Delete Account…" opens it.
   void confirmDelete();
+  // What it asks: "Delete Account" or "Cancel", which Return and Escape answer.
+  static Alert deleteConfirmation();
 
   ActivityLabel* title() const { return title_; }
   QPushButton* refreshButton() const { return refresh_; }

@@ -9,6 +9,7 @@
 #include "platform/UrlSchemeRegistry.h"
 #include "ui/ActivityLabel.h"
 #include "ui/BusyIndicator.h"
+#include "ui/FlowRow.h"
 
 namespace oskavel {
 
@@ -27,27 +28,25 @@ SignedOutView::SignedOutView(OskavelAccount& account, UrlSchemeRegistry* links, 
   about_->setWordWrap(true);
   column->addWidget(about_);
 
+  // Three buttons of one kind, one height and one spacing, which wrap in a narrow
+  // window rather than widen it.
   signInRow_ = new QWidget;
-  auto* row = new QHBoxLayout(signInRow_);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
+  auto* row = new FlowRow(buttonSpacing);
+  signInRow_->setLayout(row);
   buttons_ = new QWidget;  // rests as a whole while a call runs; the wheel beside it turns
-  auto* three = new QHBoxLayout(buttons_);
-  three->setContentsMargins(0, 0, 0, 0);
-  three->setSpacing(10);
+  auto* three = new FlowRow(buttonSpacing);
+  buttons_->setLayout(three);
   apple_ = new AppleSignInButton([this] { browserSignIn(true); });
-  three->addWidget(apple_);
   google_ = new QPushButton(QStringLiteral("Sign in with Google"));
   email_ = new QPushButton(QStringLiteral("Use Email\u2026"));
-  for (QPushButton* button : {google_, email_}) {
-    button->setAutoDefault(true);
-    button->setFixedHeight(AppleSignInButton::buttonHeight);  // one row, one height
+  google_->setAutoDefault(true);
+  email_->setAutoDefault(true);
+  for (QPushButton* button : {static_cast<QPushButton*>(apple_), google_, email_}) {
     three->addWidget(button);
   }
   row->addWidget(buttons_);
   progress_ = new BusyIndicator(20, 0.6);
   row->addWidget(progress_);
-  row->addStretch(1);
   column->addWidget(signInRow_);
 
   browserWait_ = new QWidget;
@@ -66,8 +65,8 @@ SignedOutView::SignedOutView(OskavelAccount& account, UrlSchemeRegistry* links, 
 
   linkNote_ = new ActivityLabel(Text::callout, Tone::warning);
   linkNote_->setText(
-      QStringLiteral("Apple and Google sign-in come back to Oskavel through its desktop entry, "
-                     "which isn't installed on this computer yet. Install Oskavel, or use "
+      QStringLiteral("Apple and Google sign-in return from the browser only to an installed "
+                     "Oskavel, and this copy isn't installed yet. Install Oskavel, or use "
                      "email."));
   linkNote_->setWordWrap(true);
   column->addWidget(linkNote_);

@@ -21,6 +21,7 @@ class SignedOutView : public QWidget {
 
  public:
   static constexpr int spacing = 10;
+  static constexpr int buttonSpacing = 10;
 
   // `links` says whether the desktop sends oskavel:// links here; none: it does.
   SignedOutView(OskavelAccount& account, UrlSchemeRegistry* links, QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 #include "activity/window/ActivityAccessible.h"
@@ -97,6 +98,24 @@ void ActivityView::reveal(QWidget* part) {
   content_->layout()->activate();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   ensureWidgetVisible(part, 0, sectionSpacing);
+}
+
+bool ActivityView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Resize) {
+    fitColumn();
+  }
+  return QScrollArea::viewportEvent(event);
+}
+
+void ActivityView::fitColumn() {
+  // Past its largest width the column stays as it is, centred, as a page is.
+  const int spare = std::max(0, viewport()->width() - maximumContentWidth - 2 * padding);
+  const int left = padding + spare / 2;
+  const int right = padding + spare - spare / 2;
+  QLayout* column = content_->layout();
+  if (column->contentsMargins() != QMargins(left, padding, right, padding)) {
+    column->setContentsMargins(left, padding, right, padding);
+  }
 }
 
 void ActivityView::placeFriends(QWidget* section) {

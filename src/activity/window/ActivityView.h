@@ -14,7 +14,8 @@ class TodayRow;
 
 // The Activity window's content, top to bottom: today against the goal, the chart of
 // recent days, the place of the account's friends section, the step calibration, the
-// recent sessions and the paired phones. It scrolls vertically, redraws from the
+// recent sessions and the paired phones. It scrolls vertically, never sideways (its
+// rows wrap), keeps its column to a readable width in a wide window, redraws from the
 // model on every change and acts only through the model.
 class ActivityView : public QScrollArea {
   Q_OBJECT
@@ -24,6 +25,8 @@ class ActivityView : public QScrollArea {
   static constexpr int sectionSpacing = 22;
   static constexpr int minimumWidth = 480;
   static constexpr int minimumHeight = 520;
+  // The widest the column grows between its paddings; a wider window centres it.
+  static constexpr int maximumContentWidth = 680;
 
   explicit ActivityView(ActivityModel& model, QWidget* parent = nullptr);
 
@@ -45,8 +48,12 @@ class ActivityView : public QScrollArea {
   SessionsList* sessionsList() const { return sessions_; }
   PhonesSection* phones() const { return phones_; }
 
+ protected:
+  bool viewportEvent(QEvent* event) override;
+
  private:
   void revealLater(QWidget* part);
+  void fitColumn();
 
   ActivityModel& model_;
   QWidget* content_;

@@ -8,6 +8,7 @@
 #include "activity/window/ActivityModel.h"
 #include "activity/window/Bars.h"
 #include "ui/ActivityLabel.h"
+#include "ui/FlowRow.h"
 #include "ui/SegmentedControl.h"
 
 namespace oskavel {
@@ -29,23 +30,27 @@ ChartSection::ChartSection(ActivityModel& model, QWidget* parent) : QWidget(pare
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(spacing);
 
-  auto* header = new QHBoxLayout;
-  header->setSpacing(8);
+  // The choices stay at the title's end while they fit beside it, else go below it.
+  auto* header = new FlowRow(8);
   title_ = new ActivityLabel(ActivityStyle::Text::headline);
   header->addWidget(title_);
-  header->addStretch(1);
+  auto* choices = new QWidget;
+  auto* choicesRow = new QHBoxLayout(choices);
+  choicesRow->setContentsMargins(0, 0, 0, 0);
+  choicesRow->setSpacing(8);
+  header->addTrailing(choices);
   metric_ = new SegmentedControl(metricTitles());
   metric_->setFixedWidth(metricWidth);
   metric_->setAccessibleName(QStringLiteral("Chart shows"));
   metric_->onSelect = [&model](int index) {
     model.setMetric(ActivityModel::allMetrics.at(static_cast<size_t>(index)));
   };
-  header->addWidget(metric_);
+  choicesRow->addWidget(metric_);
   range_ = new SegmentedControl({QStringLiteral("14 days"), QStringLiteral("30 days")});
   range_->setFixedWidth(rangeWidth);
   range_->setAccessibleName(QStringLiteral("Days shown"));
   range_->onSelect = [&model](int index) { model.setRange(index == 0 ? 14 : 30); };
-  header->addWidget(range_);
+  choicesRow->addWidget(range_);
   column->addLayout(header);
 
   bars_ = new Bars;

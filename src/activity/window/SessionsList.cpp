@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "activity/format/Fmt.h"
 #include "activity/window/ActivityModel.h"
@@ -74,6 +75,15 @@ void SessionsList::refresh(const ActivityModel& model) {
   rows_.show(
       sessions.size(), [this] { return new SessionRow(this); },
       [&sessions](SessionRow& row, size_t i) { row.setSession(sessions[i]); });
+  // One column for the times, as wide as the longest of them needs: a locale's way of
+  // writing them may take more than the usual width.
+  int width = SessionRow::rangeWidth;
+  for (const SessionRow* row : rows_.shown()) {
+    width = std::max(width, row->range()->fontMetrics().horizontalAdvance(row->range()->text()));
+  }
+  for (SessionRow* row : rows_.shown()) {
+    row->range()->setFixedWidth(width);
+  }
 }
 
 std::vector<SessionRow*> SessionsList::rows() const {

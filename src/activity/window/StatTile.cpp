@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 namespace oskavel {
 
@@ -27,31 +28,42 @@ void StatTile::setStat(const Stat& stat) {
   if (stat == stat_) {
     return;
   }
-  const bool relayout = stat.label != stat_.label;
+  const bool relayout = stat.label != stat_.label || stat.value != stat_.value;
   stat_ = stat;
   if (relayout) {
-    updateGeometry();
+    updateGeometry();  // the row works out its lines and its type size again
   }
   update();
   QAccessibleValueChangeEvent event(this, stat_.value);
   QAccessible::updateAccessibility(&event);
 }
 
-QFont StatTile::valueFontFor(int innerWidth) const {
+double StatTile::fittingPointSize() const {
   QFont font = ActivityStyle::value(this->font());
-  // Down to half its size, then the text is elided when painted.
   const double full = font.pointSizeF();
-  for (double size = full; size >= full * 0.5; size -= 0.5) {
+  const int inner = width() - 2 * padding;
+  for (double size = full; size > full * smallestScale; size -= 0.5) {
     font.setPointSizeF(size);
-    if (QFontMetrics(font).horizontalAdvance(stat_.value) <= innerWidth) {
-      break;
+    if (QFontMetrics(font).horizontalAdvance(stat_.value) <= inner) {
+      return size;
     }
   }
-  return font;
+  return full * smallestScale;
+}
+
+void StatTile::setValuePointSize(double size) {
+  if (size != valuePointSize_) {
+    valuePointSize_ = size;
+    update();
+  }
 }
 
 QFont StatTile::valueFont() const {
-  return valueFontFor(width() - 2 * padding);
+  QFont font = ActivityStyle::value(this->font());
+  if (valuePointSize_ > 0) {
+    font.setPointSizeF(std::min(valuePointSize_, font.pointSizeF()));
+  }
+  return font;
 }
 
 QRect StatTile::labelRect(int width) const {
@@ -73,7 +85,16 @@ QSize StatTile::sizeHint() const {
 }
 
 QSize StatTile::minimumSizeHint() const {
-  return QSize(2 * padding + 40, heightForWidth(2 * padding + 40));
+  // The value at the smallest type, and the caption's longest word.
+  QFont smallest = ActivityStyle::value(font());
+  smallest.setPointSizeF(smallest.pointSizeF() * smallestScale);
+  int inner = QFontMetrics(smallest).horizontalAdvance(stat_.value);
+  const QFontMetrics caption(labelFont(font()));
+  for (const QString& word : stat_.label.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    inner = std::max(inner, caption.horizontalAdvance(word));
+  }
+  const int width = 2 * padding + std::max(inner, 40);
+  return QSize(width, heightForWidth(width));
 }
 
 void StatTile::paintEvent(QPaintEvent*) {
@@ -82,15 +103,13 @@ void StatTile::paintEvent(QPaintEvent*) {
   ActivityStyle::paintBox(painter, QRectF(rect()), palette(), 0.08);
 
   const int inner = width() - 2 * padding;
-  const QFont value = valueFontFor(inner);
   const QFontMetrics valueMetrics(ActivityStyle::value(font()));
-  const QFontMetrics fitted(value);
-  painter.setFont(value);
+  painter.setFont(valueFont());
   painter.setPen(ActivityStyle::color(stat_.color, palette()));
-  // The value sits on the baseline of the full-size type, so tiles line up.
+  // The value sits at the foot of the full-size type's line, so a smaller one keeps
+  // close to its caption.
   const QRect valueRect(padding, padding, inner, valueMetrics.height());
-  painter.drawText(valueRect, Qt::AlignLeft | Qt::AlignBottom,
-                   fitted.elidedText(stat_.value, Qt::ElideRight, inner));
+  painter.drawText(valueRect, Qt::AlignLeft | Qt::AlignBottom, stat_.value);
 
   painter.setFont(labelFont(font()));
   painter.setPen(ActivityStyle::secondary(palette()));

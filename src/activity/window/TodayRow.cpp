@@ -1,12 +1,12 @@
 #include "activity/window/TodayRow.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "activity/DailyGoal.h"
 #include "activity/format/Fmt.h"
 #include "activity/window/ActivityModel.h"
 #include "activity/window/GoalBar.h"
+#include "activity/window/TileGrid.h"
 #include "ui/ActivityLabel.h"
 
 namespace oskavel {
@@ -21,13 +21,12 @@ TodayRow::TodayRow(QWidget* parent) : QWidget(parent) {
   title_->setText(QStringLiteral("Today"));
   column->addWidget(title_);
 
-  auto* row = new QHBoxLayout;
-  row->setSpacing(tileSpacing);
+  tileGrid_ = new TileGrid(tileSpacing);
   for (auto& tile : tiles_) {
     tile = new StatTile(this);
-    row->addWidget(tile, 1);
+    tileGrid_->addTile(tile);
   }
-  column->addLayout(row);
+  column->addLayout(tileGrid_);
 
   goal_ = new GoalBar(this);
   goal_->setAccessibleName(QStringLiteral("Daily goal"));
@@ -37,10 +36,13 @@ TodayRow::TodayRow(QWidget* parent) : QWidget(parent) {
 std::array<StatTile::Stat, 4> TodayRow::stats(const ChairDay& d, int streak) {
   std::array<StatTile::Stat, 4> stats;
   if (d.steps >= 1) {
-    stats[0] = {Fmt::integer(d.steps),
-                d.meters >= 1 ? QStringLiteral("steps \u00B7 ") + Fmt::distance(d.meters)
-                              : QStringLiteral("steps"),
-                Tone::cool};
+    // The distance's number and unit stay on one line when the caption wraps.
+    QString distance = Fmt::distance(d.meters);
+    distance.replace(QLatin1Char(' '), QChar(0x00A0));
+    stats[0] = {
+        Fmt::integer(d.steps),
+        d.meters >= 1 ? QStringLiteral("steps \u00B7 ") + distance : QStringLiteral("steps"),
+        Tone::cool};
   } else {
     stats[0] = {QStringLiteral("Ready"), QStringLiteral("steps count as you move"), Tone::cool};
   }
@@ -53,7 +55,7 @@ std::array<StatTile::Stat, 4> TodayRow::stats(const ChairDay& d, int streak) {
   if (d.game > 0) {
     stats[2] = {Fmt::minutes(d.game), QStringLiteral("playing"), Tone::secondary};
   } else {
-    stats[2] = {QStringLiteral("Play"), QStringLiteral("a Oskavel game"), Tone::secondary};
+    stats[2] = {QStringLiteral("Play"), QStringLiteral("an Oskavel game"), Tone::secondary};
   }
   if (streak >= 1) {
     stats[3] = {QString::number(streak),

@@ -11,9 +11,10 @@ namespace oskavel {
 class ActivityLabel;
 class ActivityModel;
 class GoalBar;
+class TileGrid;
 
-// Today's figures: steps, moving, games and the streak as four tiles, and the daily
-// goal below them.
+// Today's figures: steps, moving, games and the streak as four tiles (on one line, or
+// two of two where the window is narrow), and the daily goal below them.
 class TodayRow : public QWidget {
   Q_OBJECT
 
@@ -30,9 +31,11 @@ class TodayRow : public QWidget {
 
   const std::array<StatTile*, 4>& tiles() const { return tiles_; }
   GoalBar* goalBar() const { return goal_; }
+  TileGrid* tileGrid() const { return tileGrid_; }
 
  private:
   ActivityLabel* title_;
+  TileGrid* tileGrid_;
   std::array<StatTile*, 4> tiles_{};
   GoalBar* goal_;
 };

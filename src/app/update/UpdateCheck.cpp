@@ -5,6 +5,10 @@
 
 namespace oskavel {
 
+const char* const UpdateCheck::cannotInstallText =
+    "This copy of Oskavel can't replace itself, so it can't install the update. Download "
+    "the new version and install it as you installed this one.";
+
 UpdateCheck::UpdateCheck(UpdateCheckEnvironment environment) : env_(std::move(environment)) {}
 
 UpdateCheck::~UpdateCheck() = default;
@@ -64,7 +68,8 @@ void UpdateCheck::answered(const UpdateDownload::Result& result, bool userInitia
     alert(QStringLiteral("Couldn't check for updates"),
           result.answered || result.error.isEmpty()
               ? QStringLiteral("The update information couldn't be read.")
-              : result.error);
+              : result.error,
+          {}, Alert::Style::critical);
   }
   if (onCheckFinished) {
     onCheckFinished();
@@ -91,26 +96,35 @@ void UpdateCheck::offerUpdate(const UpdateManifest& manifest) {
   if (!url.isValid() || url.scheme() != QStringLiteral("https")) {
     return;
   }
+  const bool installs = !env_.canInstall || env_.canInstall();
   Alert offer;
+  offer.style = Alert::Style::question;
   offer.messageText = QStringLiteral("Update available: Oskavel ") + manifest.version;
-  offer.informativeText = QStringLiteral("You have ") + env_.currentVersion +
-                          QStringLiteral(". Install the update and relaunch now?");
+  offer.informativeText = QStringLiteral("You have ") + env_.currentVersion + QStringLiteral(". ") +
+                          (installs ? QStringLiteral("Install the update and relaunch now?")
+                                    : QString::fromUtf8(cannotInstallText));
   offer.news = manifest.whatsNew(env_.currentVersion);
-  offer.buttons = {QStringLiteral("Install & Relaunch"), QStringLiteral("Later"),
-                   QStringLiteral("Open Download Page")};
-  const int response = env_.runAlert ? env_.runAlert(offer) : Alert::secondButton;
-  if (response == Alert::firstButton && env_.install) {
+  const QString later = QStringLiteral("Later");
+  const QString downloadPage = QStringLiteral("Open Download Page");
+  offer.buttons = installs ? QStringList{QStringLiteral("Install & Relaunch"), later, downloadPage}
+                           : QStringList{downloadPage, later};
+  offer.cancelButton = 1;  // "Later" is what Escape, closing and quitting answer
+  const int response = env_.runAlert ? env_.runAlert(offer) : offer.escapeResponse();
+  const int download = installs ? Alert::thirdButton : Alert::firstButton;
+  if (installs && response == Alert::firstButton && env_.install) {
     env_.install(url, manifest.version, manifest.signature);
-  } else if (response == Alert::thirdButton && env_.openURL) {
+  } else if (response == download && env_.openURL) {
     env_.openURL(url);
   }
 }
 
-void UpdateCheck::alert(const QString& title, const QString& text, const QString& news) {
+void UpdateCheck::alert(const QString& title, const QString& text, const QString& news,
+                        Alert::Style style) {
   if (!env_.runAlert) {
     return;
   }
   Alert alert;
+  alert.style = style;
   alert.messageText = title;
   alert.informativeText = text;
   alert.news = news;

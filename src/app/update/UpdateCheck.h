@@ -26,6 +26,9 @@ struct UpdateCheckEnvironment {
   std::function<void(const QUrl&)> openURL;
   // "Install & Relaunch": the archive's address, the offered version and its signature.
   std::function<void(const QUrl& url, const QString& version, const QString& signature)> install;
+  // Whether this copy can update itself (UpdateInstaller::canInstallHere); none: it can.
+  // Where it cannot, the offer says so and offers only the download page.
+  std::function<bool()> canInstall;
   // The TLS settings of the transfer; none: the system's.
   std::optional<QSslConfiguration> tls;
   std::chrono::milliseconds timeout{15000};
@@ -59,11 +62,16 @@ class UpdateCheck : public QObject {
   // After each check has been answered (or failed), on the main thread.
   std::function<void()> onCheckFinished;
 
-  // The offer: "Install & Relaunch", "Later" or "Open Download Page"; nothing when
-  // the archive's address is not https.
+  // The offer: "Install & Relaunch", "Later" or "Open Download Page" (only "Open
+  // Download Page" or "Later" where this copy cannot update itself); nothing when the
+  // archive's address is not https.
   void offerUpdate(const UpdateManifest& manifest);
   // An alert with one button, and the notes under it when there are any.
-  void alert(const QString& title, const QString& text, const QString& news = {});
+  void alert(const QString& title, const QString& text, const QString& news = {},
+             Alert::Style style = Alert::Style::informational);
+
+  // What the offer says where this copy cannot replace itself.
+  static const char* const cannotInstallText;
 
  private:
   void answered(const UpdateDownload::Result& result, bool userInitiated);

@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 const QString cantUpdateTitle = QStringLiteral("Can't update here");
 const QString cantUpdateText = QStringLiteral(
-    "Install Oskavel in your home folder (cmake --install with --prefix ~/.local), then try "
-    "again.");
+    "This copy of Oskavel can't replace itself. Download the new version and install it as "
+    "you installed this one.");
 const QString downloadFailed = QStringLiteral("Download failed");
 const QString notDownloaded = QStringLiteral("The update could not be downloaded.");
 const QString rejectedTitle = QStringLiteral("Update rejected");
@@ -163,6 +163,7 @@ void UpdateInstaller::finish(const Outcome& outcome) {
 void UpdateInstaller::fail(const QString& title, const QString& text) {
   if (env_.runAlert) {
     Alert alert;
+    alert.style = Alert::Style::critical;
     alert.messageText = title;
     alert.informativeText = text;
     env_.runAlert(alert);

@@ -24,7 +24,8 @@ void call(const std::function<void()>& action) {
 }  // namespace
 
 ChairsTabPresenter::ChairsTabPresenter(Hooks hooks)
-    : hooks_(std::move(hooks)), tab_(new ChairsTab) {
+    : hooks_(std::move(hooks)),
+      tab_(new ChairsTab(qt(ChairsTabTexts::keysNote(keyServerSetUp())))) {
   tab_->onRename = [this](const std::string& serial) { renameChair(serial); };
   tab_->onForget = [this](const std::string& serial) { forgetChair(serial); };
   tab_->onImport = [this] { call(hooks_.importKeys); };
@@ -43,17 +44,23 @@ void ChairsTabPresenter::refresh() {
   if (tab_->showChairs(chair.savedChairs())) {
     call(hooks_.refit);
   }
-  const ChairStatus::Kind status = chair.status().kind;
+  const ChairStatus chairStatus = chair.status();
+  const ChairStatus::Kind status = chairStatus.kind;
   const bool running = status == ChairStatus::Kind::running;
+  const bool demo = running && chairStatus.format == ChairsTabTexts::demoFormat;
   const bool needsKeys =
       status == ChairStatus::Kind::needsKeys || status == ChairStatus::Kind::wrongKeys;
   std::optional<ChairsTabTexts::SeenCheck> check;
   if (running && hooks_.lastCheck) {
     check = hooks_.lastCheck();
   }
-  tab_->showConnected(
-      ChairsTabTexts::firmwareLine(running, running ? chair.firmwareVersion() : std::nullopt),
-      needsKeys, ChairsTabTexts::autoRecenterLine(running, check));
+  const std::string firmware =
+      demo
+          ? ChairsTabTexts::demoLine
+          : ChairsTabTexts::firmwareLine(running, running ? chair.firmwareVersion() : std::nullopt);
+  // Without a key server there is nothing to get the keys from.
+  tab_->showConnected(firmware, needsKeys && keyServerSetUp(),
+                      ChairsTabTexts::autoRecenterLine(running, check));
 }
 
 std::optional<SavedChair> ChairsTabPresenter::find(const std::string& serial) {
@@ -77,6 +84,7 @@ void ChairsTabPresenter::renameChair(const std::string& serial) {
   Alert ask;
   ask.messageText = qt(ChairsTabTexts::renameMessage(chair->label));
   ask.informativeText = QString::fromUtf8(ChairsTabTexts::renameInformative);
+  ask.style = Alert::Style::question;
   ask.buttons = {QStringLiteral("Save"), QStringLiteral("Cancel")};
   ask.accessory = field.get();
   ask.focus = field.get();
@@ -98,8 +106,11 @@ void ChairsTabPresenter::forgetChair(const std::string& serial) {
   }
   Alert ask;
   ask.messageText = qt(ChairsTabTexts::forgetMessage(chair->label));
-  ask.informativeText = QString::fromUtf8(ChairsTabTexts::forgetInformative);
+  ask.informativeText = qt(ChairsTabTexts::forgetInformative(keyServerSetUp()));
   ask.buttons = {QStringLiteral("Forget"), QStringLiteral("Cancel")};
+  // Return keeps the keys: forgetting takes a deliberate press.
+  ask.style = Alert::Style::warning;
+  ask.destructive = true;
   if (hooks_.runAlert(ask) != Alert::firstButton) {
     return;
   }
@@ -113,7 +124,7 @@ void ChairsTabPresenter::forgetChair(const std::string& serial) {
 
 void ChairsTabPresenter::tellFailure(const char* message, const std::exception& error) {
   Alert failed;
-  failed.style = Alert::Style::warning;
+  failed.style = Alert::Style::critical;
   failed.messageText = QString::fromUtf8(message);
   failed.informativeText = QString::fromUtf8(error.what());
   hooks_.runAlert(failed);

@@ -29,6 +29,9 @@ class ChairsTabPresenter {
     // The last automatic recenter the tray icon noticed, and how long ago.
     std::function<std::optional<ChairsTabTexts::SeenCheck>()> lastCheck;
     std::function<void()> refit;  // the window takes the tab's new size
+    // Whether a key server is set up; none or false: keys come in only by import, and
+    // the texts say so instead of promising the internet.
+    std::function<bool()> keyServerSetUp;
   };
 
   explicit ChairsTabPresenter(Hooks hooks);
@@ -44,6 +47,7 @@ class ChairsTabPresenter {
   // A change the store refused: its error as the alert's text.
   void tellFailure(const char* message, const std::exception& error);
   void refreshAfterChange();
+  bool keyServerSetUp() const { return hooks_.keyServerSetUp && hooks_.keyServerSetUp(); }
 
   Hooks hooks_;
   ChairsTab* tab_ = nullptr;

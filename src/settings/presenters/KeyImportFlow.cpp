@@ -79,6 +79,25 @@ std::unique_ptr<QPlainTextEdit> keyField(const QString& prefill) {
   return field;
 }
 
+// The result alert's icon: news when every pair was saved, a failure when none was,
+// a warning in between (or when the chair could not be told).
+Alert::Style styleOf(const std::vector<KeyImportResult>& results) {
+  using Kind = KeyImportResult::Kind;
+  size_t saved = 0;
+  bool failed = false;
+  for (const KeyImportResult& result : results) {
+    if (result.kind == Kind::verified || result.kind == Kind::savedUnverified) {
+      ++saved;
+    } else if (result.kind != Kind::noSerial) {
+      failed = true;
+    }
+  }
+  if (saved == results.size()) {
+    return Alert::Style::informational;
+  }
+  return saved == 0 && failed ? Alert::Style::critical : Alert::Style::warning;
+}
+
 }  // namespace
 
 KeyImportFlow::FileText KeyImportFlow::readFile(const QString& path) {
@@ -149,6 +168,7 @@ std::optional<QString> KeyImportFlow::askForText() {
   Alert alert;
   alert.messageText = QString::fromUtf8(ChairsTabTexts::importMessage);
   alert.informativeText = qt(ChairsTabTexts::importInformative(hooks_.keyServerHost));
+  alert.style = Alert::Style::question;
   alert.buttons = {QStringLiteral("Import"), QStringLiteral("Cancel"),
                    QStringLiteral("Choose File\u2026")};
   alert.accessory = field.get();
@@ -178,14 +198,14 @@ std::optional<QString> KeyImportFlow::askForText() {
                .arg(name));
       return std::nullopt;
     case FileText::Kind::tooLarge:
-      tell(QStringLiteral("This isn't a key file"),
+      tell(Alert::Style::critical, QStringLiteral("This isn't a key file"),
            QStringLiteral("\u201C%1\u201D is larger than a key file can be (%2 MB at most). Choose "
                           "the file that holds Oskavel's keys.")
                .arg(name)
                .arg(maxFileBytes >> 20));
       return std::nullopt;
     case FileText::Kind::unreadable:
-      tell(QStringLiteral("Couldn't read the file"),
+      tell(Alert::Style::critical, QStringLiteral("Couldn't read the file"),
            QStringLiteral("\u201C%1\u201D: %2").arg(name, file.reason));
       return std::nullopt;
   }
@@ -195,7 +215,7 @@ std::optional<QString> KeyImportFlow::askForText() {
 void KeyImportFlow::importText(const QString& text) {
   const auto entries = KeyStore::parse(text.toStdString());
   if (entries.empty()) {
-    tell(QString::fromUtf8(ChairsTabTexts::noKeysMessage),
+    tell(Alert::Style::warning, QString::fromUtf8(ChairsTabTexts::noKeysMessage),
          QString::fromUtf8(ChairsTabTexts::noKeysInformative));
     return;
   }
@@ -204,19 +224,23 @@ void KeyImportFlow::importText(const QString& text) {
     return chair.label(serial);
   };
   std::string informative;
+  std::vector<KeyImportResult> results;
   if (entries.size() == 1) {
-    informative = ChairsTabTexts::describe(chair.importKeys(entries.front(), true), label);
+    results.push_back(chair.importKeys(entries.front(), true));
+    informative = ChairsTabTexts::describe(results.front(), label);
   } else {
-    informative = ChairsTabTexts::summary(chair.importKeys(entries, false), label);
+    results = chair.importKeys(entries, false);
+    informative = ChairsTabTexts::summary(results, label);
   }
-  tell(QString::fromUtf8(ChairsTabTexts::resultMessage), qt(informative));
+  tell(styleOf(results), QString::fromUtf8(ChairsTabTexts::resultMessage), qt(informative));
   if (hooks_.done) {
     hooks_.done();
   }
 }
 
-void KeyImportFlow::tell(const QString& message, const QString& informative) {
+void KeyImportFlow::tell(Alert::Style style, const QString& message, const QString& informative) {
   Alert alert;
+  alert.style = style;
   alert.messageText = message;
   alert.informativeText = informative;
   hooks_.runAlert(alert);

@@ -50,7 +50,7 @@ class KeyImportFlow {
   // The text to import: typed or pasted, or a file's; none when the import ends here.
   std::optional<QString> askForText();
   void importText(const QString& text);
-  void tell(const QString& message, const QString& informative);
+  void tell(Alert::Style style, const QString& message, const QString& informative);
 
   Hooks hooks_;
 };

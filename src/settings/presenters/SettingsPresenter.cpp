@@ -84,11 +84,6 @@ void SettingsPresenter::addTabs() {
   auto general = std::make_unique<GeneralTab>(hooks_.version, hooks_.releaseNotes);
   general_ = general.get();
   general_->onToggle = [this](GeneralTab::Switch which, bool on) { generalToggle(which, on); };
-  general_->onAllowNotifications = [this] {
-    if (hooks_.openReminderSettings) {
-      hooks_.openReminderSettings();
-    }
-  };
   general_->onHelp = [this] {
     if (hooks_.showHelp) {
       hooks_.showHelp();
@@ -106,6 +101,8 @@ void SettingsPresenter::addTabs() {
                     state.shareUsage = usage && usage->sharing();
                     state.remindersBlocked = usage && usage->remindersBlocked();
                     general_->show(state);
+                    // The note that no notification service runs comes and goes.
+                    window_->resizeTab(QString::fromUtf8(GeneralTab::title));
                   });
 }
 
@@ -122,6 +119,7 @@ void SettingsPresenter::addChairTabs() {
   chairs.refreshIcon = hooks_.refreshIcon;
   chairs.refreshSettings = refresh;
   chairs.lastCheck = hooks_.lastCheck;
+  chairs.keyServerSetUp = hooks_.keyServerSetUp;
   const QString chairsTitle = QString::fromUtf8(ChairsTabTexts::title);
   chairs.refit = [this, chairsTitle] { window_->resizeTab(chairsTitle); };
   chairs_ = std::make_unique<ChairsTabPresenter>(std::move(chairs));

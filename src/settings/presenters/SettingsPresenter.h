@@ -44,7 +44,6 @@ class SettingsPresenter {
     std::function<void()> applyPreferences;
     std::function<void(bool)> setShowInDock;
     std::function<void()> showHelp;
-    std::function<void()> openReminderSettings;
     // The updater's check for the General tab's button; none (no update feed
     // configured): the button is not shown.
     std::function<void()> checkForUpdates;
@@ -65,6 +64,8 @@ class SettingsPresenter {
     std::function<void()> retryKeyFetch;
     std::function<void()> refreshIcon;
     std::function<std::optional<ChairsTabTexts::SeenCheck>()> lastCheck;
+    // Whether a key server is set up (none: it is not; keys come in by import).
+    std::function<bool()> keyServerSetUp;
   };
 
   explicit SettingsPresenter(Hooks hooks);

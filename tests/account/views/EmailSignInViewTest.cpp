@@ -65,7 +65,7 @@ TEST_F(EmailSignInViewTest, EveryStepHasItsTitleFieldsAndButton) {
        {s.codeField(), s.newPasswordField(), s.forgotLink(), s.intro(), s.resendLink()}},
       {Step::signUp,
        "sign-up",
-       u"Create a Oskavel account"_s,
+       u"Create an Oskavel account"_s,
        u"Create Account"_s,
        {s.emailField(), s.passwordField(), s.haveAccountLink()},
        {s.createLink(), s.codeField(), s.intro()}},

@@ -5,6 +5,9 @@
 
 #include "support/qt/QtPrinters.h"
 
+#include <QImage>
+#include <algorithm>
+
 #include "account/views/AccountBox.h"
 #include "account/views/AddFriendRow.h"
 #include "account/views/Avatar.h"
@@ -76,6 +79,31 @@ TEST(FriendTexts, BadgeTakesTheFirstCharacterUpperCasedAndTheHueRoundTheWheel) {
   EXPECT_NEAR(red.hsvSaturationF(), 0.55, 1e-3);
   EXPECT_NEAR(red.valueF(), 0.85, 1e-3);
   EXPECT_EQ(red.alpha(), 255);
+}
+
+TEST(FriendTexts, TheBadgesLetterReadsOnEveryHue) {
+  for (int hue = 0; hue < 360; ++hue) {
+    EXPECT_GE(Avatar::contrast(Avatar::letterColor(hue), Avatar::color(hue)), 4.5) << hue;
+  }
+  EXPECT_EQ(Avatar::letterColor(240), QColor(Qt::white)) << "blue";
+  EXPECT_LT(Avatar::letterColor(60).lightnessF(), 0.2) << "yellow";
+
+  // As painted: the letter on yellow is the dark one.
+  Avatar badge(u"Wanda"_s, 60);
+  QImage picture(badge.size() * 2, QImage::Format_ARGB32);
+  picture.setDevicePixelRatio(2);
+  picture.fill(Qt::transparent);
+  badge.render(&picture);
+  int darkest = 255;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor pixel = picture.pixelColor(x, y);
+      if (pixel.alpha() == 255) {
+        darkest = std::min(darkest, qGray(pixel.rgb()));
+      }
+    }
+  }
+  EXPECT_LT(darkest, 80);
 }
 
 TEST(FriendTexts, AddFriendWaitsForSixCharactersBlanksAside) {

@@ -59,14 +59,22 @@ TEST_F(FriendsSectionTest, SignedOutOffersTheThreeWaysIn) {
             u"Compare your week with friends and race them in Oskavel games. An account is "
             u"optional: everything else works without one."_s);
   EXPECT_EQ(out.appleButton()->text(), u"Sign in with Apple"_s);
-  EXPECT_EQ(out.appleButton()->size(), QSize(190, 28));
   EXPECT_EQ(out.googleButton()->text(), u"Sign in with Google"_s);
   EXPECT_EQ(out.emailButton()->text(), u"Use Email\u2026"_s);
-  for (QWidget* button :
-       {static_cast<QWidget*>(out.appleButton()), static_cast<QWidget*>(out.googleButton()),
-        static_cast<QWidget*>(out.emailButton())}) {
+  // One kind of button: one height, the style's own padding, one spacing.
+  const QPushButton* buttons[] = {out.appleButton(), out.googleButton(), out.emailButton()};
+  for (const QPushButton* button : buttons) {
+    SCOPED_TRACE(button->text().toStdString());
     EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->height(), QPushButton(u"Sign in"_s).sizeHint().height());
+    EXPECT_GE(button->width(), button->sizeHint().width()) << "its text clear of its border";
+    EXPECT_EQ(button->font().weight(), out.googleButton()->font().weight());
   }
+  EXPECT_EQ(out.googleButton()->x() - out.appleButton()->geometry().right() - 1,
+            SignedOutView::buttonSpacing);
+  EXPECT_EQ(out.emailButton()->x() - out.googleButton()->geometry().right() - 1,
+            SignedOutView::buttonSpacing);
+  EXPECT_FALSE(out.appleButton()->icon().isNull()) << "the apple mark";
   EXPECT_FALSE(shown(out.progress()));
   EXPECT_FALSE(shown(out.linkNote()));
   EXPECT_FALSE(shown(out.notSetUp()));
@@ -86,6 +94,12 @@ TEST_F(FriendsSectionTest, SignedOutOffersTheThreeWaysIn) {
   const QPalette dark = darkPalette();
   window->setPalette(dark);
   render(u"friends-signed-out-dark"_s);
+
+  // In the narrowest window the buttons wrap rather than widen it.
+  window->setPalette(QPalette());
+  window->resize(window->minimumSize());
+  render(u"friends-signed-out-minimum-size"_s);
+  EXPECT_EQ(cutParts(window->view()), std::vector<std::string>{});
 }
 
 TEST_F(FriendsSectionTest, WithoutTheDesktopEntryTheBrowserWaysSaySoInsteadOfWaitingInVain) {
@@ -96,8 +110,8 @@ TEST_F(FriendsSectionTest, WithoutTheDesktopEntryTheBrowserWaysSaySoInsteadOfWai
   SignedOutView& out = *section().signedOutView();
   EXPECT_TRUE(shown(out.linkNote()));
   EXPECT_EQ(out.linkNote()->text(),
-            u"Apple and Google sign-in come back to Oskavel through its desktop entry, which "
-            u"isn't installed on this computer yet. Install Oskavel, or use email."_s);
+            u"Apple and Google sign-in return from the browser only to an installed Oskavel, "
+            u"and this copy isn't installed yet. Install Oskavel, or use email."_s);
   EXPECT_FALSE(out.appleButton()->isEnabled());
   EXPECT_FALSE(out.googleButton()->isEnabled());
   EXPECT_TRUE(out.emailButton()->isEnabled());
@@ -240,6 +254,20 @@ TEST_F(FriendsSectionTest, RankingRequestsAndTheAccountBox) {
   const QPalette dark = darkPalette();
   window->setPalette(dark);
   render(u"friends-ranking-dark"_s);
+}
+
+TEST_F(FriendsSectionTest, AtTheWindowsMinimumSizeNothingIsCut) {
+  adaWithFriends();
+  open();
+  ASSERT_TRUE(rankingHas(4));
+  ASSERT_TRUE(spinUntil([&] { return section().requests()->rows().size() == 1; }));
+  click(section().accountBox()->header());
+  window->resize(window->minimumSize());
+  render(u"friends-minimum-size"_s);
+
+  EXPECT_EQ(window->size(), QSize(480, 520));
+  EXPECT_EQ(cutParts(window->view()), std::vector<std::string>{});
+  EXPECT_LE(window->view().widget()->width(), window->view().viewport()->width());
 }
 
 TEST_F(FriendsSectionTest, NamesFromTheBackendStayPlainAndOnOneLine) {

@@ -225,9 +225,9 @@ TEST_F(ActivityViewInputTest, ScreenReadersChooseASegmentAsAClickDoes) {
 TEST_F(ActivityViewInputTest, ScreenReadersReadTilesGoalAndBars) {
   QAccessibleInterface* tile = QAccessible::queryAccessibleInterface(view->todayRow()->tiles()[0]);
   ASSERT_TRUE(tile);
-  EXPECT_EQ(tile->text(QAccessible::Name), u"7,200 steps \u00B7 5.04 km"_s);
+  EXPECT_EQ(tile->text(QAccessible::Name), u"7,200 steps \u00B7 5.04\u00A0km"_s);
   EXPECT_EQ(tile->text(QAccessible::Value), u"7,200"_s);
-  const QString names[] = {u"1 h 15 min moving"_s, u"Play a Oskavel game"_s, u"20 days streak"_s};
+  const QString names[] = {u"1 h 15 min moving"_s, u"Play an Oskavel game"_s, u"20 days streak"_s};
   for (size_t i = 0; i < std::size(names); ++i) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(view->todayRow()->tiles()[i + 1])
                   ->text(QAccessible::Name),

@@ -8,6 +8,9 @@
 #include "support/qt/QtPrinters.h"
 
 #include <QPushButton>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "activity/window/Bars.h"
 #include "activity/window/CalibrationSection.h"
@@ -55,7 +58,7 @@ TEST_F(ActivityViewTest, NoData) {
   EXPECT_EQ(stats(), (std::vector<StatTile::Stat>{
                          {u"Ready"_s, u"steps count as you move"_s, Tone::cool},
                          {u"30 min"_s, u"to today's goal"_s, Tone::accent},
-                         {u"Play"_s, u"a Oskavel game"_s, Tone::secondary},
+                         {u"Play"_s, u"an Oskavel game"_s, Tone::secondary},
                          {u"Day 1"_s, u"start a streak today"_s, Tone::secondary},
                      }));
   GoalBar& goal = *view.todayRow()->goalBar();
@@ -115,9 +118,9 @@ TEST_F(ActivityViewTest, OneDay) {
   render(QStringLiteral("activity-one-day"));
 
   EXPECT_EQ(stats(), (std::vector<StatTile::Stat>{
-                         {u"1,500"_s, u"steps \u00B7 1.2 km"_s, Tone::cool},
+                         {u"1,500"_s, u"steps \u00B7 1.2\u00A0km"_s, Tone::cool},
                          {u"25 min"_s, u"moving"_s, Tone::accent},
-                         {u"Play"_s, u"a Oskavel game"_s, Tone::secondary},
+                         {u"Play"_s, u"an Oskavel game"_s, Tone::secondary},
                          {u"1"_s, u"day streak"_s, Tone::secondary},
                      }));
   EXPECT_EQ(GoalBar::detail(view.todayRow()->goalBar()->goal()), u"5 min to go"_s);
@@ -225,6 +228,56 @@ TEST_F(ActivityViewTest, Calibrating) {
   }
   EXPECT_FALSE(shown(c.result()));
   window->model().cancelCalibration();
+}
+
+TEST_F(ActivityViewTest, AtTheMinimumSizeNothingIsCut) {
+  thirtyDays();  // today's moving time is a long value: "1 h 15 min"
+  chair.running = true;
+  ActivityView& view = open().view();
+  window->resize(window->minimumSize());
+  const struct {
+    const char* name;
+    std::function<void()> enter;
+  } states[] = {
+      {"activity-minimum-size", [] {}},
+      {"activity-minimum-size-30-days-minutes",
+       [&] {
+         window->model().setRange(30);
+         window->model().setMetric(ActivityModel::Metric::minutes);
+       }},
+      {"activity-minimum-size-calibrating", [&] { view.calibration()->startButton()->click(); }},
+      {"activity-minimum-size-pairing", [&] { view.phones()->pairButton()->click(); }},
+  };
+  for (const auto& state : states) {
+    SCOPED_TRACE(state.name);
+    state.enter();
+    settle();
+    render(QString::fromLatin1(state.name));
+    EXPECT_EQ(window->size(), QSize(480, 520));
+    EXPECT_EQ(cutParts(view), std::vector<std::string>{});
+    EXPECT_LE(view.widget()->width(), view.viewport()->width()) << "no sideways scrolling";
+  }
+  window->model().cancelCalibration();
+}
+
+TEST_F(ActivityViewTest, AWideWindowCentresAColumnOfReadableWidth) {
+  thirtyDays();
+  ActivityView& view = open().view();
+  window->resize(1400, 800);
+  settle();
+  render(QStringLiteral("activity-wide"));
+
+  for (QWidget* section :
+       {static_cast<QWidget*>(view.todayRow()), static_cast<QWidget*>(view.chart()),
+        static_cast<QWidget*>(view.phones())}) {
+    const QRect r(section->mapTo(view.viewport(), QPoint(0, 0)), section->size());
+    EXPECT_EQ(r.width(), ActivityView::maximumContentWidth);
+    EXPECT_NEAR(r.left(), view.viewport()->width() - 1 - r.right(), 1) << "centred";
+  }
+  // Back at its first width, the column fills the window within its padding.
+  window->resize(ActivityWindow::initialWidth, ActivityWindow::initialHeight);
+  settle();
+  EXPECT_EQ(view.todayRow()->width(), view.content()->width() - 2 * ActivityView::padding);
 }
 
 TEST_F(ActivityViewTest, DarkPalette) {

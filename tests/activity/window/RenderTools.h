@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QImage>
 #include <QPalette>
 #include <QString>
 #include <QWidget>
+#include <string>
+#include <vector>
 
 namespace oskavel::test {
 
@@ -49,6 +52,32 @@ inline QImage saveRender(QWidget& widget, const QString& name) {
   widget.render(&sharp);
   sharp.save(folder + QLatin1Char('/') + name + QStringLiteral("@2x.png"));
   return sharp;
+}
+
+// What of the scrolled content a person could not see whole at the window's present
+// size: a shown widget that reaches past the sides of the visible area, or one that
+// was given less width than it needs (its text would be cut). Empty when nothing is.
+inline std::vector<std::string> cutParts(QAbstractScrollArea& area) {
+  QWidget* viewport = area.viewport();
+  std::vector<std::string> cut;
+  for (QWidget* widget : viewport->findChildren<QWidget*>()) {
+    if (!widget->isVisibleTo(area.window()) || widget->size().isEmpty()) {
+      continue;
+    }
+    const QRect r(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+    std::string name = widget->metaObject()->className();
+    if (!widget->accessibleName().isEmpty()) {
+      name += " \"" + widget->accessibleName().toStdString() + "\"";
+    } else if (const QVariant text = widget->property("text"); text.isValid()) {
+      name += " \"" + text.toString().toStdString() + "\"";
+    }
+    if (r.left() < 0 || r.right() >= viewport->width()) {
+      cut.push_back(name + " reaches past the side");
+    } else if (widget->width() < widget->minimumSizeHint().width()) {
+      cut.push_back(name + " is narrower than it needs");
+    }
+  }
+  return cut;
 }
 
 }  // namespace oskavel::test

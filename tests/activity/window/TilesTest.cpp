@@ -3,12 +3,16 @@
 
 #include "support/qt/QtPrinters.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <string>
 
 #include "activity/format/Fmt.h"
 #include "activity/window/Bars.h"
 #include "activity/window/GoalBar.h"
 #include "activity/window/StatTile.h"
+#include "activity/window/TileGrid.h"
+#include "activity/window/TodayRow.h"
 
 namespace oskavel {
 namespace {
@@ -109,20 +113,60 @@ TEST_F(BarsTest, HoverNamesItsDayUntilItLeavesTheDays) {
   EXPECT_EQ(bars.caption(), u"Max 1,234"_s);
 }
 
-TEST(StatTileTest, ALongValueShrinksToFitItsTile) {
+TEST(StatTileTest, ACaptionThatWrapsMakesTheTileTaller) {
   StatTile tile;
-  tile.setStat(
-      {QStringLiteral("10 h 45 min"), QStringLiteral("moving"), ActivityStyle::Tone::accent});
-  tile.resize(110, tile.heightForWidth(110));
-  const QFont full = ActivityStyle::value(tile.font());
-  EXPECT_LT(tile.valueFont().pointSizeF(), full.pointSizeF());
-  tile.resize(400, tile.heightForWidth(400));
-  EXPECT_EQ(tile.valueFont().pointSizeF(), full.pointSizeF());
-  // A label that wraps makes the tile taller.
+  tile.setStat({QStringLiteral("25 min"), QStringLiteral("moving"), ActivityStyle::Tone::accent});
   const int oneLine = tile.heightForWidth(400);
   tile.setStat({QStringLiteral("Ready"), QStringLiteral("steps count as you move"),
                 ActivityStyle::Tone::cool});
   EXPECT_GT(tile.heightForWidth(60), oneLine);
+}
+
+TEST(TileRowTest, TilesShareOneValueSizeAndTakeMoreLinesRatherThanShrinkTooFar) {
+  const struct {
+    double moving;  // seconds: the second tile's value
+    int width;
+    int columns;
+    bool full;  // the value type at its full size
+  } cases[] = {
+      {1500, 900, 4, true},    // "25 min": room to spare
+      {1500, 418, 4, false},   // shrunk a little, all four alike
+      {38700, 900, 4, true},   // "10 h 45 min"
+      {38700, 418, 2, true},   // would shrink too far on one line
+      {38700, 150, 1, false},  // narrower than the window ever is
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.moving) + " s at " + std::to_string(c.width));
+    TodayRow row;
+    ChairDay day;
+    day.steps = 1500;
+    day.meters = 1200;
+    day.moving = c.moving;
+    const auto stats = TodayRow::stats(day, 3);
+    for (size_t i = 0; i < stats.size(); ++i) {
+      row.tiles()[i]->setStat(stats[i]);
+    }
+    row.resize(c.width, row.heightForWidth(c.width));
+    row.show();
+    QApplication::processEvents();
+    EXPECT_EQ(row.tileGrid()->columnsFor(c.width), c.columns);
+    const QFont full = ActivityStyle::value(row.tiles()[0]->font());
+    const double size = row.tiles()[0]->valueFont().pointSizeF();
+    EXPECT_EQ(size == full.pointSizeF(), c.full) << size;
+    EXPECT_GE(size, full.pointSizeF() * StatTile::smallestScale);
+    for (const StatTile* tile : row.tiles()) {
+      EXPECT_EQ(tile->valueFont().pointSizeF(), size) << "one size for all";
+      EXPECT_EQ(tile->height(), row.tiles()[0]->height());
+      if (c.width >= 418) {
+        EXPECT_LE(QFontMetrics(tile->valueFont()).horizontalAdvance(tile->stat().value),
+                  tile->width() - 2 * StatTile::padding)
+            << tile->stat().value.toStdString();
+      }
+    }
+    EXPECT_EQ(row.tiles()[c.columns - 1]->geometry().right(),
+              row.tiles()[0]->parentWidget()->width() - 1)
+        << "a line ends flush";
+  }
 }
 
 }  // namespace

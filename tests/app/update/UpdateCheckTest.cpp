@@ -25,6 +25,7 @@ class UpdateCheckTest : public ::testing::Test {
  protected:
   std::unique_ptr<UpdateCheck> make(const QUrl& manifestURL, bool trustServer = true) {
     UpdateCheckEnvironment env;
+    env.canInstall = [this] { return canInstall; };
     env.network = &network;
     env.manifestURL = manifestURL;
     env.currentVersion = QStringLiteral("1.0");
@@ -58,6 +59,7 @@ class UpdateCheckTest : public ::testing::Test {
   NetworkThread network;
   std::vector<Alert> alerts;
   int answer = Alert::secondButton;
+  bool canInstall = true;
   std::vector<QUrl> opened;
   struct Install {
     QUrl url;
@@ -115,6 +117,32 @@ TEST_F(UpdateCheckTest, UserCheckOffersTheUpdateWithItsNotes) {
   check->offerAvailable();
   EXPECT_EQ(installs.size(), 1u);
   EXPECT_EQ(opened.size(), 1u);
+}
+
+// A copy that cannot replace itself (a distribution's package, a copy that was never
+// installed) says so in the offer and offers only the download page: nothing promises
+// an install that would end in "Can't update here".
+TEST_F(UpdateCheckTest, ACopyThatCannotUpdateItselfOffersTheDownloadPage) {
+  server.serve("/appcast.json", {200, newerManifest, "application/json"});
+  auto check = make(feed());
+  canInstall = false;
+  answer = Alert::firstButton;
+  ASSERT_TRUE(run(*check, true));
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].messageText, QStringLiteral("Update available: Oskavel 1.2"));
+  EXPECT_EQ(alerts[0].informativeText,
+            QStringLiteral("You have 1.0. ") + QString::fromUtf8(UpdateCheck::cannotInstallText));
+  EXPECT_EQ(alerts[0].buttons,
+            (QStringList{QStringLiteral("Open Download Page"), QStringLiteral("Later")}));
+  EXPECT_EQ(alerts[0].titles()[alerts[0].escapeIndex()], QStringLiteral("Later"));
+  EXPECT_TRUE(installs.empty());
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://127.0.0.1/oskavel-1.2.zip")));
+
+  answer = Alert::secondButton;  // "Later"
+  check->offerAvailable();
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(installs.empty());
 }
 
 TEST_F(UpdateCheckTest, UserCheckOnTheLatestVersionSaysSoWithItsNotes) {

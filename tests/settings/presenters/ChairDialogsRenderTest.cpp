@@ -104,7 +104,9 @@ TEST_P(ChairDialogsRender, RenameAndForgetAskFirst) {
   chairs.renameChair("0A1B2C3D-4E5F6071-8293A4B5");
   drawNextAlert(QStringLiteral("forget"), [](QMessageBox& box) {
     EXPECT_EQ(box.text(), QStringLiteral("Forget \u201COffice\u201D?"));
-    EXPECT_EQ(box.defaultButton()->text(), QStringLiteral("Forget"));
+    EXPECT_EQ(box.defaultButton()->text(), QStringLiteral("Cancel"))
+        << "Return never forgets: forgetting takes a deliberate press";
+    EXPECT_EQ(box.escapeButton()->text(), QStringLiteral("Cancel"));
   });
   chairs.forgetChair("0A1B2C3D-4E5F6071-8293A4B5");
   EXPECT_EQ(drawn, 2);

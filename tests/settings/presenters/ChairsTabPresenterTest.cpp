@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "settings/ChairsTab.h"
 #include "settings/SettingsWindow.h"
@@ -156,6 +157,67 @@ TEST_F(ChairsTabTest, ImportKeysFromTheMenuOrTheTabOpensTheDialog) {
   app->settingsPresenter()->chairsTab().importButton().click();
   EXPECT_EQ(buttons.size(), 2u);
   EXPECT_TRUE(chair().calls.empty()) << "Cancel imports nothing";
+}
+
+// Where no key server is set up, nothing promises one: the tab's note, the forget
+// alert, the import dialog and the welcome say how keys come in, and no button or
+// menu item offers to get them.
+TEST_F(ChairsTabTest, WithoutAKeyServerTheTextsSayHowKeysComeIn) {
+  struct Case {
+    const char* name;
+    std::string host;
+    const char* note;
+    const char* forget;
+    const char* import;   // a part of the import dialog's text
+    const char* welcome;  // a part of the welcome's text
+  };
+  const Case cases[] = {
+      {"with a key server", "keys.example.org",
+       "Each Oskavel gets its keys from the internet the first time it's plugged in. If that "
+       "doesn't work, import them.",
+       "This removes its keys from this computer. The next time it's plugged in, Oskavel gets "
+       "them again from the internet (or you can import them).",
+       "normally gets them from keys.example.org by itself", "it just needs the internet once"},
+      {"without one", "",
+       "Each Oskavel needs its own two keys: ask Varnel for the keys for its serial number, then "
+       "import them.",
+       "This removes its keys from this computer. To use it again, import its keys once more.",
+       "Each Oskavel has its own two keys: ask Varnel",
+       "ask Varnel for the keys for its serial number, then choose Import Keys\u2026"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (app) {
+      app->applicationWillTerminate();
+      app.reset();
+    }
+    alerts.clear();
+    informative.clear();
+    keyServerHost = c.host;
+    ChairsTab& tab = open();
+    EXPECT_EQ(tab.keysNoteLabel().text().toStdString(), c.note);
+
+    answer = [](const Alert&) { return Alert::secondButton; };
+    tab.forgetButton(spare)->click();
+    EXPECT_EQ(informative.back(), c.forget);
+    tab.importButton().click();
+    EXPECT_EQ(alerts.back(), "Import Oskavel Keys");
+    EXPECT_NE(informative.back().find(c.import), std::string::npos) << informative.back();
+    app->showWelcome();
+    EXPECT_EQ(alerts.back(), "Oskavel is running");
+    EXPECT_NE(informative.back().find(c.welcome), std::string::npos) << informative.back();
+
+    chair().chairStatus = ChairStatus::Kind::needsKeys;
+    controller->chair.status = MenuSnapshot::Status::needsKeys;
+    app->timerFired();
+    const bool server = !c.host.empty();
+    EXPECT_EQ(tab.getKeysButton().isVisibleTo(&tab), server);
+    const auto items = StatusMenu::build(app->menuSnapshot());
+    const bool offered = std::any_of(items.begin(), items.end(), [](const MenuItem& entry) {
+      return entry.title == "Get Keys Automatically";
+    });
+    EXPECT_EQ(offered, server);
+  }
 }
 
 }  // namespace

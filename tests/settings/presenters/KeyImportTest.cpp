@@ -81,7 +81,7 @@ class KeyImportTest : public ::testing::Test {
     return KeyStore(data).keys(serial).has_value();  // read back from the files
   }
   std::string verifiedText() {
-    return "\u2705 Keys for " + controller->label(ControllerRig::chairSerial()) +
+    return "Keys for " + controller->label(ControllerRig::chairSerial()) +
            " saved and verified. You're all set.";
   }
 
@@ -111,7 +111,7 @@ TEST_F(KeyImportTest, KeysThatDoNotFitTheChairAreNotSaved) {
                    ControllerRig::chairSerial()));
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].second,
-            "\u274C These keys don't match the connected Oskavel. Nothing was saved. Check that "
+            "These keys don't match the connected Oskavel. Nothing was saved. Check that "
             "you copied the keys listed under this Oskavel's serial number.");
   EXPECT_FALSE(saved(ControllerRig::chairSerial()));
   EXPECT_EQ(controller->status().kind, Kind::needsKeys);

@@ -59,6 +59,7 @@ struct SettingsAppFixture {
     environment.savedNetworks = &savedNetworks;
     environment.macNetwork = &macNetwork;
     environment.chooseKeyFile = [this] { return keyFile; };
+    environment.keyServerHost = [this] { return keyServerHost; };
     app = std::make_unique<AppDelegate>(environment);
     app->applicationDidFinishLaunching();
   }
@@ -93,6 +94,8 @@ struct SettingsAppFixture {
   std::optional<MacNetwork::Interface> preferred = MacNetwork::Interface{"wlan0", "192.168.1.5"};
   MacNetwork macNetwork{wifiInfo, [this] { return preferred; }};
   std::optional<QString> keyFile;
+  // The key server the chairs' keys come from; empty: none is set up.
+  std::string keyServerHost = "keys.example.org";
   std::unique_ptr<AppDelegate> app;
 };
 

@@ -189,8 +189,12 @@ TEST_F(SettingsWindowTest, GeneralSwitchesGoThroughTheirOwners) {
   EXPECT_FALSE(general.toggle(GeneralTab::showInDock).isChecked());
   EXPECT_TRUE(general.toggle(GeneralTab::reminders).isChecked());
   EXPECT_TRUE(general.toggle(GeneralTab::shareUsage).isChecked());
-  EXPECT_TRUE(general.allowNotificationsButton().isVisibleTo(&general))
-      << "reminders on while notifications are denied";
+  EXPECT_TRUE(general.noNotificationsNote().isVisibleTo(&general))
+      << "reminders on while no notification service runs";
+
+  const QWidget& share = general.toggle(GeneralTab::shareUsage);
+  const int shareBelowTheButton = share.mapTo(&general, QPoint()).y();
+  const QSize size = settings.window().size();
 
   general.toggle(GeneralTab::showInDock).click();
   EXPECT_TRUE(stored().boolValue("showInDock"));
@@ -200,8 +204,11 @@ TEST_F(SettingsWindowTest, GeneralSwitchesGoThroughTheirOwners) {
   EXPECT_TRUE(stored().has("reminders"));
   EXPECT_FALSE(stored().boolValue("reminders"));
   EXPECT_FALSE(usage->remindersOn());
-  EXPECT_FALSE(general.allowNotificationsButton().isVisibleTo(&general))
+  EXPECT_FALSE(general.noNotificationsNote().isVisibleTo(&general))
       << "no longer blocked, at the same refresh";
+  EXPECT_LT(share.mapTo(&general, QPoint()).y(), shareBelowTheButton)
+      << "the tab closes up where the button was";
+  EXPECT_EQ(settings.window().size(), size);
 
   general.toggle(GeneralTab::shareUsage).click();
   EXPECT_FALSE(stored().boolValue("shareUsage"));
@@ -210,6 +217,16 @@ TEST_F(SettingsWindowTest, GeneralSwitchesGoThroughTheirOwners) {
   EXPECT_FALSE(general.checkForUpdatesButton().isVisibleTo(&general)) << "no updater built in yet";
   EXPECT_TRUE(general.notesLabel().text().startsWith(QStringLiteral("\u2022  ")))
       << "the shipped notes of this version";
+}
+
+TEST_F(SettingsWindowTest, TheWindowKeepsOneSizeOnEveryTab) {
+  launch();
+  SettingsWindow& window = openFromMenu().window();
+  const QSize size = window.size();
+  for (const QString& title : window.tabTitles()) {
+    window.selectTab(title);
+    EXPECT_EQ(window.size(), size) << title.toStdString();
+  }
 }
 
 TEST_F(SettingsWindowTest, TheUpdateButtonShowsWithAFeedAndAsksIt) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "settings/SettingsPage.h"
 #include "settings/SettingsWindow.h"
 #include "settings/WifiTab.h"
 #include "settings/presenters/SettingsAppFixture.h"
@@ -95,7 +96,8 @@ TEST_F(WifiTabTest, ASetUpThatWorksStoresTheHostAndSavesThePasswordOnce) {
   EXPECT_EQ(savedNetworks.password("Home"), "hunter22 ");
   EXPECT_EQ(tab.resultLabel().text(),
             QStringLiteral("\u2713 Wi-Fi is set up. Unplug the cable to use it."));
-  EXPECT_EQ(tab.setUpButton().text(), QStringLiteral("Set Up Again"));
+  EXPECT_EQ(SettingsPage::withoutMnemonic(tab.setUpButton().text()),
+            QStringLiteral("Set Up Again"));
   EXPECT_EQ(tab.statusLabel().text(), QStringLiteral("Set up \u00B7 on the USB cable now"));
 
   savedNetworks.save("changed since", "Home");
@@ -122,11 +124,17 @@ TEST_F(WifiTabTest, AFailedSetUpForgetsItsPassword) {
 
 TEST_F(WifiTabTest, TurningOffWithoutTheCableWaitsForIt) {
   WifiTab& tab = open();
-  defaults->set("wifiHost", std::string("192.168.1.5"));
+  // A set-up that worked, then the cable comes out.
+  chair().wifiState = WifiSetupState::done("192.168.1.5");
+  app->timerFired();
+  EXPECT_EQ(stored().stringValue("wifiHost"), "192.168.1.5");
+  EXPECT_EQ(tab.resultLabel().text(),
+            QStringLiteral("\u2713 Wi-Fi is set up. Unplug the cable to use it."));
   chair().canSetUp = false;
   chair().chairStatus = ChairStatus::Kind::searching;
   app->refreshSettings();
   tab.offButton().click();
+  EXPECT_FALSE(shows(tab.resultLabel())) << "the set-up's result is over";
   EXPECT_FALSE(stored().has("wifiHost"));
   EXPECT_TRUE(stored().boolValue("wifiOff"));
   EXPECT_TRUE(stored().boolValue("wifiOffPending"));
@@ -139,6 +147,7 @@ TEST_F(WifiTabTest, TurningOffWithoutTheCableWaitsForIt) {
 
   app->timerFired();
   EXPECT_TRUE(chair().calls.empty()) << "still no cable";
+  EXPECT_FALSE(shows(tab.resultLabel()));
   chair().canSetUp = true;
   app->timerFired();
   EXPECT_EQ(chair().calls, std::vector<std::string>{"turnOffWifi"});
@@ -179,9 +188,13 @@ TEST_F(WifiTabTest, CopyDetailsCopiesTheTranscriptForAMoment) {
   ASSERT_TRUE(shows(tab.copyButton()));
   tab.copyButton().click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(chair().transcript));
-  EXPECT_EQ(tab.copyButton().text(), QStringLiteral("Copied"));
-  ASSERT_TRUE(spinUntil([&] { return tab.copyButton().text() == QStringLiteral("Copy Details"); },
-                        WifiTabPresenter::copiedMilliseconds + 3000));
+  EXPECT_EQ(SettingsPage::withoutMnemonic(tab.copyButton().text()), QStringLiteral("Copied"));
+  ASSERT_TRUE(spinUntil(
+      [&] {
+        return SettingsPage::withoutMnemonic(tab.copyButton().text()) ==
+               QStringLiteral("Copy Details");
+      },
+      WifiTabPresenter::copiedMilliseconds + 3000));
 }
 
 TEST_F(WifiTabTest, TheMenuWarnsWhenThisComputersAddressChanged) {
@@ -200,7 +213,8 @@ TEST_F(WifiTabTest, TheMenuWarnsWhenThisComputersAddressChanged) {
   EXPECT_EQ(settings.wifiTab().statusLabel().text(), QStringLiteral("\u26A0\uFE0F Set up again"));
   EXPECT_EQ(settings.wifiTab().detailLabel().text(),
             QStringLiteral("This computer's address changed (192.168.1.5 \u2192 192.168.1.9)."));
-  EXPECT_EQ(settings.wifiTab().setUpButton().text(), QStringLiteral("Set Up Again"));
+  EXPECT_EQ(SettingsPage::withoutMnemonic(settings.wifiTab().setUpButton().text()),
+            QStringLiteral("Set Up Again"));
 
   preferred = MacNetwork::Interface{"wlan0", "192.168.1.5"};
   items = StatusMenu::build(app->menuSnapshot());
