@@ -192,7 +192,7 @@ std::optional<QString> KeyImportFlow::askForText() {
     case FileText::Kind::notText:
       return std::nullopt;
     case FileText::Kind::notAFile:
-      tell(QStringLiteral("This isn't a key file"),
+      tell(Alert::Style::critical, QStringLiteral("This isn't a key file"),
            QStringLiteral("\u201C%1\u201D isn't a regular file (a pipe, a device or a folder). "
                           "Choose the file that holds Oskavel's keys.")
                .arg(name));
