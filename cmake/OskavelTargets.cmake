@@ -83,7 +83,9 @@ function(oskavel_test name)
   else()
     set(main GTest::gtest_main)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  # Every test program runs in a home and environment of its own (see the file).
+  add_executable(${name} ${ARG_SOURCES}
+    ${PROJECT_SOURCE_DIR}/tests/support/common/IsolatedEnvironment.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE oskavel_options ${ARG_LIBS} GTest::gmock ${main})
   set(lock)

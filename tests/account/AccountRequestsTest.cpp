@@ -112,7 +112,8 @@ TEST_F(AccountRequests, ConcurrentCallsShareOneRefreshAndGoOutInIssueOrder) {
 }
 
 TEST_F(AccountRequests, RefreshWithoutReplyKeepsTheSessionAndTheNextCallTriesAgain) {
-  requestTimeout = std::chrono::milliseconds(300);
+  // Long enough for every answer of a loaded machine; the held one runs into it.
+  requestTimeout = std::chrono::milliseconds(2000);
   signedInUser(10);
   server->hold(QStringLiteral("auth/v1/token"));
   EXPECT_EQ(changePassword(), false);

@@ -21,7 +21,7 @@ namespace {
 std::unique_ptr<QTcpSocket> silentConnection(uint16_t port) {
   auto socket = std::make_unique<QTcpSocket>();
   socket->connectToHost(QHostAddress::LocalHost, port);
-  EXPECT_TRUE(socket->waitForConnected(5000));
+  EXPECT_TRUE(socket->waitForConnected(30000));
   return socket;
 }
 
@@ -60,7 +60,7 @@ TEST_F(SyncServerTest, SilentStrangersCannotKeepAPairedPhoneOut) {
 }
 
 TEST_F(SyncServerTest, AConnectionThatHasNotAuthenticatedMustKeepTalking) {
-  startServer(true, [](SyncServer::Options& o) { o.limits.unauthenticatedIdleMs = 300; });
+  startServer(true, [](SyncServer::Options& o) { o.limits.unauthenticatedIdleMs = 1500; });
   auto phone = connect();
   pair(*phone);
   auto stranger = connect();

@@ -562,7 +562,7 @@ TEST_F(AppDelegateTest, AnUpdateTheCheckFoundIsOfferedFromTheMenu) {
   };
   EXPECT_FALSE(offered());
   check.check(false);
-  ASSERT_TRUE(spinUntil([&] { return offered(); }, 15000));
+  ASSERT_TRUE(spinUntil([&] { return offered(); }));
   EXPECT_TRUE(alerts.empty()) << "a silent check shows nothing";
 
   app->perform(MenuAction::installAvailableUpdate);
@@ -571,7 +571,7 @@ TEST_F(AppDelegateTest, AnUpdateTheCheckFoundIsOfferedFromTheMenu) {
   // The General tab's button asks the feed again and answers in an alert.
   const int requests = feed.requests("/appcast.json");
   app->checkForUpdates();
-  ASSERT_TRUE(spinUntil([&] { return alerts.size() == 2; }, 15000));
+  ASSERT_TRUE(spinUntil([&] { return alerts.size() == 2; }));
   EXPECT_EQ(feed.requests("/appcast.json"), requests + 1);
   EXPECT_EQ(alerts[1], "Update available: Oskavel 9.0");
 }

@@ -76,7 +76,7 @@ bool holdsSigterm(qint64 pid) {
 
 TEST_F(AppRun, ASigtermWhileStartingUpStillEndsInTheNormalShutdown) {
   auto app = launch();
-  ASSERT_TRUE(spinUntil([&] { return holdsSigterm(app->processId()); }, 10000))
+  ASSERT_TRUE(spinUntil([&] { return holdsSigterm(app->processId()); }))
       << "the termination signals are held from the start";
   EXPECT_TRUE(terminate(*app)) << "exits with 0, not killed by the signal";
   EXPECT_TRUE(std::filesystem::exists(dataDir() / "usage.json")) << "the shutdown saved";
@@ -142,7 +142,7 @@ TEST_F(AppRun, DemoRunsAnswersTheGameBridgeAndQuitsCleanlyOnSigterm) {
   EXPECT_EQ(app->state(), QProcess::Running);
 
   // The launch is recorded a few seconds after start, with the marker in place.
-  ASSERT_TRUE(spinUntil([&] { return usageFile().contains("days"); }, 20000));
+  ASSERT_TRUE(spinUntil([&] { return usageFile().contains("days"); }));
   EXPECT_TRUE(std::filesystem::exists(dataDir() / "running"));
 
   ASSERT_TRUE(terminate(*app));
@@ -162,8 +162,8 @@ TEST_F(AppRun, DemoRunsAnswersTheGameBridgeAndQuitsCleanlyOnSigterm) {
 
   // A run ended by SIGTERM is not a crash for the next one.
   auto next = launch();
-  ASSERT_TRUE(spinUntil(
-      [&] { return usageFile()["days"].begin().value()["launches"]["manual"] == 2; }, 20000));
+  ASSERT_TRUE(
+      spinUntil([&] { return usageFile()["days"].begin().value()["launches"]["manual"] == 2; }));
   ASSERT_TRUE(terminate(*next));
   EXPECT_FALSE(usageFile()["days"].begin().value()["crashed"].get<bool>());
 }

@@ -42,8 +42,8 @@ TEST_F(ControllerAppChairTest, DemoRunsWithItsStepNamedAndItsUsageDrained) {
   int changes = 0;
   appChair.setOnChange([&] { ++changes; });
   appChair.start();
-  ASSERT_TRUE(spinUntil([&] { return appChair.snapshot().status == MenuSnapshot::Status::running; },
-                        10000));
+  ASSERT_TRUE(
+      spinUntil([&] { return appChair.snapshot().status == MenuSnapshot::Status::running; }));
   const ChairSnapshot snapshot = appChair.snapshot();
   EXPECT_TRUE(snapshot.isDemo);
   EXPECT_EQ(snapshot.label, "Oskavel");
@@ -51,16 +51,14 @@ TEST_F(ControllerAppChairTest, DemoRunsWithItsStepNamedAndItsUsageDrained) {
   EXPECT_EQ(snapshot.gameClients, 0);
   EXPECT_FALSE(appChair.stepEstimatorID().empty());
 
-  ASSERT_TRUE(spinUntil([&] { return changes > 0; }, 10000)) << "changes reach the appChair";
+  ASSERT_TRUE(spinUntil([&] { return changes > 0; })) << "changes reach the appChair";
   UsageFigures total;
-  ASSERT_TRUE(spinUntil(
-      [&] {
-        const auto figures = appChair.takeUsage();
-        total.live += figures.live;
-        EXPECT_FALSE(figures.serial) << "demo usage carries no serial";
-        return total.live > 0;
-      },
-      10000));
+  ASSERT_TRUE(spinUntil([&] {
+    const auto figures = appChair.takeUsage();
+    total.live += figures.live;
+    EXPECT_FALSE(figures.serial) << "demo usage carries no serial";
+    return total.live > 0;
+  }));
   appChair.stop();
 }
 
@@ -90,13 +88,11 @@ TEST_F(ControllerAppChairTest, AChairHeardOverWifiIsConnectedOnWifi) {
   ChairEmulator chair(ControllerRig::chairOf("plain"));
   ChairUdp udp(o.udpPort);
   appChair.start();
-  ASSERT_TRUE(spinUntil(
-      [&] {
-        chair.advanceTo(seconds());
-        udp.sendRecords(chair.takeRecords());
-        return appChair.snapshot().status == MenuSnapshot::Status::running;
-      },
-      10000));
+  ASSERT_TRUE(spinUntil([&] {
+    chair.advanceTo(seconds());
+    udp.sendRecords(chair.takeRecords());
+    return appChair.snapshot().status == MenuSnapshot::Status::running;
+  }));
   const ChairSnapshot snapshot = appChair.snapshot();
   EXPECT_TRUE(snapshot.onWifi);
   EXPECT_FALSE(snapshot.wifiBusy);

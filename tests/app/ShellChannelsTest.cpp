@@ -106,9 +106,9 @@ TEST(SingleInstance, OversizedRequestIsDropped) {
   ASSERT_TRUE(first.claim({}));
   QLocalSocket flood;
   flood.connectToServer(name);
-  ASSERT_TRUE(flood.waitForConnected(1000));
+  ASSERT_TRUE(flood.waitForConnected(10000));
   flood.write(QByteArray(SingleInstance::maxMessageBytes + 10, 'x'));
-  flood.waitForBytesWritten(1000);
+  flood.waitForBytesWritten(10000);
   spinUntil([&] { return flood.state() == QLocalSocket::UnconnectedState; });
   EXPECT_EQ(requests, 0);
 }

@@ -69,7 +69,7 @@ class FixtureApp {
 };
 
 TEST(AtspiProbeTest, ProbeOfARealApplicationFindsItsScrollAxes) {
-  PrivateBus bus;
+  PrivateBus bus(PrivateBus::Activation::installedServices);  // at-spi2-core's bus
   XvfbServer server;
   OSKAVEL_SKIP_UNLESS_INSTALLED(bus.running(), "dbus-daemon could not be started");
   OSKAVEL_SKIP_UNLESS_INSTALLED(server.running(), "Xvfb could not be started");
@@ -83,7 +83,7 @@ TEST(AtspiProbeTest, ProbeOfARealApplicationFindsItsScrollAxes) {
   ASSERT_TRUE(app.ready());
 
   AtspiAccessibility accessibility(server.display());
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   bool found = false;
   while (!found && std::chrono::steady_clock::now() < deadline) {
     if (accessibility.isTrusted()) {

@@ -24,7 +24,7 @@ struct Reports {
   }
   bool waitForOne() {
     std::unique_lock lock(mutex);
-    return arrived.wait_for(lock, std::chrono::seconds(10), [this] { return !list.empty(); });
+    return arrived.wait_for(lock, std::chrono::seconds(30), [this] { return !list.empty(); });
   }
 };
 

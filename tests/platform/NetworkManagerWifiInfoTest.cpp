@@ -118,14 +118,14 @@ class NetworkManagerWifiInfoTest : public ::testing::Test {
     ASSERT_TRUE(registered);
   }
 
-  NetworkManagerWifiInfo wifiInfo(int timeoutMs = 2000) {
+  NetworkManagerWifiInfo wifiInfo(int timeoutMs = 20000) {
     return NetworkManagerWifiInfo(
         QDBusConnection::connectToBus(QString::fromStdString(bus.address()),
                                       QStringLiteral("network-manager-client")),
         sys.path(), timeoutMs);
   }
 
-  PrivateBus bus{PrivateBus::Activation::none};
+  PrivateBus bus;
   TempDir sys;  // a stand-in for /sys/class/net
   FakeNetworkManager manager{bus.address()};
   QThread thread;

@@ -85,7 +85,7 @@ class PortalMotionPreferenceTest : public ::testing::Test {
     return *motion;
   }
 
-  PrivateBus bus{PrivateBus::Activation::none};
+  PrivateBus bus;
   std::unique_ptr<FakePortal> portal;
   std::unique_ptr<PortalMotionPreference> motion;
   int changes = 0;

@@ -15,7 +15,7 @@ namespace oskavel {
 namespace {
 
 TEST(LogindSleepWatcher, WakesWhenLogindSaysSleepIsOver) {
-  PrivateBus bus(PrivateBus::Activation::none);
+  PrivateBus bus;
   OSKAVEL_SKIP_UNLESS_INSTALLED(bus.running(), "dbus-daemon could not be started");
   const QString address = QString::fromStdString(bus.address());
   QDBusConnection watcherSide = QDBusConnection::connectToBus(address, QStringLiteral("watcher"));

@@ -72,7 +72,7 @@ class TrayHostTest : public ::testing::Test {
   }
 
   XvfbServer xvfb;
-  PrivateBus bus{PrivateBus::Activation::none};
+  PrivateBus bus;
   std::unique_ptr<DesktopTrayHost> host;
   int changes = 0;
 };

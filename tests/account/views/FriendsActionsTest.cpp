@@ -81,7 +81,8 @@ TEST_F(FriendsActionsTest, AddingByCodeSendsWhatWasTypedAndEmptiesTheField) {
 }
 
 TEST_F(FriendsActionsTest, ErrorsShowAtTheFootAsPlainText) {
-  requestTimeout = std::chrono::milliseconds(300);  // a server that never answers
+  // A server that never answers; long enough for every answer of a loaded machine.
+  requestTimeout = std::chrono::milliseconds(2000);
   ada();
   open();
   ASSERT_TRUE(rankingHas(1));

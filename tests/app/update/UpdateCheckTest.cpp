@@ -52,7 +52,7 @@ class UpdateCheckTest : public ::testing::Test {
   bool run(UpdateCheck& check, bool userInitiated) {
     const int before = finished;
     check.check(userInitiated);
-    return spinUntil([&] { return finished > before; }, 15000);
+    return spinUntil([&] { return finished > before; });
   }
 
   LocalHttpsServer server;

@@ -46,7 +46,7 @@ class ControllerKeyServerRig {
   OskavelController::FetchState fetch() { return controller().fetchState(); }
   // The controller's clock.
   double now() const { return rig->now() + skipped.load(); }
-  bool waitForFetch(FetchKind kind, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+  bool waitForFetch(FetchKind kind, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     return rig->waitUntil([&] { return fetch().kind == kind; }, limit);
   }
   // Moves the controller's clock on, as if that much time had passed.

@@ -68,6 +68,8 @@ OskavelControllerOptions ControllerRig::options(
   options.deviceFolder = dir.path();  // where the port's symlink appears
   options.udpPort = udpPort;
   options.gameBridgePort = 0;
+  // The Wi-Fi set-up's logs stay in the rig's folder, never the user's log folder.
+  options.wifiLogFolder = dir.path() / "logs";
   options.demo = false;
   options.clock = [this] { return now(); };
   options.mainQueue = [](std::function<void()> block) { block(); };

@@ -43,7 +43,8 @@ class ControllerRig {
   static const std::string& chairSerial();
 
   // The controller's options on this rig: its serial port (or none), its UDP port, a
-  // free game-bridge port, its clock, main-thread blocks run at once; then `tune`.
+  // free game-bridge port, the Wi-Fi logs in `dir`, its clock, main-thread blocks run at
+  // once; then `tune`.
   OskavelControllerOptions options(const std::function<void(OskavelControllerOptions&)>& tune = {});
   // Builds the controller with those options and starts it.
   void start(const std::function<void(OskavelControllerOptions&)>& tune = {});

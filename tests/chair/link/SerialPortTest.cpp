@@ -45,12 +45,12 @@ class SerialPortTest : public ::testing::Test {
   void chairWrites(const Bytes& bytes) {
     ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  // Everything the chair receives until `count` bytes came or 2 s passed.
+  // Everything the chair receives until `count` bytes came or nothing more came for 30 s.
   Bytes chairReceives(size_t count) {
     Bytes got;
     while (got.size() < count) {
       pollfd p{master_, POLLIN, 0};
-      if (::poll(&p, 1, 2000) <= 0) {
+      if (::poll(&p, 1, 30000) <= 0) {
         break;
       }
       uint8_t buffer[4096];

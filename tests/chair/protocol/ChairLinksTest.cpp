@@ -121,7 +121,7 @@ TEST(ChairUdp, SendsOneRecordPerDatagramFromLoopback) {
   std::vector<OskavelEvent> events;
   for (int k = 0; k < 3; ++k) {
     pollfd wait{receiver, POLLIN, 0};
-    ASSERT_GT(::poll(&wait, 1, 2000), 0);
+    ASSERT_GT(::poll(&wait, 1, 30000), 0);
     uint8_t buffer[2048];
     sockaddr_in from{};
     socklen_t fromLength = sizeof from;

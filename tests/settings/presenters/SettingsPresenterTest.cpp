@@ -247,7 +247,7 @@ TEST_F(SettingsWindowTest, TheUpdateButtonShowsWithAFeedAndAsksIt) {
   GeneralTab& general = openFromMenu().generalTab();
   ASSERT_TRUE(general.checkForUpdatesButton().isVisibleTo(&general));
   general.checkForUpdatesButton().click();
-  EXPECT_TRUE(spinUntil([&] { return !alerts.empty(); }, 15000))
+  EXPECT_TRUE(spinUntil([&] { return !alerts.empty(); }))
       << "the check asks the feed and answers in an alert";
   EXPECT_EQ(feed.requests("/appcast.json"), 1);
   network.stop();

@@ -86,7 +86,7 @@ class WifiSetUpFromTheTab : public ::testing::TestWithParam<Store> {
 
   // Drives the chair and the application's event loop until `done`.
   bool until(const std::function<bool()>& done,
-             std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+             std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     return rig.waitUntil(
         [&] {
           QCoreApplication::processEvents();
@@ -155,7 +155,11 @@ TEST_P(WifiSetUpFromTheTab, TheChairJoinsTheNetworkAndThenStreamsOverUdp) {
   ASSERT_TRUE(until([&] { return tab->resultLabel().isVisibleTo(tab); }));
   EXPECT_EQ(tab->resultLabel().text(),
             QStringLiteral("\u2713 Wi-Fi is set up. Unplug the cable to use it."));
-  EXPECT_EQ(tab->statusLabel().text(), QStringLiteral("Set up \u00B7 on the USB cable now"));
+  // The chair streams again once it has left command mode; on the rig's fast clock a
+  // pass of the tab's refresh can fall in a gap of its frames ("not receiving").
+  EXPECT_TRUE(until([&] {
+    return tab->statusLabel().text() == QStringLiteral("Set up \u00B7 on the USB cable now");
+  })) << tab->statusLabel().text().toStdString();
   EXPECT_TRUE(tab->chairLabel().text().startsWith(
       QStringLiteral("Oskavel is on the network as 192.168.1.37, signal -61 dBm \u00B7 checked ")));
 

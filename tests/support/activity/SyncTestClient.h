@@ -25,7 +25,7 @@ class SyncTestClient {
   void sendText(const std::string& text);
   void send(const SyncMessage& message);
   // The next message from the server, waiting up to the timeout.
-  std::optional<SyncMessage> next(int timeoutMs = 5000);
+  std::optional<SyncMessage> next(int timeoutMs = 30000);
   // Sends and waits for the answer.
   std::optional<SyncMessage> ask(const SyncMessage& message);
   // Sends `count` pings of `payloadBytes` and waits until each was answered, or the

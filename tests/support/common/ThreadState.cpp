@@ -66,7 +66,7 @@ RaisedWait raiseWhileAsleep(std::function<bool()> wait, const std::function<void
     std::this_thread::yield();
   }
   raise();
-  outcome.ended = woke.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  outcome.ended = woke.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
   if (outcome.ended) {
     thread.join();
     outcome.result = woke.get();

@@ -12,12 +12,13 @@ namespace oskavel {
 // goes. `running()` is false when no bus could be started; tests then skip.
 class PrivateBus {
  public:
-  // What the bus may start on demand: the services installed on this machine, as a
-  // desktop session bus does, or none at all, so that only what the test starts is
-  // there (a test of "no secret service" must not wake the installed keyring).
-  enum class Activation { installedServices, none };
+  // What the bus may start on demand: nothing, so that only what the test starts is
+  // there whatever this machine has installed (a test of "no notification service" must
+  // not wake an installed one), or the services installed on this machine, as a desktop
+  // session bus does, for a test of one that scripts/install-deps installs.
+  enum class Activation { none, installedServices };
 
-  explicit PrivateBus(Activation activation = Activation::installedServices)
+  explicit PrivateBus(Activation activation = Activation::none)
       : daemon_(AnnouncedChild::start({"dbus-daemon", configuration(activation), "--nofork",
                                        "--nopidfile", "--print-address=3"})) {}
   ~PrivateBus() { daemon_.stop(); }

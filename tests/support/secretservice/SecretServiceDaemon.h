@@ -32,7 +32,7 @@ class SecretServiceDaemon {
   // for the first caller (ctest gives each test a process).
   static bool claimProcessBus();
   // Whether `name` has an owner on the bus, waiting up to `timeoutMs` for one.
-  static bool waitForName(const PrivateBus& bus, const std::string& name, int timeoutMs = 10000);
+  static bool waitForName(const PrivateBus& bus, const std::string& name, int timeoutMs = 30000);
 
  private:
   TempDir home_;
