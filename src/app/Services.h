@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QStringList>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/AppServices.h"
 #include "app/LinuxBackends.h"
+#include "app/update/Relaunch.h"
 #include "chair/keyserver/MacInfo.h"
 #include "engine/core/Engine.h"
 
@@ -41,6 +44,10 @@ class Services final : public AppServices {
   struct Options {
     bool demo = false;     // the built-in demo instead of a chair
     bool atLogin = false;  // started by the autostart entry ("--login")
+    // The command line an updated copy is started with (AppArguments::options).
+    QStringList relaunchOptions;
+    // Why this copy was put back and started again instead of an update's.
+    std::optional<Relaunch::Failure> failedUpdate;
   };
 
   explicit Services(Options options);
@@ -49,6 +56,8 @@ class Services final : public AppServices {
   Services& operator=(const Services&) = delete;
 
   AppDelegate& delegate() { return *delegate_; }
+  // Once the event loop runs: what start-up has to tell (an update that did not start).
+  void afterLaunch();
   // After the event loop: the delegate's shutdown, then the network thread stops.
   void shutDown();
 
@@ -67,7 +76,7 @@ class Services final : public AppServices {
   void makeNetworkFacts();
   void makeChair(bool demo);
   void makeSimulator();
-  void makeUpdater();
+  void makeUpdater(const QStringList& relaunchOptions);
   void makeDelegate();
   AppEnvironment delegateEnvironment();
   std::unique_ptr<StatusItem> makeStatusItem();
@@ -104,6 +113,7 @@ class Services final : public AppServices {
   std::vector<std::unique_ptr<SleepWatcher>> sleepWatchers_;
   std::unique_ptr<UpdateSchedule> updateSchedule_;
   std::unique_ptr<AppDelegate> delegate_;
+  std::optional<Relaunch::Failure> failedUpdate_;
 };
 
 }  // namespace oskavel

@@ -39,15 +39,27 @@ void slowStartForTests() {
   }
 }
 
-int runApplication(SingleInstance& instance, bool demo, bool atLogin) {
+int runApplication(SingleInstance& instance, const AppArguments& arguments, bool demo,
+                   std::optional<Relaunch::Failure> failedUpdate) {
   slowStartForTests();
-  Services services({.demo = demo, .atLogin = atLogin});
+  Services services({.demo = demo,
+                     .atLogin = arguments.login,
+                     .relaunchOptions = arguments.options,
+                     .failedUpdate = std::move(failedUpdate)});
   AppDelegate& delegate = services.delegate();
   SignalPipe signalPipe([](int) { QCoreApplication::quit(); });
 
   delegate.applicationDidFinishLaunching();
   // Only a started delegate takes requests; those handed over earlier waited.
   instance.serve([&delegate](const QStringList& request) { delegate.handleRequest(request); });
+  QTimer::singleShot(0, &delegate, [&services] { services.afterLaunch(); });
+  // What this launch was started with (an oskavel:// link) is handled as if a later
+  // launch had handed it over.
+  if (!arguments.addresses.isEmpty()) {
+    QTimer::singleShot(0, &delegate, [&delegate, addresses = arguments.addresses] {
+      delegate.handleRequest(addresses);
+    });
+  }
   if (std::getenv("OSKAVEL_STARTUP_TRACE")) {
     // For the start-up measurement: the status item holds its first icon once the
     // event loop runs.
@@ -83,7 +95,8 @@ QStringList commandLine(int argc, char** argv) {
   return arguments;
 }
 
-int runWithDisplay(const AppArguments& arguments, int argc, char** argv) {
+int runWithDisplay(const AppArguments& arguments, int argc, char** argv,
+                   std::optional<Relaunch::Failure> failedUpdate) {
   QApplication app(argc, argv);
   // Every service's lines through its category, so QT_LOGGING_RULES can switch them.
   LogCategories::routeCoreLog();
@@ -97,7 +110,7 @@ int runWithDisplay(const AppArguments& arguments, int argc, char** argv) {
     return 0;
   }
   const bool demo = arguments.demo || AppArguments::demoFromEnvironment(std::getenv("VARNEL_DEMO"));
-  return runApplication(instance, demo, arguments.login);
+  return runApplication(instance, arguments, demo, std::move(failedUpdate));
 }
 
 }  // namespace
@@ -109,6 +122,8 @@ int main(int argc, char** argv) {
   }
   // Before anything else: a SIGTERM during start-up still ends in the normal shutdown.
   SignalPipe::holdTerminationSignals();
+  // Read once and cleared, so nothing this process starts inherits it.
+  auto failedUpdate = Relaunch::takeFailure();
   const AppArguments arguments = AppArguments::parse(commandLine(argc, argv));
   if (auto status = answerWithoutRunning(arguments)) {
     return *status;
@@ -121,9 +136,8 @@ int main(int argc, char** argv) {
   // Peers on the network may hold many connections for a while; the saves still need
   // descriptors of their own.
   DescriptorLimit::raiseToHard();
-  const int result = runWithDisplay(arguments, argc, argv);
+  const int result = runWithDisplay(arguments, argc, argv, std::move(failedUpdate));
   // After an update, once every object is gone (the logs saved, the single-instance
-  // socket closed): the new copy in this process's place.
-  Relaunch::execIfRequested();
-  return result;
+  // socket closed): the new copy in this process's place, or the old one again.
+  return Relaunch::execIfRequested() ? result : 1;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/SaturatingCast.h"
+
 namespace oskavel {
 
 const char* const ChairsTabTexts::title = "Oskavels";
@@ -67,7 +69,7 @@ std::string ChairsTabTexts::autoRecenterLine(bool running, const std::optional<S
   if (!check) {
     return "Auto-recenter: waiting for the first check";
   }
-  const auto seconds = static_cast<long long>(std::max(0.0, check->secondsAgo));
+  const auto seconds = saturatingCast<long long>(std::max(0.0, check->secondsAgo));
   const std::string age =
       seconds > 59 ? std::to_string(seconds / 60) + " min ago" : std::to_string(seconds) + "s ago";
   std::string result;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/SaturatingCast.h"
 #include "engine/core/Settings.h"
 #include "settings/EdgePadPainter.h"
 #include "settings/ViewFlip.h"
@@ -289,7 +290,10 @@ double EdgePad::focusedHandleMaximum() const {
 
 void EdgePad::setFocusedHandleValue(double shownDegrees) {
   const Side side = focused_.value_or(Side::forward);
-  const int steps = static_cast<int>(std::round(shownDegrees - focusedHandleValue()));
+  // Far past any handle's range; the bound keeps the negation below in range too.
+  constexpr double maxSteps = 1e6;
+  const int steps = saturatingCast<int>(
+      std::clamp(std::round(shownDegrees - focusedHandleValue()), -maxSteps, maxSteps));
   // The handles below and left of the centre grow the other way.
   const bool negative = side == Side::back || side == Side::left || side == Side::accBack ||
                         side == Side::accLeft || side == Side::stopBack || side == Side::stopLeft;

@@ -35,6 +35,8 @@ GeneralTab::GeneralTab(const QString& version, const QString& notes, QWidget* pa
       this);
 
   notes_ = new QLabel(notes.isEmpty() ? QString::fromUtf8(noNotes) : notes, this);
+  // Notes come from a file: shown as written, never as markup.
+  notes_->setTextFormat(Qt::PlainText);
   notes_->setWordWrap(true);
   notes_->setFixedWidth(SettingsPage::textWidth);
   notes_->setFont(SettingsLook::smallFont(notes_->font()));

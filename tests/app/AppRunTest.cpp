@@ -168,5 +168,24 @@ TEST_F(AppRun, DemoRunsAnswersTheGameBridgeAndQuitsCleanlyOnSigterm) {
   EXPECT_FALSE(usageFile()["days"].begin().value()["crashed"].get<bool>());
 }
 
+TEST_F(AppRun, ALinkThatStartsOskavelIsHandedToIt) {
+  QProcess app;
+  QProcessEnvironment env = environment();
+  env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("oskavel.app.debug=true"));
+  app.setProcessEnvironment(env);
+  app.setStandardOutputFile(QProcess::nullDevice());
+  QString log;
+  QObject::connect(&app, &QProcess::readyReadStandardError,
+                   [&] { log += QString::fromLocal8Bit(app.readAllStandardError()); });
+  // As the browser starts it after a sign-in when no Oskavel runs.
+  app.start(QStringLiteral(OSKAVEL_BINARY),
+            {QStringLiteral("--demo"), QStringLiteral("oskavel://auth-callback?code=abc")});
+  ASSERT_TRUE(app.waitForStarted(10000));
+  EXPECT_TRUE(spinUntil(
+      [&] { return log.contains(QStringLiteral("handed over a sign-in redirect")); }, 30000))
+      << log.toStdString();
+  EXPECT_TRUE(terminate(app));
+}
+
 }  // namespace
 }  // namespace oskavel

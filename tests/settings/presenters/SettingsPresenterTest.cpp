@@ -217,6 +217,7 @@ TEST_F(SettingsWindowTest, GeneralSwitchesGoThroughTheirOwners) {
   EXPECT_FALSE(general.checkForUpdatesButton().isVisibleTo(&general)) << "no updater built in yet";
   EXPECT_TRUE(general.notesLabel().text().startsWith(QStringLiteral("\u2022  ")))
       << "the shipped notes of this version";
+  EXPECT_EQ(general.notesLabel().textFormat(), Qt::PlainText);
 }
 
 TEST_F(SettingsWindowTest, TheWindowKeepsOneSizeOnEveryTab) {
