@@ -131,18 +131,7 @@ void UpdateInstaller::install(const QUrl& url, const QString& version, const QSt
   }
   running_ = true;
   stop_ = std::make_shared<std::atomic<bool>>(false);
-  if (env_.showProgress) {
-    progress_ = env_.showProgress();
-  }
-  if (progress_) {
-    progress_->setStep(QStringLiteral("Downloading Oskavel %1…").arg(version));
-    progress_->onCancel = [this] {
-      *stop_ = true;
-      if (transfer_) {
-        transfer_->cancel();
-      }
-    };
-  }
+  showProgress(version);
 
   UpdateDownload::Options options = env_.download;
   // Every hop of the archive's download keeps to https, as its first address does.
@@ -181,6 +170,23 @@ void UpdateInstaller::install(const QUrl& url, const QString& version, const QSt
           });
         }
       });
+}
+
+void UpdateInstaller::showProgress(const QString& version) {
+  if (env_.showProgress) {
+    progress_ = env_.showProgress();
+  }
+  if (!progress_) {
+    return;
+  }
+  progress_->setStep(QStringLiteral("Downloading Oskavel %1…").arg(version));
+  // Honoured until the new copy goes in place.
+  progress_->onCancel = [this] {
+    *stop_ = true;
+    if (transfer_) {
+      transfer_->cancel();
+    }
+  };
 }
 
 void UpdateInstaller::received(qint64 bytes, qint64 total) {

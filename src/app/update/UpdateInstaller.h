@@ -94,6 +94,7 @@ class UpdateInstaller : public QObject {
   std::optional<std::filesystem::path> folder() const;
   static Outcome place(const UpdateDownload::Result& download, const Job& job);
   static Outcome unpackAndSwap(const QByteArray& zip, const Job& job);
+  void showProgress(const QString& version);
   void received(qint64 bytes, qint64 total);
   void finish(const Outcome& outcome);
   void fail(const QString& title, const QString& text);

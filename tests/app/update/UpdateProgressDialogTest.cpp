@@ -10,6 +10,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+#include "settings/SettingsLooks.h"
 #include "support/qt/QtPrinters.h"
 #include "support/qt/SpinUntil.h"
 
@@ -38,14 +39,20 @@ TEST(UpdateProgressDialog, ShowsTheStepTheAmountAndOffersCancel) {
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->maximum(), 30 * 1024);
   EXPECT_EQ(bar->value(), 12 * 1024);
-  dialog.grab().save(QStringLiteral(OSKAVEL_PNG_DIR "/update-progress-downloading.png"));
+  // In both appearances, as a screen of scale 2 shows it.
+  for (const test::Look& look : test::looks) {
+    dialog.setPalette(look.palette());
+    test::renderWidget(dialog, 2).save(QStringLiteral(OSKAVEL_PNG_DIR "/update-progress-%1.png")
+                                           .arg(QString::fromLatin1(look.name)));
+  }
 
   // Without a size the bar runs busy; the next step starts without an amount.
   progress.setReceived(5000, -1);
   EXPECT_EQ(bar->maximum(), 0);
   progress.setStep(QStringLiteral("Installing Oskavel 2.0…"));
   EXPECT_EQ(label->text(), QStringLiteral("Installing Oskavel 2.0…"));
-  dialog.grab().save(QStringLiteral(OSKAVEL_PNG_DIR "/update-progress-installing.png"));
+  test::renderWidget(dialog, 2).save(
+      QStringLiteral(OSKAVEL_PNG_DIR "/update-progress-installing.png"));
 
   // Cancel and Escape both ask to stop.
   auto* cancel = dialog.findChild<QPushButton*>();
