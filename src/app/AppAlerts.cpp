@@ -104,4 +104,15 @@ Alert AppAlerts::historyKeptAside(const std::filesystem::path& path) {
   return alert;
 }
 
+Alert AppAlerts::quitWithoutTray() {
+  Alert alert;
+  alert.messageText = QStringLiteral("Quit Oskavel?");
+  alert.informativeText = QStringLiteral(
+      "No system tray was found, so this window holds Oskavel's menu. Without it Oskavel "
+      "can't keep running: your chair stops scrolling until you start Oskavel again.");
+  alert.buttons = {QStringLiteral("Quit"), QStringLiteral("Cancel")};
+  alert.style = Alert::Style::question;
+  return alert;
+}
+
 }  // namespace oskavel

@@ -20,6 +20,8 @@ struct AppAlerts {
   static Alert accessibility(const std::string& problem);
   // Why reminders cannot be shown: no notification service in this session.
   static Alert notifications();
+  // Closing the window that stands in for the system tray: quit, or keep it.
+  static Alert quitWithoutTray();
   // A history file that could not be read was set aside, as `path`.
   static Alert historyKeptAside(const std::filesystem::path& path);
 };

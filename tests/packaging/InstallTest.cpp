@@ -125,6 +125,12 @@ TEST_F(Install, LaysOutAnApplicationFolderAndWhatTheDesktopExpects) {
         QString::fromStdString(icons / name / "apps" / (std::string(appID) + ".png")));
     EXPECT_EQ(icon.size(), QSize(size, size));
   }
+  // The tray mark as symbolic icons, which a D-Bus tray recolours for its panel.
+  for (const char* suffix : {"-symbolic.svg", "-inactive-symbolic.svg"}) {
+    SCOPED_TRACE(suffix);
+    const std::string svg = readFile(icons / "symbolic" / "apps" / (std::string(appID) + suffix));
+    EXPECT_NE(svg.find("class=\"ColorScheme-Text\""), std::string::npos);
+  }
 
   // The uinput rule and module in the system's folders below the prefix.
   EXPECT_NE(readFile(prefix / "lib" / "udev" / "rules.d" / "60-oskavel-uinput.rules")
