@@ -1,12 +1,14 @@
 #include "app/NoTrayWindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTimer>
 
 #include "app/MarkInk.h"
 #include "ui/SettingsLook.h"
@@ -105,6 +107,20 @@ NoTrayWindow::NoTrayWindow() {
   });
   menuButton_->setFocus();
   applyLook();
+  if (QCoreApplication::instance()) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+}
+
+bool NoTrayWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The application quits (the menu, the question's answer, SIGTERM): Qt first closes
+  // every window, and this one must not stand in the way. Should the quit not happen
+  // after all, the next turn of the event loop clears the mark.
+  if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+    quitting_ = true;
+    QTimer::singleShot(0, this, [this] { quitting_ = false; });
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void NoTrayWindow::setPicture(const MarkPicture& picture) {
@@ -122,8 +138,8 @@ void NoTrayWindow::setTitle(const QString& text) {
 }
 
 void NoTrayWindow::closeEvent(QCloseEvent* event) {
-  // The session is ending: nothing to ask, the application is about to be ended.
-  if (qApp && qApp->isSavingSession()) {
+  // Quitting already, or the session is ending: nothing to ask.
+  if (quitting_ || (qApp && qApp->isSavingSession())) {
     event->accept();
     return;
   }

@@ -39,8 +39,8 @@ class MenuButton final : public QPushButton {
 // Oskavel's small window where the desktop has no system tray: the mark, the chair's
 // status in the menu's words, the menu on a button, and a line that says why the
 // window is there. Closing it is left to `onCloseRequest`, which asks; the window
-// stays until then, so the way to the menu is never lost. Ends without asking when
-// the desktop session ends.
+// stays until then, so the way to the menu is never lost. It closes without asking
+// when the application quits (Qt closes every window first) or the session ends.
 class NoTrayWindow final : public QWidget {
  public:
   NoTrayWindow();
@@ -64,6 +64,7 @@ class NoTrayWindow final : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void applyLook();
@@ -73,6 +74,7 @@ class NoTrayWindow final : public QWidget {
   QLabel* title_ = nullptr;
   QLabel* note_ = nullptr;
   MenuButton* menuButton_ = nullptr;
+  bool quitting_ = false;
 };
 
 }  // namespace oskavel
