@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/FreshHome.h"
+#include "app/UinputRule.h"
 #include "app/update/AppFolder.h"
 #include "support/common/ReadFile.h"
 #include "support/common/TempDir.h"
@@ -134,6 +135,10 @@ TEST_F(Install, LaysOutAnApplicationFolderAndWhatTheDesktopExpects) {
       readFile(prefix / "lib" / "modules-load.d" / "oskavel-uinput.conf").find("\nuinput\n") !=
           std::string::npos,
       true);
+  // The installed program's Accessibility alert names these copies.
+  EXPECT_EQ(UinputRule::locate(app),
+            (UinputRule{fs::canonical(prefix / "lib/udev/rules.d/60-oskavel-uinput.rules"),
+                        fs::canonical(prefix / "lib/modules-load.d/oskavel-uinput.conf")}));
 
   // The menu entry handles the sign-in links and starts the installed binary; the
   // autostart entry starts it as a login launch.
