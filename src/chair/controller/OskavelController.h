@@ -220,6 +220,9 @@ class OskavelController final : public SettingsChair {
     std::optional<std::string> gameFrame;  // to broadcast once the lock is released
     // Nothing to do until woken: no live chair, no game client, no demo.
     bool idle = false;
+    // Nothing to do until a frame moves the engine: a live chair sitting still (the
+    // engine quiet), no game client, no demo.
+    bool quiet = false;
   };
   struct WifiSeen {
     std::string from;
@@ -261,6 +264,13 @@ class OskavelController final : public SettingsChair {
   // Reader thread, after frames were handled: wakes the output loop for a pass of
   // their own unless one of its 120 Hz passes is about to come anyway.
   void wakeOutputForFrame();
+  // Lock held, after frames were handled. While the output loop waits on a quiet
+  // engine, frames that leave it quiet need no pass: their live time is counted here,
+  // and the first that does not brings the loop back at once. False when the loop is
+  // not waiting so.
+  bool serveFramesWhileQuiet(double time);
+  // Output thread, woken while it waited on a quiet engine.
+  void resumeFromQuiet(OutputState& state);
   // One pass at `time`, given the bridge's counts read before the lock is taken:
   // one of the 120 Hz passes (`onSchedule`) or one brought forward by a wake.
   OutputPass outputPass(OutputState& state, double time, int clients, int playing, bool onSchedule);
@@ -328,6 +338,9 @@ class OskavelController final : public SettingsChair {
   std::string demoStep_;
   // Usage, steps and calibration.
   double usageLive_ = 0, usageMoving_ = 0, usageGame_ = 0;
+  // The output loop waits on a quiet engine, its live time counted up to `quietSince_`.
+  bool quietParked_ = false;
+  double quietSince_ = 0;
   int64_t usageSteps_ = 0;
   double usageMeters_ = 0;
   double stepClock_;

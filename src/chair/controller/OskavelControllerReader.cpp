@@ -174,6 +174,7 @@ bool OskavelController::handleBytes(const Bytes& bytes, ChairLink& link, bool wi
       handle(event, link, wifiOff, changed);
     }
     writes = keyStore_.takeWrites();  // a chair marked seen
+    frames = frames && !serveFramesWhileQuiet(now());
   }
   try {
     writes.run();
