@@ -204,6 +204,8 @@ class OskavelController final : public SettingsChair {
   // Each read of a link that is up waits at most this long (milliseconds), so that
   // a pass comes round often; the search's windows are one wait each.
   static constexpr int32_t readSlice = 100;
+  // How often the reader's work besides the link runs while only frames come.
+  static constexpr double housekeepingSpacing = 0.05;
   // Before any reading of the clock: when a chair that sent nothing yet was last heard.
   static constexpr double distantPast = -std::numeric_limits<double>::infinity();
 
@@ -254,7 +256,8 @@ class OskavelController final : public SettingsChair {
   void runLink(ChairLink& link);
   // Parses what a read gave and handles its events; true when that changed what
   // the user sees. Takes the lock.
-  bool handleBytes(const Bytes& bytes, ChairLink& link, bool wifiOff);
+  // `onlyFrames`, when given, says whether the bytes held frames and nothing else.
+  bool handleBytes(const Bytes& bytes, ChairLink& link, bool wifiOff, bool* onlyFrames = nullptr);
   // Lock held. `wifiOff` is the preference, read by the caller before it took the lock.
   void handle(const OskavelEvent& event, ChairLink& link, bool wifiOff, bool& changed);
   void endLink();
