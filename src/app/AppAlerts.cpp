@@ -76,7 +76,7 @@ Alert AppAlerts::accessibility(const std::string& problem) {
       "sudo install -m644 packaging/udev/60-oskavel-uinput.rules /etc/udev/rules.d/\n"
       "sudo install -m644 packaging/udev/oskavel-uinput.conf /etc/modules-load.d/\n"
       "sudo modprobe uinput && sudo udevadm control --reload && sudo udevadm trigger\n\n"
-      "In an X11 session Oskavel can also post through XTest without the rule.");
+      "In an X11 session Oskavel can also post without the rule.");
   if (!problem.empty()) {
     text += QStringLiteral("\n\n") + QString::fromStdString(problem);
   }

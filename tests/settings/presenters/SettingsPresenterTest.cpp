@@ -191,6 +191,7 @@ TEST_F(SettingsWindowTest, GeneralSwitchesGoThroughTheirOwners) {
   EXPECT_TRUE(general.toggle(GeneralTab::shareUsage).isChecked());
   EXPECT_TRUE(general.noNotificationsNote().isVisibleTo(&general))
       << "reminders on while no notification service runs";
+  EXPECT_TRUE(app->menuSnapshot().remindersUnavailable) << "the menu says so too";
 
   const QWidget& share = general.toggle(GeneralTab::shareUsage);
   const int shareBelowTheButton = share.mapTo(&general, QPoint()).y();
@@ -206,6 +207,7 @@ TEST_F(SettingsWindowTest, GeneralSwitchesGoThroughTheirOwners) {
   EXPECT_FALSE(usage->remindersOn());
   EXPECT_FALSE(general.noNotificationsNote().isVisibleTo(&general))
       << "no longer blocked, at the same refresh";
+  EXPECT_FALSE(app->menuSnapshot().remindersUnavailable);
   EXPECT_LT(share.mapTo(&general, QPoint()).y(), shareBelowTheButton)
       << "the tab closes up where the button was";
   EXPECT_EQ(settings.window().size(), size);
