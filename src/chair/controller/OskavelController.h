@@ -167,7 +167,7 @@ class OskavelController final : public SettingsChair {
   void forgetChair(const std::string& serial) override;
 
   // The chair's Wi-Fi set-up (OskavelControllerWifi.cpp), called on the main thread.
-  // None of these calls onChange.
+  // None of these calls onChange. The demo is no chair: it starts no run.
   static std::optional<std::string> wifiProblem(const std::string& ssid,
                                                 const std::string& password);
   // Starts a set-up unless a run is in progress; a plan that fails `wifiProblem`
@@ -233,6 +233,10 @@ class OskavelController final : public SettingsChair {
 
   // Lock held.
   bool framesFlowing() const { return now() - lastFrame_ < runningFrameAge; }
+  // A chair's link is up, and the chair's serial once known. The demo is no chair: it
+  // is never saved, checked or named as one, and nothing meant for a chair goes to it.
+  bool chairLinked() const { return portPath_.has_value() && !demo_; }
+  std::optional<std::string> chairSerial() const { return demo_ ? std::nullopt : serial_; }
   void notifyChange();
   std::vector<std::string> serialCandidates() const;
 
