@@ -11,8 +11,9 @@ if(OSKAVEL_WERROR)
 endif()
 if(OSKAVEL_SANITIZE)
   target_compile_options(oskavel_options INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_link_options(oskavel_options INTERFACE -fsanitize=address,undefined)
+    -fsanitize=address,undefined,float-cast-overflow
+    -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
+  target_link_options(oskavel_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 if(OSKAVEL_FUZZ)
   target_compile_options(oskavel_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)

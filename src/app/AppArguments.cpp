@@ -96,6 +96,22 @@ AppArguments AppArguments::parse(const QStringList& arguments) {
   result.login = parser.isSet(login);
   result.addresses = parser.positionalArguments();
   result.platform = parser.value(QStringLiteral("platform"));
+  for (const QCommandLineOption* option : {&demo, &login}) {
+    if (parser.isSet(*option)) {
+      result.options << QStringLiteral("--") + option->names().first();
+    }
+  }
+  for (const QtOption& qt : qtOptions) {
+    const QString name = QString::fromLatin1(qt.name);
+    if (!qt.takesValue && parser.isSet(name)) {
+      result.options << QLatin1Char('-') + name;
+    }
+    if (qt.takesValue) {
+      for (const QString& value : parser.values(name)) {
+        result.options << QLatin1Char('-') + name << value;
+      }
+    }
+  }
   return result;
 }
 

@@ -25,6 +25,9 @@ struct AppArguments {
   QStringList addresses;
   // Qt's "-platform" value, when given.
   QString platform;
+  // The options as given (Qt's too), without the addresses: what the updated copy is
+  // started with, so a relaunch keeps "--demo" and the rest but opens no address twice.
+  QStringList options;
   QString text;
 
   // `arguments` as main() gets them, the program first.

@@ -301,7 +301,7 @@ void AppDelegate::showHelp() {
 
 void AppDelegate::askForAccessibility() {
   if (env_.runAlert) {
-    env_.runAlert(AppAlerts::accessibility(env_.accessibilityProblem));
+    env_.runAlert(AppAlerts::accessibility(env_.accessibilityProblem, env_.uinputRule));
   }
 }
 

@@ -20,6 +20,7 @@
 #include "app/StatusItem.h"
 #include "app/StatusMenu.h"
 #include "app/TrayIconState.h"
+#include "app/UinputRule.h"
 #include "ui/Alert.h"
 
 #include <QMenu>
@@ -67,6 +68,8 @@ struct AppEnvironment {
   // Whether an event backend could open, and why uinput could not.
   std::function<bool()> accessibilityTrusted;
   std::string accessibilityProblem;
+  // The udev rule that lets this session open uinput, as the Accessibility alert names it.
+  UinputRule uinputRule = UinputRule::standard();
   // Shows a modal alert and returns its response.
   std::function<int(const Alert&)> runAlert;
   // Seconds on a steady clock.

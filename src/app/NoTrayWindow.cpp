@@ -113,9 +113,9 @@ NoTrayWindow::NoTrayWindow() {
 }
 
 bool NoTrayWindow::eventFilter(QObject* watched, QEvent* event) {
-  // The application quits (the menu, the question's answer, SIGTERM): Qt first closes
-  // every window, and this one must not stand in the way. Should the quit not happen
-  // after all, the next turn of the event loop clears the mark.
+  // Something quits the application the Qt way (QCoreApplication::quit): Qt first
+  // closes every window, and this one must not stand in the way. Should the quit not
+  // happen after all, the next turn of the event loop clears the mark.
   if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
     quitting_ = true;
     QTimer::singleShot(0, this, [this] { quitting_ = false; });

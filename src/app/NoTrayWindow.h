@@ -40,7 +40,8 @@ class MenuButton final : public QPushButton {
 // status in the menu's words, the menu on a button, and a line that says why the
 // window is there. Closing it is left to `onCloseRequest`, which asks; the window
 // stays until then, so the way to the menu is never lost. It closes without asking
-// when the application quits (Qt closes every window first) or the session ends.
+// when the application quits through Qt (which closes every window first) or the
+// session ends.
 class NoTrayWindow final : public QWidget {
  public:
   NoTrayWindow();

@@ -20,10 +20,14 @@
 #include "app/HubAppActivity.h"
 #include "app/QtStatusItems.h"
 #include "app/ServiceWiring.h"
+#include "app/Termination.h"
+#include "app/update/AppFolder.h"
 #include "app/update/Relaunch.h"
 #include "app/update/UpdateCheck.h"
 #include "app/update/UpdateConfig.h"
 #include "app/update/UpdateInstaller.h"
+#include "app/update/UpdateLeftovers.h"
+#include "app/update/UpdateProgressDialog.h"
 #include "app/update/UpdateSchedule.h"
 #include "chair/controller/OskavelController.h"
 #include "chair/keys/KeyStore.h"
@@ -58,11 +62,20 @@ namespace oskavel {
 Services::Services(Options options)
     : defaults_(LinuxBackends::defaults()),
       dataDirectory_(KeyStore::defaultDirectory()),
-      macInfo_(*defaults_) {
+      macInfo_(*defaults_),
+      failedUpdate_(std::move(options.failedUpdate)) {
   // Only this instance saves into them from here on: narrow their modes and clear the
   // temporary files of saves that a crash or a power cut left behind.
   DataFile::tidyFolder(dataDirectory_);
   DataFile::tidyFolder(Paths::logDirectory());
+  // No update runs yet: what an earlier one left beside the application folder goes.
+  if (const auto folder = AppFolder::running()) {
+    UpdateLeftovers::removeBeside(*folder);
+  }
+  // Put back after an update that did not start: this launch is no update's.
+  if (failedUpdate_) {
+    Preferences::relaunchAfterUpdate.remove(*defaults_);
+  }
 
   // Key-server requests (the usage upload, the key fetch) run on the network thread;
   // it is stopped after the last heartbeat.
@@ -72,13 +85,20 @@ Services::Services(Options options)
   makeActivity();
   makeAccount();
   makeNetworkFacts();
-  makeChair(options.demo);
+  makeChair(options.demo, std::move(options.poster));
   makeSimulator();
   hotKeys_ = LinuxBackends::hotKeys();
   trayHost_ = LinuxBackends::trayHost();
   motion_ = LinuxBackends::motionPreference();
-  makeUpdater();
+  makeUpdater(options.relaunchOptions);
   makeDelegate();
+}
+
+void Services::afterLaunch() {
+  if (failedUpdate_) {
+    AlertRunner::runInFront(UpdateInstaller::notStarted(*failedUpdate_));
+    failedUpdate_.reset();
+  }
 }
 
 Services::~Services() = default;
@@ -164,8 +184,12 @@ void Services::makeNetworkFacts() {
 
 // The engine's event poster (counting into the usage log), and the device controller
 // with its key store on the engine, sharing the step scaling with activity tracking.
-void Services::makeChair(bool demo) {
-  poster_ = LinuxBackends::eventPoster();
+void Services::makeChair(bool demo, std::shared_ptr<EventPoster> poster) {
+  if (poster) {
+    poster_ = {std::move(poster), {}};
+  } else {
+    poster_ = LinuxBackends::eventPoster();
+  }
   sink_ = std::make_shared<MacSink>(poster_.poster,
                                     std::make_shared<ScrollTarget>(LinuxBackends::accessibility()),
                                     std::make_shared<UsageLogCounter>(usage_->log()));
@@ -198,15 +222,19 @@ void Services::makeSimulator() {
 
 // Updates: the check on its schedule, and the install into this copy's application
 // folder, which ends in a relaunch once everything has shut down (see main()).
-void Services::makeUpdater() {
+void Services::makeUpdater(const QStringList& relaunchOptions) {
   UpdateInstallerEnvironment install;
   install.network = network_.get();
   install.publicKey = UpdateConfig::publicKey();
   install.runAlert = [](const Alert& alert) { return AlertRunner::runInFront(alert); };
-  install.relaunch = [this](const std::filesystem::path& binary) {
+  install.showProgress = [] { return std::make_unique<UpdateProgressDialog>(); };
+  install.relaunch = [this, relaunchOptions](Relaunch::Plan plan) {
+    for (const QString& option : relaunchOptions) {
+      plan.arguments.push_back(option.toLocal8Bit().toStdString());
+    }
     Preferences::relaunchAfterUpdate.write(*defaults_, true);
-    Relaunch::request(binary);
-    QCoreApplication::quit();
+    Relaunch::request(std::move(plan));
+    Termination::request();
   };
   installer_ = std::make_unique<UpdateInstaller>(install);
 
@@ -215,6 +243,10 @@ void Services::makeUpdater() {
   check.manifestURL = UpdateConfig::manifestURL(defaults_.get());
   check.runAlert = [](const Alert& alert) { return AlertRunner::runInFront(alert); };
   check.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  // A quick answer shows no window at all.
+  check.showProgress = [] {
+    return std::make_unique<UpdateProgressDialog>(std::chrono::milliseconds(700));
+  };
   check.install = [this](const QUrl& url, const QString& version, const QString& signature) {
     installer_->install(url, version, signature);
   };
@@ -249,9 +281,11 @@ AppEnvironment Services::delegateEnvironment() {
   environment.hotKeyBackend = hotKeys_.get();
   environment.accessibilityTrusted = [poster = poster_.poster] { return poster->canPost(); };
   environment.accessibilityProblem = poster_.problem;
+  environment.uinputRule = UinputRule::locate(QCoreApplication::applicationDirPath().toStdString());
   environment.runAlert = [](const Alert& alert) { return AlertRunner::runInFront(alert); };
   environment.motion = motion_.get();
-  environment.quit = [] { QCoreApplication::quit(); };
+  // Whatever is open: an alert or a dialog never keeps the application from ending.
+  environment.quit = [] { Termination::request(); };
   environment.savedLogs = {&activity_->log().saveHealth(), &usage_->log()->saveHealth()};
   environment.updates = updates_.get();
   environment.savedNetworks = savedNetworks_.get();

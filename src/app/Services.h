@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QStringList>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/AppServices.h"
 #include "app/LinuxBackends.h"
+#include "app/update/Relaunch.h"
 #include "chair/keyserver/MacInfo.h"
 #include "engine/core/Engine.h"
 
@@ -15,6 +18,7 @@ class Activity;
 class AppDelegate;
 class ControllerAppChair;
 class Defaults;
+class EventPoster;
 class HubAppActivity;
 class KeyServer;
 class Keychain;
@@ -41,6 +45,12 @@ class Services final : public AppServices {
   struct Options {
     bool demo = false;     // the built-in demo instead of a chair
     bool atLogin = false;  // started by the autostart entry ("--login")
+    // The event poster; none: this desktop's (uinput, else XTest, else none).
+    std::shared_ptr<EventPoster> poster;
+    // The command line an updated copy is started with (AppArguments::options).
+    QStringList relaunchOptions;
+    // Why this copy was put back and started again instead of an update's.
+    std::optional<Relaunch::Failure> failedUpdate;
   };
 
   explicit Services(Options options);
@@ -49,6 +59,8 @@ class Services final : public AppServices {
   Services& operator=(const Services&) = delete;
 
   AppDelegate& delegate() { return *delegate_; }
+  // Once the event loop runs: what start-up has to tell (an update that did not start).
+  void afterLaunch();
   // After the event loop: the delegate's shutdown, then the network thread stops.
   void shutDown();
 
@@ -65,9 +77,9 @@ class Services final : public AppServices {
   void makeActivity();
   void makeAccount();
   void makeNetworkFacts();
-  void makeChair(bool demo);
+  void makeChair(bool demo, std::shared_ptr<EventPoster> poster);
   void makeSimulator();
-  void makeUpdater();
+  void makeUpdater(const QStringList& relaunchOptions);
   void makeDelegate();
   AppEnvironment delegateEnvironment();
   std::unique_ptr<StatusItem> makeStatusItem();
@@ -104,6 +116,7 @@ class Services final : public AppServices {
   std::vector<std::unique_ptr<SleepWatcher>> sleepWatchers_;
   std::unique_ptr<UpdateSchedule> updateSchedule_;
   std::unique_ptr<AppDelegate> delegate_;
+  std::optional<Relaunch::Failure> failedUpdate_;
 };
 
 }  // namespace oskavel

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/SaturatingCast.h"
+
 namespace oskavel {
 
 const char* const ChairsTabTexts::title = "Oskavels";
 const char* const ChairsTabTexts::noChairs = "None yet. Plug in Oskavel to add it.";
-const char* const ChairsTabTexts::demoFormat = "demo";
 const char* const ChairsTabTexts::demoLine = "Demo mode (no chair connected)";
 const char* const ChairsTabTexts::renameInformative =
     "A name like \u201COffice\u201D or \u201CHome\u201D tells your Oskavels apart.";
@@ -67,7 +68,7 @@ std::string ChairsTabTexts::autoRecenterLine(bool running, const std::optional<S
   if (!check) {
     return "Auto-recenter: waiting for the first check";
   }
-  const auto seconds = static_cast<long long>(std::max(0.0, check->secondsAgo));
+  const auto seconds = saturatingCast<long long>(std::max(0.0, check->secondsAgo));
   const std::string age =
       seconds > 59 ? std::to_string(seconds / 60) + " min ago" : std::to_string(seconds) + "s ago";
   std::string result;

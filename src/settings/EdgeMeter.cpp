@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "base/SaturatingCast.h"
 #include "settings/ViewFlip.h"
 #include "ui/SettingsLook.h"
 
@@ -233,7 +234,7 @@ double EdgeMeter::focusedHandleMaximum() const {
 void EdgeMeter::setFocusedHandleValue(double shownDegrees) {
   const Side side = focused_.value_or(Side::neg);
   const double current = std::round(focusedHandleValue());
-  model_.nudge(side, static_cast<int>(std::round(shownDegrees) - current));
+  model_.nudge(side, saturatingCast<int>(std::round(shownDegrees) - current));
 }
 
 QString EdgeMeter::valueSummary() const {

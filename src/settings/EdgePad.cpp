@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/SaturatingCast.h"
 #include "engine/core/Settings.h"
 #include "settings/EdgePadPainter.h"
+#include "settings/Preferences.h"
 #include "settings/ViewFlip.h"
 #include "ui/SettingsLook.h"
 
@@ -281,15 +283,22 @@ double EdgePad::focusedHandleValue() const {
 
 double EdgePad::focusedHandleMaximum() const {
   const Side side = focused_.value_or(Side::forward);
+  const bool vertical = EdgePadModel::isVertical(side);
+  double most = Preferences::rampRange.max;
   if (EdgePadModel::isStop(side)) {
-    return EdgePadModel::isVertical(side) ? 60 * model_.leanScale : 60;
+    most = (vertical ? Preferences::stopForward : Preferences::stopRight).range.max;
+  } else if (EdgePadModel::isEdge(side)) {
+    most = Preferences::padEdgeRange.max;
   }
-  return EdgePadModel::isVertical(side) ? 90 * model_.leanScale : 90;
+  return vertical ? most * model_.leanScale : most;
 }
 
 void EdgePad::setFocusedHandleValue(double shownDegrees) {
   const Side side = focused_.value_or(Side::forward);
-  const int steps = static_cast<int>(std::round(shownDegrees - focusedHandleValue()));
+  // Far past any handle's range; the bound keeps the negation below in range too.
+  constexpr double maxSteps = 1e6;
+  const int steps = saturatingCast<int>(
+      std::clamp(std::round(shownDegrees - focusedHandleValue()), -maxSteps, maxSteps));
   // The handles below and left of the centre grow the other way.
   const bool negative = side == Side::back || side == Side::left || side == Side::accBack ||
                         side == Side::accLeft || side == Side::stopBack || side == Side::stopLeft;

@@ -2,12 +2,12 @@
 #include "settings/SettingsWindow.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLayout>
 #include <QPainter>
-#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -16,6 +16,7 @@
 #include "settings/ScrollEdgePanel.h"
 #include "settings/SettingsTabBar.h"
 #include "settings/TabIcons.h"
+#include "ui/ScreenFit.h"
 #include "ui/SettingsLook.h"
 
 namespace oskavel {
@@ -41,6 +42,43 @@ class Hairline final : public QWidget {
 
 }  // namespace
 
+// The pages in a frameless scroll area that asks for the pages' whole size, up to a
+// limit (what the screen leaves), with room for the scroll bars it then needs.
+class SettingsWindow::PageScroll final : public QScrollArea {
+ public:
+  explicit PageScroll(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setFocusPolicy(Qt::NoFocus);  // Tab goes from the tabs straight into the page
+  }
+
+  void setLimit(const QSize& limit) {
+    if (limit != limit_) {
+      limit_ = limit;
+      updateGeometry();
+    }
+  }
+
+  QSize sizeHint() const override {
+    if (!widget()) {
+      return {};
+    }
+    const QSize whole = widget()->minimumSize().expandedTo(widget()->sizeHint());
+    QSize hint = whole.boundedTo(limit_);
+    if (hint.height() < whole.height()) {
+      hint.rwidth() += verticalScrollBar()->sizeHint().width();
+    }
+    if (hint.width() < whole.width()) {
+      hint.rheight() += horizontalScrollBar()->sizeHint().height();
+    }
+    return hint.boundedTo(limit_);
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ private:
+  QSize limit_{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+};
+
 SettingsWindow::SettingsWindow(std::unique_ptr<ScrollEdgePanel> scroll)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::WindowMinimizeButtonHint) {
@@ -64,8 +102,10 @@ SettingsWindow::SettingsWindow(std::unique_ptr<ScrollEdgePanel> scroll)
   layout->addWidget(new Hairline(this));
   connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) { showPage(index); });
 
-  pages_ = new QStackedWidget(this);
-  layout->addWidget(pages_);
+  pages_ = new QStackedWidget;
+  pageScroll_ = new PageScroll(this);
+  pageScroll_->setWidget(pages_);
+  layout->addWidget(pageScroll_);
 
   // The keyboard: the next and previous tab, and closing.
   for (const auto& keys :
@@ -119,6 +159,9 @@ void SettingsWindow::resizeTab(const QString& title) {
   }
   tab->preferred = fittingSize(tab->page);
   fitPages();
+  if (isVisible()) {
+    ScreenFit::place(*this, ScreenFit::availableArea(*this), false);  // grown: still inside
+  }
 }
 
 void SettingsWindow::refreshTabs() {
@@ -191,6 +234,7 @@ void SettingsWindow::fitPages() {
   shownSize_ = size;
   if (pages_->minimumSize() != size || pages_->maximumSize() != size) {
     pages_->setFixedSize(size);
+    pageScroll_->updateGeometry();  // the window asks its scroll area afresh
   }
   layout()->activate();
 }
@@ -215,16 +259,27 @@ void SettingsWindow::showWindow() {
     shownSize_ = {};
     fitPages();
   }
-  if (!centred_) {
-    adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      move(screen->availableGeometry().center() - rect().center());
-    }
+  if (!isVisible()) {
+    // Centred on the screen of the menu the first time; later where it was, as long
+    // as that is still on its screen.
+    placeOn(centred_ ? ScreenFit::availableArea(*this) : ScreenFit::availableArea(), !centred_);
     centred_ = true;
   }
   show();
   raise();
   activateWindow();
+}
+
+void SettingsWindow::placeOn(const QRect& area, bool centre) {
+  // The pages scroll where the screen is shorter (or narrower) than they are: the
+  // window's own size follows the pages' up to what the screen leaves for them.
+  pageScroll_->setLimit(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  layout()->activate();
+  const QSize around = sizeHint() - pageScroll_->sizeHint();  // the tabs above
+  const QSize room = area.size().shrunkBy(ScreenFit::frameMargins(*this));
+  pageScroll_->setLimit((room - around).expandedTo(QSize(1, 1)));
+  layout()->activate();
+  ScreenFit::place(*this, area, centre);
 }
 
 void SettingsWindow::closeEvent(QCloseEvent* event) {

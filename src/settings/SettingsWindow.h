@@ -43,8 +43,12 @@ class SettingsWindow final : public QWidget {
   QString selectedTab() const;
 
   // Shows the window in front, centred the first time, and starts the Scroll tab's
-  // live view with the pad's ranges fitted again.
+  // live view with the pad's ranges fitted again. It opens inside the available area
+  // of its screen, its pages scrolling where that is smaller than they are.
   void showWindow();
+  // Sizes the window to fit `area` with its frame (the pages scroll in what is left
+  // of it) and moves it inside: centred with `centre`, else no further than it must.
+  void placeOn(const QRect& area, bool centre);
 
   ScrollEdgePanel& scrollPanel() { return *scroll_; }
   SettingsTabBar& tabBar() { return *tabBar_; }
@@ -56,6 +60,8 @@ class SettingsWindow final : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  class PageScroll;
+
   struct Tab {
     QString title;
     QString iconName;
@@ -73,6 +79,7 @@ class SettingsWindow final : public QWidget {
 
   SettingsTabBar* tabBar_ = nullptr;
   QStackedWidget* pages_ = nullptr;
+  PageScroll* pageScroll_ = nullptr;  // holds the pages
   std::vector<Tab> tabs_;
   ScrollEdgePanel* scroll_ = nullptr;  // the first page
   QSize shownSize_;                    // the pages' size while the window is shown

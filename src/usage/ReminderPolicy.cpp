@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/SaturatingCast.h"
+
 namespace oskavel {
 
 bool ReminderPolicy::shouldRemind(bool enabled, bool authorized, int hour, bool usedToday,
@@ -37,7 +39,7 @@ ReminderPolicy::Topic ReminderPolicy::topic(int streak, const std::vector<UsageH
   }
   // std::round rounds halves away from zero.
   const double rounded = std::round(weekMinutes);
-  return Topic::movement(std::isfinite(rounded) ? static_cast<int64_t>(rounded) : 0);
+  return Topic::movement(std::isfinite(rounded) ? saturatingCast<int64_t>(rounded) : 0);
 }
 
 ReminderPolicy::Message ReminderPolicy::message(const Topic& topic) {

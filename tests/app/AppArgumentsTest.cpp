@@ -52,6 +52,34 @@ TEST(AppArguments, RunsWithTheDemoFlagTheAddressesAndQtsOwnOptions) {
   }
 }
 
+TEST(AppArguments, AnUpdatedCopyIsStartedWithTheOptionsButNoAddress) {
+  const struct {
+    const char* name;
+    QStringList arguments;
+    QStringList options;
+  } cases[] = {
+      {"nothing", line({}), {}},
+      {"demo", line({"--demo"}), {QStringLiteral("--demo")}},
+      {"demo, a sign-in redirect and Qt's platform",
+       line({"--demo", "oskavel://auth-callback?code=abc", "-platform", "offscreen"}),
+       {QStringLiteral("--demo"), QStringLiteral("-platform"), QStringLiteral("offscreen")}},
+      {"login", line({"--login"}), {QStringLiteral("--login")}},
+      {"Qt's style and a flag of Qt's",
+       line({"--style=Fusion", "x", "-reverse"}),
+       {QStringLiteral("-style"), QStringLiteral("Fusion"), QStringLiteral("-reverse")}},
+  };
+  for (const auto& c : cases) {
+    const AppArguments parsed = AppArguments::parse(c.arguments);
+    EXPECT_EQ(parsed.options, c.options) << c.name;
+    // What it is started with reads as the same run, without the addresses.
+    const AppArguments again = AppArguments::parse(QStringList{c.arguments.first()} + c.options);
+    EXPECT_EQ(again.demo, parsed.demo) << c.name;
+    EXPECT_EQ(again.login, parsed.login) << c.name;
+    EXPECT_EQ(again.platform, parsed.platform) << c.name;
+    EXPECT_TRUE(again.addresses.isEmpty()) << c.name;
+  }
+}
+
 TEST(AppArguments, ALaterLaunchHandsOverItsAddressesOrAsksForTheMenu) {
   EXPECT_EQ(AppArguments::parse(line({"--demo"})).request(),
             QStringList{QStringLiteral("show-menu")});

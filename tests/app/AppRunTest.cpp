@@ -2,8 +2,6 @@
 // in a fresh home folder.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-#include <QFileInfo>
 #include <QProcess>
 #include <QWebSocket>
 
@@ -94,20 +92,13 @@ TEST_F(AppRun, AnAddressHandedOverWhileItStartsIsNotLost) {
   app.setProcessChannelMode(QProcess::MergedChannels);
   app.start(QStringLiteral(OSKAVEL_BINARY), {QStringLiteral("--demo")});
   ASSERT_TRUE(app.waitForStarted(10000));
-  const QString socket = QString::fromStdString(
-      (dir.path() / "run" / ("oskavel-" + std::to_string(::getuid()) + ".socket")).string());
-  ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(socket); }, 30000));
+  const std::filesystem::path socket = instanceSocket(dir.path());
+  ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(socket); }));
 
-  SingleInstance later(socket);
+  SingleInstance later(QString::fromStdString(socket.string()));
   EXPECT_FALSE(later.claim({QStringLiteral("oskavel://auth-callback?code=a1&state=b2")}));
   std::string output;
-  EXPECT_TRUE(spinUntil(
-      [&] {
-        output += app.readAll().toStdString();
-        return output.find("a later launch handed over a sign-in redirect") != std::string::npos;
-      },
-      60000))
-      << output;
+  EXPECT_TRUE(readUntil(app, output, "a later launch handed over a sign-in redirect")) << output;
   EXPECT_TRUE(terminate(app));
 }
 
@@ -166,6 +157,25 @@ TEST_F(AppRun, DemoRunsAnswersTheGameBridgeAndQuitsCleanlyOnSigterm) {
       spinUntil([&] { return usageFile()["days"].begin().value()["launches"]["manual"] == 2; }));
   ASSERT_TRUE(terminate(*next));
   EXPECT_FALSE(usageFile()["days"].begin().value()["crashed"].get<bool>());
+}
+
+TEST_F(AppRun, ALinkThatStartsOskavelIsHandedToIt) {
+  QProcess app;
+  QProcessEnvironment env = environment();
+  env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("oskavel.app.debug=true"));
+  app.setProcessEnvironment(env);
+  app.setStandardOutputFile(QProcess::nullDevice());
+  QString log;
+  QObject::connect(&app, &QProcess::readyReadStandardError,
+                   [&] { log += QString::fromLocal8Bit(app.readAllStandardError()); });
+  // As the browser starts it after a sign-in when no Oskavel runs.
+  app.start(QStringLiteral(OSKAVEL_BINARY),
+            {QStringLiteral("--demo"), QStringLiteral("oskavel://auth-callback?code=abc")});
+  ASSERT_TRUE(app.waitForStarted(10000));
+  EXPECT_TRUE(spinUntil(
+      [&] { return log.contains(QStringLiteral("handed over a sign-in redirect")); }, 30000))
+      << log.toStdString();
+  EXPECT_TRUE(terminate(app));
 }
 
 }  // namespace

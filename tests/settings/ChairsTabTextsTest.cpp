@@ -46,6 +46,9 @@ TEST(ChairsTabTexts, TheAutoRecenterLineGivesAgeAndResult) {
        "Auto-recenter 3s ago: skipped, leaning past its limits (Recenter to reset)"},
       {true, std::nullopt, "Auto-recenter: waiting for the first check"},
       {false, Seen{3, Check::moved(2)}, ""},
+      // An age no clock gives is bounded, never cast out of range.
+      {true, Seen{1e300, Check::stoodUp()},
+       "Auto-recenter 153722867280912930 min ago: skipped, stood up"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ChairsTabTexts::autoRecenterLine(c.running, c.check), c.line);

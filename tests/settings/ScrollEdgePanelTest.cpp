@@ -243,6 +243,25 @@ TEST_F(ScrollEdgePanelTest, TheKeyboardMovesAFocusedHandleAndAssistiveTechnology
   EXPECT_EQ(meterAccess->valueInterface()->currentValue().toDouble(), 19);
 }
 
+TEST_F(ScrollEdgePanelTest, AValueFromAssistiveTechnologyPastEveryRangeStopsAtTheEnd) {
+  ScrollEdgePanel& panel = make();
+  for (QWidget* view :
+       {static_cast<QWidget*>(&panel.scrollPad()), static_cast<QWidget*>(&panel.yawMeter())}) {
+    QAccessibleValueInterface* value =
+        QAccessible::queryAccessibleInterface(view)->valueInterface();
+    ASSERT_NE(value, nullptr);
+    const double before = value->currentValue().toDouble();
+    // Another process sets these; no number it sends may be cast out of range.
+    value->setCurrentValue(1e300);
+    const double high = value->currentValue().toDouble();
+    EXPECT_GT(high, before);
+    EXPECT_LE(high, value->maximumValue().toDouble());
+    value->setCurrentValue(-1e300);
+    EXPECT_LT(value->currentValue().toDouble(), high);
+    EXPECT_GE(value->currentValue().toDouble(), value->minimumValue().toDouble());
+  }
+}
+
 TEST_F(ScrollEdgePanelTest, TheHeatMapIsMadeOncePerValuesSizeAndAppearance) {
   ScrollEdgePanel& panel = make();
   EdgePad& pad = panel.scrollPad();

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <cmath>
 
 #include "settings/EdgeMeter.h"
@@ -154,6 +156,39 @@ TEST_P(SettingsWindowRender, ZoomAndGeneral) {
   window->tabBar().setFocus(Qt::TabFocusReason);
   save(*window, QStringLiteral("general-tabs-focused"));
   EXPECT_TRUE(window->tabBar().hasFocus());
+}
+
+TEST_P(SettingsWindowRender, OpensInsideTheScreenAreaItsPagesScrollingWhereItIsShort) {
+  auto window = makeWindow();
+  window->close();
+  const QSize whole = window->size();
+  const struct {
+    const char* what;
+    QRect area;
+    bool scrolls;
+  } screens[] = {
+      {"1080p at scale 2, under a panel", QRect(0, 28, 960, 512), true},
+      {"a second screen on the right", QRect(1920, 0, 1920, 1200), false},
+  };
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(screen.what);
+    window->placeOn(screen.area, true);
+    window->show();  // where it was placed: the test's screens are not the platform's
+    QApplication::processEvents();
+    EXPECT_TRUE(screen.area.contains(window->frameGeometry()));
+    auto* pages = window->findChild<QScrollArea*>();
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->verticalScrollBar()->isVisible(), screen.scrolls);
+    EXPECT_EQ(window->size() == whole, !screen.scrolls);
+    if (screen.scrolls) {
+      save(*window, QStringLiteral("short-screen"));
+      // The page's foot is there to scroll to.
+      pages->verticalScrollBar()->setValue(pages->verticalScrollBar()->maximum());
+      EXPECT_EQ(pages->widget()->mapTo(pages->viewport(), QPoint(0, pages->widget()->height())).y(),
+                pages->viewport()->height());
+    }
+    window->close();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, SettingsWindowRender, ::testing::ValuesIn(looks),

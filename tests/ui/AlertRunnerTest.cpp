@@ -327,6 +327,28 @@ TEST(AlertRunner, TheTextReadsAtAReadingWidthUnderABoldHeading) {
   EXPECT_EQ(field->parent(), nullptr) << "handed back to the caller";
 }
 
+// What a hostile feed could put in an offer's title (markup, an image that never ends)
+// and a server in its text shows as written, in both labels.
+TEST(AlertRunner, TitleAndTextFromOutsideShowAsWrittenNeverAsMarkup) {
+  const QString message =
+      QStringLiteral("Update available: Oskavel <b>9</b><img src=\"/dev/zero\">");
+  const QString informative = QStringLiteral("<a href=\"file:///etc\">Click</a> &amp; more");
+  std::vector<std::pair<QString, Qt::TextFormat>> shown;
+  runWith(Alert{message, informative, {}}, [&](QMessageBox& box) {
+    for (auto* label : box.findChildren<QLabel*>()) {
+      if (!label->text().isEmpty()) {
+        shown.emplace_back(label->text(), label->textFormat());
+      }
+    }
+    box.buttons().front()->click();
+  });
+  ASSERT_EQ(shown.size(), 2u);
+  for (const auto& [text, format] : shown) {
+    EXPECT_TRUE(text == message || text == informative) << text.toStdString();
+    EXPECT_EQ(format, Qt::PlainText) << text.toStdString();
+  }
+}
+
 // Each style has its own icon (blue for news and questions, amber for a warning, red
 // for a failure), painted for the pixel ratio it is drawn at, so it is as sharp at 2x
 // as the icon itself.

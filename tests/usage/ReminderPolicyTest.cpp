@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace oskavel {
 namespace {
 
@@ -69,6 +71,8 @@ TEST(ReminderPolicy, TopicFollowsStreakGamesScrollsThenMovement) {
       {"scrolls older than seven days are not counted", 0, oldScrolls, Topic::movement(3)},
       {"half a minute rounds away from zero", 0, days({{0.5, 0, 0}}), Topic::movement(1)},
       {"empty history", 1, {}, Topic::movement(0)},
+      {"minutes past any count read as the most there can be", 0, days({{1e300, 0, 0}}),
+       Topic::movement(std::numeric_limits<int64_t>::max())},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReminderPolicy::topic(c.streak, c.history), c.expected) << c.name;

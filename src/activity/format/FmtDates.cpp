@@ -1,6 +1,7 @@
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -18,8 +19,14 @@ constexpr const char* weekdayDayMonth = "EEEdMMM";
 constexpr const char* weekdayDayMonthTime = "EEEdMMMjm";
 constexpr const char* hourMinute = "jm";
 
+// Beyond 300,000 years either way no date means anything; the bound keeps it within
+// the calendar's range.
+constexpr double farthestSeconds = 1e13;
+
 UDate icuDate(Date date) {
-  const double s = std::isfinite(date.secondsSince1970) ? date.secondsSince1970 : 0;
+  const double s = std::isfinite(date.secondsSince1970)
+                       ? std::clamp(date.secondsSince1970, -farthestSeconds, farthestSeconds)
+                       : 0;
   return s * 1000;
 }
 

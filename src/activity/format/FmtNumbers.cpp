@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "activity/format/Fmt.h"
+#include "base/SaturatingCast.h"
 
 namespace oskavel {
 
@@ -48,7 +49,7 @@ QString Fmt::distance(double meters, const QLocale& locale, Units units) {
 
 QString Fmt::minutes(double seconds) {
   const double s = std::isfinite(seconds) ? seconds : 0;
-  const auto n = static_cast<int64_t>(std::round(s / 60));  // halves away from zero
+  const auto n = saturatingCast<int64_t>(std::round(s / 60));  // halves away from zero
   if (n == 0) {
     return QStringLiteral("<1 min");
   }

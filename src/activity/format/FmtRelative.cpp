@@ -8,6 +8,7 @@
 
 #include "activity/format/Fmt.h"
 #include "activity/format/IcuText.h"
+#include "base/SaturatingCast.h"
 
 namespace oskavel {
 
@@ -76,7 +77,7 @@ QString english(double count, const Unit& unit, bool ahead) {
   if (count < 1) {
     return QStringLiteral("now");
   }
-  const QString text = QString::number(static_cast<int64_t>(count)) + QLatin1Char(' ') +
+  const QString text = QString::number(saturatingCast<int64_t>(count)) + QLatin1Char(' ') +
                        QLatin1String(count == 1 ? unit.one : unit.many);
   return ahead ? QStringLiteral("in ") + text : text + QStringLiteral(" ago");
 }

@@ -46,7 +46,7 @@ ActivityView::ActivityView(ActivityModel& model, QWidget* parent)
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setMinimumSize(minimumWidth, minimumHeight);
+  // The window holds the smallest size (and lowers it on a smaller screen).
   setFocusPolicy(Qt::NoFocus);
 
   auto* column = new QVBoxLayout(content_);

@@ -1,14 +1,13 @@
 #include "activity/window/ActivityWindow.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeySequence>
-#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "activity/window/ActivityView.h"
+#include "ui/ScreenFit.h"
 
 namespace oskavel {
 
@@ -25,11 +24,9 @@ ActivityWindow::ActivityWindow(ActivityModel::Sources sources, Options options, 
   column->addWidget(view_);
   setMinimumSize(ActivityView::minimumWidth, ActivityView::minimumHeight);
   resize(initialWidth, initialHeight);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = rect();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  // Centred on the screen of the menu that opens it, and no larger than that screen
+  // leaves room for (at scale 2 a laptop's screen is smaller than the window).
+  ScreenFit::place(*this, ScreenFit::availableArea(), true);
 
   if (options_.friends) {
     friends_ = options_.friends([view = view_] { view->orderTabs(); });
@@ -54,6 +51,10 @@ void ActivityWindow::refresh() {
 }
 
 void ActivityWindow::showWindow() {
+  if (!isVisible()) {
+    // Still inside its screen, should that have changed while the window was hidden.
+    ScreenFit::place(*this, ScreenFit::availableArea(*this), false);
+  }
   show();
   timer_->start();  // from now again when it already runs
   if (options_.refreshAccount) {

@@ -8,6 +8,7 @@
 #include "activity/format/Fmt.h"
 #include "activity/window/ActivityModel.h"
 #include "activity/window/FocusHandOver.h"
+#include "base/SaturatingCast.h"
 #include "chair/protocol/StepEstimator.h"
 #include "ui/ActivityLabel.h"
 
@@ -80,7 +81,7 @@ void CalibrationSection::refresh(const ActivityModel& model) {
   const bool handOver = going->isVisible() && holdsFocus(going);
   coming->show();
   if (calibrating) {
-    const auto seconds = static_cast<int64_t>(std::ceil(calibrating->remaining));
+    const auto seconds = saturatingCast<int64_t>(std::ceil(calibrating->remaining));
     countdown_->showText(QStringLiteral("Keep walking\u2026 ") + QString::number(seconds) +
                          QStringLiteral(" s"));
     // Metres, as the texts about the shells and the result speak in centimetres.

@@ -7,6 +7,7 @@
 #include "activity/format/Fmt.h"
 #include "activity/window/ActivityModel.h"
 #include "activity/window/Bars.h"
+#include "base/SaturatingCast.h"
 #include "ui/ActivityLabel.h"
 #include "ui/FlowRow.h"
 #include "ui/SegmentedControl.h"
@@ -70,7 +71,7 @@ void ChartSection::refresh(const ActivityModel& model) {
   if (minutes) {
     label = [](double v) { return Fmt::minutes(v * 60); };
   } else {
-    label = [](double v) { return Fmt::integer(static_cast<int64_t>(std::trunc(v))); };
+    label = [](double v) { return Fmt::integer(saturatingCast<int64_t>(v)); };
   }
   bars_->setDays(
       model.shown(), [&model](const ChairDay& day) { return model.value(day); },

@@ -24,7 +24,7 @@ class StatTile : public QWidget {
 
   static constexpr int padding = 12;
   static constexpr int rowGap = 2;
-  static constexpr double smallestScale = 0.6;
+  static constexpr double smallestScale = 0.75;
 
   explicit StatTile(QWidget* parent = nullptr);
 

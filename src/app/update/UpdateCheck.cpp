@@ -19,27 +19,48 @@ void UpdateCheck::check(bool userInitiated) {
   }
   UpdateDownload::Options options;
   options.idleTimeout = env_.timeout;
+  options.deadline = env_.deadline;
   options.maxBytes = env_.maxManifestBytes;
   options.tls = env_.tls;
-  UpdateDownload::get(*env_.network, env_.manifestURL, options,
-                      [self = QPointer<UpdateCheck>(this), userInitiated](auto result) {
-                        // Back on the main thread before anything is touched or shown.
-                        auto* app = QCoreApplication::instance();
-                        if (!app) {
-                          return;
-                        }
-                        QMetaObject::invokeMethod(
-                            app,
-                            [self, result = std::move(result), userInitiated] {
-                              if (self) {
-                                self->answered(result, userInitiated);
-                              }
-                            },
-                            Qt::QueuedConnection);
-                      });
+  auto transfer =
+      UpdateDownload::get(*env_.network, env_.manifestURL, options,
+                          [self = QPointer<UpdateCheck>(this), userInitiated](auto result) {
+                            // Back on the main thread before anything is touched or shown.
+                            auto* app = QCoreApplication::instance();
+                            if (!app) {
+                              return;
+                            }
+                            QMetaObject::invokeMethod(
+                                app,
+                                [self, result = std::move(result), userInitiated] {
+                                  if (self) {
+                                    self->answered(result, userInitiated);
+                                  }
+                                },
+                                Qt::QueuedConnection);
+                          });
+  // One check the user waits for is shown at a time; a silent one shows nothing.
+  if (userInitiated && !progress_ && env_.showProgress) {
+    progress_ = env_.showProgress();
+    if (progress_) {
+      shownTransfer_ = transfer;
+      progress_->setStep(QStringLiteral("Checking for updates…"));
+      progress_->onCancel = [transfer] { transfer->cancel(); };
+    }
+  }
 }
 
 void UpdateCheck::answered(const UpdateDownload::Result& result, bool userInitiated) {
+  if (userInitiated) {
+    progress_.reset();
+    shownTransfer_.reset();
+  }
+  if (result.cancelled) {
+    if (onCheckFinished) {
+      onCheckFinished();
+    }
+    return;
+  }
   // Whatever body arrived is read, whatever its HTTP status.
   const auto manifest = result.answered ? UpdateManifest::decode(result.body) : std::nullopt;
   if (manifest) {

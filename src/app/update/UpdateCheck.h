@@ -4,10 +4,12 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/update/UpdateDownload.h"
 #include "app/update/UpdateManifest.h"
+#include "app/update/UpdateProgress.h"
 #include "ui/Alert.h"
 
 namespace oskavel {
@@ -31,7 +33,13 @@ struct UpdateCheckEnvironment {
   std::function<bool()> canInstall;
   // The TLS settings of the transfer; none: the system's.
   std::optional<QSslConfiguration> tls;
+  // The transfer gives up after this long without a byte, and after the deadline
+  // whatever arrives.
   std::chrono::milliseconds timeout{15000};
+  std::chrono::milliseconds deadline{30000};
+  // Shows a check the user asked for while it runs, with a Cancel
+  // (UpdateProgressDialog); none shows nothing.
+  std::function<std::unique_ptr<UpdateProgress>()> showProgress;
   qint64 maxManifestBytes = 1024 * 1024;
 };
 
@@ -77,6 +85,9 @@ class UpdateCheck : public QObject {
   void answered(const UpdateDownload::Result& result, bool userInitiated);
 
   UpdateCheckEnvironment env_;
+  // While a check the user asked for runs.
+  std::unique_ptr<UpdateProgress> progress_;
+  std::shared_ptr<UpdateDownload::Transfer> shownTransfer_;
   std::optional<UpdateManifest> available_;
 };
 

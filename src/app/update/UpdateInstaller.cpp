@@ -11,8 +11,11 @@
 
 #include "app/update/AppFolder.h"
 #include "app/update/FolderSwap.h"
+#include "app/update/LaunchCheck.h"
 #include "app/update/UpdateConfig.h"
+#include "app/update/UpdateLeftovers.h"
 #include "app/update/UpdateSignature.h"
+#include "app/update/Updater.h"
 
 namespace oskavel {
 
@@ -26,6 +29,7 @@ const QString cantUpdateText = QStringLiteral(
     "you installed this one.");
 const QString downloadFailed = QStringLiteral("Download failed");
 const QString notDownloaded = QStringLiteral("The update could not be downloaded.");
+const QString tooLargeText = QStringLiteral("The download is larger than an update can be.");
 const QString rejectedTitle = QStringLiteral("Update rejected");
 const QString rejectedText =
     QStringLiteral("The download isn't a genuine Oskavel release, so it wasn't installed.");
@@ -36,7 +40,7 @@ const QString noAppText =
 // A private folder (0700) beside the installed one, so the swap is a rename.
 std::optional<fs::path> makeStaging(const fs::path& installed, QString* error) {
   std::string pattern =
-      (installed.parent_path() / (std::string(UpdateInstaller::stagingPrefix) + "XXXXXX")).string();
+      (installed.parent_path() / (std::string(UpdateLeftovers::stagingPrefix) + "XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) {
     *error = QString::fromLocal8Bit(std::strerror(errno));
     return std::nullopt;
@@ -49,17 +53,50 @@ void removeAll(const fs::path& path) {
   fs::remove_all(path, ignored);
 }
 
+// On the main thread, unless the application is gone.
+template <class Work>
+void onMain(Work work) {
+  if (auto* app = QCoreApplication::instance()) {
+    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+  }
+}
+
+// The latest progress of a transfer, posted to the main thread at most once at a time
+// however fast the bytes come.
+struct ProgressMailbox {
+  std::atomic<qint64> received{0};
+  std::atomic<qint64> total{-1};
+  std::atomic<bool> posted{false};
+};
+
 }  // namespace
 
 UpdateInstaller::UpdateInstaller(UpdateInstallerEnvironment environment)
     : env_(std::move(environment)) {}
 
-UpdateInstaller::~UpdateInstaller() = default;
+UpdateInstaller::~UpdateInstaller() {
+  if (transfer_) {
+    transfer_->cancel();
+  }
+  if (stop_) {
+    *stop_ = true;
+  }
+}
 
 bool UpdateInstaller::isInstallableVersion(const QString& version) {
   static const QRegularExpression pattern(
       QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+(\\.[0-9]+)*")));
   return pattern.match(version).hasMatch();
+}
+
+Alert UpdateInstaller::notStarted(const Relaunch::Failure& failure) {
+  Alert alert;
+  alert.messageText = failedTitle;
+  alert.informativeText =
+      QStringLiteral("Oskavel %1 couldn't be started (%2), so Oskavel %3 was put back.")
+          .arg(QString::fromStdString(failure.version),
+               QString::fromLocal8Bit(failure.reason.c_str()), Updater::currentVersion());
+  return alert;
 }
 
 std::optional<fs::path> UpdateInstaller::folder() const {
@@ -75,6 +112,9 @@ bool UpdateInstaller::canInstallHere() const {
 }
 
 void UpdateInstaller::install(const QUrl& url, const QString& version, const QString& signature) {
+  if (running_) {
+    return;
+  }
   const auto installed = folder();
   if (!installed || !AppFolder::canReplace(*installed)) {
     fail(cantUpdateTitle, cantUpdateText);
@@ -89,71 +129,148 @@ void UpdateInstaller::install(const QUrl& url, const QString& version, const QSt
     fail(downloadFailed, notDownloaded);
     return;
   }
-  UpdateDownload::get(
-      *env_.network, url, env_.download,
-      [self = QPointer<UpdateInstaller>(this), version, signature, key = env_.publicKey,
-       folder = *installed, limits = env_.unpacking](UpdateDownload::Result result) {
-        const Outcome outcome = place(result, version, signature, key, folder, limits);
-        auto* app = QCoreApplication::instance();
-        if (!app) {
-          return;
+  running_ = true;
+  stop_ = std::make_shared<std::atomic<bool>>(false);
+  showProgress(version);
+
+  UpdateDownload::Options options = env_.download;
+  // Every hop of the archive's download keeps to https, as its first address does.
+  options.allowedHop = [](const QUrl& next) { return UpdateConfig::isArchiveURL(next); };
+  const Job job{version,    signature,      env_.publicKey,
+                *installed, env_.unpacking, env_.launchCheckTimeout,
+                stop_};
+  const QPointer<UpdateInstaller> self(this);
+  auto mailbox = std::make_shared<ProgressMailbox>();
+  transfer_ = UpdateDownload::get(
+      *env_.network, url, options,
+      [self, job](UpdateDownload::Result result) {
+        if (result.answered && result.status >= 200 && result.status <= 299) {
+          onMain([self, version = job.version] {
+            if (self && self->progress_) {
+              self->progress_->setStep(QStringLiteral("Installing Oskavel %1…").arg(version));
+            }
+          });
         }
-        QMetaObject::invokeMethod(
-            app,
-            [self, outcome] {
-              if (self) {
-                self->finish(outcome);
-              }
-            },
-            Qt::QueuedConnection);
+        const Outcome outcome = place(result, job);
+        onMain([self, outcome] {
+          if (self) {
+            self->finish(outcome);
+          }
+        });
+      },
+      [self, mailbox](qint64 received, qint64 total) {
+        mailbox->received = received;
+        mailbox->total = total;
+        if (!mailbox->posted.exchange(true)) {
+          onMain([self, mailbox] {
+            mailbox->posted = false;
+            if (self) {
+              self->received(mailbox->received, mailbox->total);
+            }
+          });
+        }
       });
 }
 
+void UpdateInstaller::showProgress(const QString& version) {
+  if (env_.showProgress) {
+    progress_ = env_.showProgress();
+  }
+  if (!progress_) {
+    return;
+  }
+  progress_->setStep(QStringLiteral("Downloading Oskavel %1…").arg(version));
+  // Honoured until the new copy goes in place.
+  progress_->onCancel = [this] {
+    *stop_ = true;
+    if (transfer_) {
+      transfer_->cancel();
+    }
+  };
+}
+
+void UpdateInstaller::received(qint64 bytes, qint64 total) {
+  if (progress_) {
+    progress_->setReceived(bytes, total);
+  }
+}
+
 UpdateInstaller::Outcome UpdateInstaller::place(const UpdateDownload::Result& download,
-                                                const QString& version, const QString& signature,
-                                                const QString& publicKey, const fs::path& folder,
-                                                const UpdateArchive::Limits& limits) {
+                                                const Job& job) {
+  if (download.cancelled || *job.stop) {
+    return {{}, {}, true, {}};
+  }
+  if (download.tooLarge) {
+    return {downloadFailed, tooLargeText, false, {}};
+  }
   if (!download.answered) {
-    return {downloadFailed, download.error.isEmpty() ? notDownloaded : download.error, {}};
+    return {downloadFailed, download.error.isEmpty() ? notDownloaded : download.error, false, {}};
+  }
+  // Any status is an answer, but only a success brings the archive.
+  if (download.status < 200 || download.status > 299) {
+    return {downloadFailed,
+            QStringLiteral("The server answered with HTTP status %1 instead of the update.")
+                .arg(download.status),
+            false,
+            {}};
   }
   // Exactly these bytes are verified and then unpacked; none is read back from disk.
-  const QByteArray& zip = download.body;
-  if (!UpdateSignature::verify(version, zip, signature, publicKey)) {
-    return {rejectedTitle, rejectedText, {}};
+  if (!UpdateSignature::verify(job.version, download.body, job.signature, job.publicKey)) {
+    return {rejectedTitle, rejectedText, false, {}};
   }
+  return unpackAndSwap(download.body, job);
+}
+
+UpdateInstaller::Outcome UpdateInstaller::unpackAndSwap(const QByteArray& zip, const Job& job) {
   QString error;
-  const auto staging = makeStaging(folder, &error);
+  const auto staging = makeStaging(job.folder, &error);
   if (!staging) {
-    return {failedTitle, error, {}};
+    return {failedTitle, error, false, {}};
   }
-  if (!UpdateArchive::unpack(zip, *staging, limits).empty()) {
+  auto failed = [&](const QString& text) {
     removeAll(*staging);
-    return {failedTitle, noAppText, {}};
+    return Outcome{failedTitle, text, false, {}};
+  };
+  if (const std::string problem = UpdateArchive::unpack(zip, *staging, job.limits);
+      !problem.empty()) {
+    return failed(QStringLiteral("The downloaded file couldn't be unpacked (%1).")
+                      .arg(QString::fromStdString(problem)));
   }
   const auto fresh = AppFolder::find(*staging);
   if (!fresh) {
-    removeAll(*staging);
-    return {failedTitle, noAppText, {}};
+    return failed(noAppText);
   }
   // The staging folder is private; the application folder is readable like the old.
   ::chmod(fresh->c_str(), 0755);
-  const std::string swapError = FolderSwap::swap(*fresh, folder);
-  if (!swapError.empty()) {
-    removeAll(*staging);
-    return {failedTitle, QString::fromStdString(swapError), {}};
+  // Only a copy that starts and is the version offered replaces the one that works.
+  if (QString problem =
+          LaunchCheck::check(*fresh / AppFolder::binaryName, job.version, job.launchCheckTimeout);
+      !problem.isEmpty()) {
+    return failed(problem);
   }
-  // The old copy now sits in the staging folder.
-  removeAll(*staging);
-  return {{}, {}, folder / AppFolder::binaryName};
+  if (*job.stop) {
+    removeAll(*staging);
+    return {{}, {}, true, {}};
+  }
+  if (const std::string swapError = FolderSwap::swap(*fresh, job.folder); !swapError.empty()) {
+    return failed(QString::fromStdString(swapError));
+  }
+  // The old copy now sits where the new one was unpacked: kept until the new one has
+  // started, which removes it (UpdateLeftovers), or put back should it not start.
+  return {{}, {}, false, Relaunch::Plan{job.folder, *fresh, job.version.toStdString(), {}}};
 }
 
 void UpdateInstaller::finish(const Outcome& outcome) {
+  running_ = false;
+  transfer_.reset();
+  stop_.reset();
+  progress_.reset();
   if (!outcome.title.isEmpty()) {
     fail(outcome.title, outcome.text);
     return;
   }
-  if (env_.relaunch) {
-    env_.relaunch(outcome.binary);
+  if (!outcome.cancelled && env_.relaunch) {
+    env_.relaunch(outcome.plan);
   }
   if (onFinished) {
     onFinished();

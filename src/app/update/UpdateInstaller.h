@@ -3,12 +3,17 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "app/update/Relaunch.h"
 #include "app/update/UpdateArchive.h"
 #include "app/update/UpdateDownload.h"
+#include "app/update/UpdateProgress.h"
 #include "ui/Alert.h"
 
 namespace oskavel {
@@ -24,24 +29,29 @@ struct UpdateInstallerEnvironment {
   // The installed application folder; none: the running binary's (AppFolder::running).
   std::optional<std::filesystem::path> appFolder;
   std::function<int(const Alert&)> runAlert;
-  // After the new copy is in place, on the main thread: the binary to start in place
-  // of this process (main() stores "relaunchAfterUpdate", quits and starts it).
-  std::function<void(const std::filesystem::path& binary)> relaunch;
+  // Shows the install's progress with a Cancel while it runs (UpdateProgressDialog);
+  // none shows nothing.
+  std::function<std::unique_ptr<UpdateProgress>()> showProgress;
+  // After the new copy is in place, on the main thread: how to start it in place of
+  // this process (main() adds the command line, stores "relaunchAfterUpdate", quits
+  // and starts it).
+  std::function<void(const Relaunch::Plan& plan)> relaunch;
   UpdateDownload::Options download;
   UpdateArchive::Limits unpacking;
+  // How long the new copy may take to answer --version before it is put in place.
+  std::chrono::milliseconds launchCheckTimeout{30000};
 };
 
 // Installs an offered update: downloads the archive into memory, proves with its
 // Ed25519 signature that it is a genuine release of exactly that version, unpacks
-// those same bytes into a private folder beside the installed one, puts it in the
-// installed one's place with one rename (the old copy stays whole until then) and
-// relaunches. Every failure leaves the installed application as it was and says so.
-// Starts on the main thread; the transfer and the file work run on the network
-// thread, the alerts and the relaunch on the main thread.
+// those same bytes into a private folder beside the installed one, checks that the
+// new copy starts and is that version, puts it in the installed one's place (the old
+// copy stays whole until then and is kept until the new one has started) and
+// relaunches. Every failure leaves the installed application as it was and says
+// what went wrong. Starts on the main thread; the transfer and the file work run on
+// the network thread, the alerts and the relaunch on the main thread.
 class UpdateInstaller : public QObject {
  public:
-  static constexpr const char* stagingPrefix = ".oskavel-update-";
-
   explicit UpdateInstaller(UpdateInstallerEnvironment environment);
   ~UpdateInstaller() override;
 
@@ -49,30 +59,52 @@ class UpdateInstaller : public QObject {
   // application folder that it may replace.
   bool canInstallHere() const;
 
-  // Returns at once; the outcome is an alert or the relaunch.
+  // Returns at once; the outcome is an alert, the relaunch, or nothing when the user
+  // cancels. While one install runs, another request is ignored.
   void install(const QUrl& url, const QString& version, const QString& signature);
 
   // Version texts that may be installed: digits separated by single dots.
   static bool isInstallableVersion(const QString& version);
 
-  // After each install has ended in an alert or the relaunch, on the main thread.
+  // What the copy put back says at its start when the update's copy did not start.
+  static Alert notStarted(const Relaunch::Failure& failure);
+
+  // After each install has ended in an alert, the relaunch or a cancel, on the main
+  // thread.
   std::function<void()> onFinished;
 
  private:
   struct Outcome {
-    QString title;  // empty: the new copy is in place
+    QString title;  // empty: the new copy is in place, or the user cancelled
     QString text;
-    std::filesystem::path binary;
+    bool cancelled = false;
+    Relaunch::Plan plan;
+  };
+  // What the file work needs, copied to the network thread.
+  struct Job {
+    QString version;
+    QString signature;
+    QString publicKey;
+    std::filesystem::path folder;
+    UpdateArchive::Limits limits;
+    std::chrono::milliseconds launchCheckTimeout;
+    std::shared_ptr<std::atomic<bool>> stop;
   };
 
   std::optional<std::filesystem::path> folder() const;
-  static Outcome place(const UpdateDownload::Result& download, const QString& version,
-                       const QString& signature, const QString& publicKey,
-                       const std::filesystem::path& folder, const UpdateArchive::Limits& limits);
+  static Outcome place(const UpdateDownload::Result& download, const Job& job);
+  static Outcome unpackAndSwap(const QByteArray& zip, const Job& job);
+  void showProgress(const QString& version);
+  void received(qint64 bytes, qint64 total);
   void finish(const Outcome& outcome);
   void fail(const QString& title, const QString& text);
 
   UpdateInstallerEnvironment env_;
+  // While an install runs.
+  std::unique_ptr<UpdateProgress> progress_;
+  std::shared_ptr<UpdateDownload::Transfer> transfer_;
+  std::shared_ptr<std::atomic<bool>> stop_;
+  bool running_ = false;
 };
 
 }  // namespace oskavel

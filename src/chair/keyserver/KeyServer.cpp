@@ -11,6 +11,7 @@
 #include "chair/keyserver/MacInfo.h"
 #include "platform/Defaults.h"
 #include "platform/NetworkThread.h"
+#include "platform/SafeRedirects.h"
 #include "platform/UrlPolicy.h"
 #include "settings/Preferences.h"
 
@@ -143,6 +144,8 @@ void KeyServer::post(const char* path, std::optional<std::string> body,
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+  // A redirect must keep to https, or http on this computer, as the base does.
+  SafeRedirects::prepare(request);
   request.setHeader(QNetworkRequest::UserAgentHeader, qtText("Oskavel/" + MacInfo::appVersion()));
   for (const auto& [name, value] : macInfo_.headers()) {
     request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
@@ -151,9 +154,17 @@ void KeyServer::post(const char* path, std::optional<std::string> body,
 
   network_.post([request, bytes, done = std::move(done)](QNetworkAccessManager& manager) {
     QNetworkReply* reply = manager.post(request, bytes);
+    SafeRedirects::watch(*reply);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done] {
       KeyServerReply outcome;
       QNetworkReply::NetworkError error = reply->error();
+      if (const auto hop = SafeRedirects::refusedHop(*reply)) {
+        outcome.transportError =
+            SafeRedirects::refusedText(*hop, QStringLiteral("key server")).toStdString();
+        reply->deleteLater();
+        done(outcome);
+        return;
+      }
       if (error != QNetworkReply::NoError) {
         outcome.transportError = reply->errorString().toStdString();
       }

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <limits>
 
 namespace oskavel {
 namespace {
@@ -26,9 +27,19 @@ TEST(FmtTest, MinutesRoundHalvesAwayAndSplitHours) {
     double seconds;
     const char* text;
   } cases[] = {
-      {0, "<1 min"},       {29.9, "<1 min"},    {30, "1 min"},
-      {3569, "59 min"},    {3570, "1 h 0 min"}, {5430, "1 h 31 min"},
-      {7200, "2 h 0 min"}, {-10, "<1 min"},     {36000, "10 h 0 min"},
+      {0, "<1 min"},
+      {29.9, "<1 min"},
+      {30, "1 min"},
+      {3569, "59 min"},
+      {3570, "1 h 0 min"},
+      {5430, "1 h 31 min"},
+      {7200, "2 h 0 min"},
+      {-10, "<1 min"},
+      {36000, "10 h 0 min"},
+      // A figure from a damaged file is bounded, never cast out of range.
+      {1e300, "153722867280912930 h 7 min"},
+      {-1e300, "-9223372036854775808 min"},
+      {std::numeric_limits<double>::infinity(), "<1 min"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Fmt::minutes(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
@@ -92,6 +103,17 @@ TEST(FmtTest, DayIsWrittenInEachLocalesOwnOrderAndWords) {
     const DefaultLocale locale(c.locale);
     EXPECT_EQ(Fmt::day(at(2025, 3, 5, 0, 0)), QString::fromUtf8(c.text)) << c.locale;
     EXPECT_EQ(Fmt::day(at(2025, 3, 5, 23, 59)), QString::fromUtf8(c.text)) << c.locale;
+  }
+}
+
+TEST(FmtTest, DatesBeyondAnyCalendarReadAsItsFarthestDay) {
+  const DefaultLocale locale("en_GB");
+  const Date farthest{1e13};
+  EXPECT_FALSE(Fmt::day(farthest).isEmpty());
+  for (const double seconds : {1e300, 1.7e308}) {
+    EXPECT_EQ(Fmt::day(Date{seconds}), Fmt::day(farthest)) << seconds;
+    EXPECT_EQ(Fmt::time(Date{seconds}), Fmt::time(farthest)) << seconds;
+    EXPECT_EQ(Fmt::day(Date{-seconds}), Fmt::day(Date{-1e13})) << seconds;
   }
 }
 

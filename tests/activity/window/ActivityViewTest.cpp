@@ -21,6 +21,7 @@
 #include "activity/window/SessionsList.h"
 #include "activity/window/ViewStates.h"
 #include "ui/ActivityLabel.h"
+#include "ui/ScreenFit.h"
 
 namespace oskavel::test {
 namespace {
@@ -278,6 +279,38 @@ TEST_F(ActivityViewTest, AWideWindowCentresAColumnOfReadableWidth) {
   window->resize(ActivityWindow::initialWidth, ActivityWindow::initialHeight);
   settle();
   EXPECT_EQ(view.todayRow()->width(), view.content()->width() - 2 * ActivityView::padding);
+}
+
+TEST_F(ActivityViewTest, OpensInsideTheScreenAreaAndSizedToIt) {
+  thirtyDays();
+  {
+    ActivityWindow& opened = open();
+    const QRect screen = ScreenFit::availableArea(opened);
+    EXPECT_TRUE(screen.contains(opened.frameGeometry())) << "as the menu opens it";
+  }
+  const struct {
+    const char* what;
+    QRect area;
+    bool room;  // the window keeps its first size
+  } screens[] = {
+      {"1080p at scale 2, under a panel", QRect(0, 28, 960, 512), false},
+      {"a second screen on the right", QRect(1920, 0, 1280, 1024), true},
+      {"a short wide screen", QRect(0, 0, 1600, 600), false},
+  };
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.what);
+    window = std::make_unique<ActivityWindow>(sources(), ActivityWindow::Options{});
+    ScreenFit::place(*window, s.area, true);
+    window->show();  // where it was placed: the test's screens are not the platform's
+    settle();
+    EXPECT_TRUE(s.area.contains(window->frameGeometry()))
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    EXPECT_EQ(window->size() == QSize(560, 640), s.room);
+    EXPECT_LE(window->minimumHeight(), s.area.height());
+    EXPECT_EQ(cutParts(window->view()), std::vector<std::string>{}) << "it scrolls instead";
+  }
+  saveRender(*window, QStringLiteral("activity-short-screen"));
 }
 
 TEST_F(ActivityViewTest, DarkPalette) {

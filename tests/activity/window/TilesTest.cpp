@@ -130,7 +130,8 @@ TEST(TileRowTest, TilesShareOneValueSizeAndTakeMoreLinesRatherThanShrinkTooFar) 
     bool full;  // the value type at its full size
   } cases[] = {
       {1500, 900, 4, true},    // "25 min": room to spare
-      {1500, 418, 4, false},   // shrunk a little, all four alike
+      {1500, 470, 4, false},   // shrunk a little, all four alike
+      {1500, 418, 2, true},    // the window's narrowest: two lines at full size
       {38700, 900, 4, true},   // "10 h 45 min"
       {38700, 418, 2, true},   // would shrink too far on one line
       {38700, 150, 1, false},  // narrower than the window ever is

@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "app/update/FolderSwap.h"
+#include "app/update/UpdateLeftovers.h"
+#include "support/common/ReadFile.h"
 #include "support/common/TempDir.h"
 #include "support/update/UpdateKit.h"
 
@@ -105,6 +107,67 @@ TEST_P(FolderSwapTest, LeavesTheInstalledCopyWhenTheNewOneCannotMoveIn) {
   EXPECT_NE(FolderSwap::swap(dir.path() / ".staging" / "gone", installed, GetParam()), "");
   EXPECT_EQ(folderContents(installed), before);
   EXPECT_TRUE(fs::is_empty(dir.path() / ".staging"));
+}
+
+TEST(FolderSwap, EntryByEntryEveryStepLeavesAWholeProgramThatStarts) {
+  TempDir dir;
+  const fs::path installed = dir.path() / "oskavel";
+  const fs::path staged = dir.path() / ".staging" / "oskavel";
+  installFakeApp(installed, "1.0");
+  installFakeApp(staged, "2.0");
+  // What only one of them has: a file each, and a folder whose contents differ.
+  std::ofstream(installed / "old-only") << "old\n";
+  fs::create_directories(installed / "share" / "gone");
+  std::ofstream(installed / "share" / "a") << "a1\n";
+  std::ofstream(staged / "new-only") << "new\n";
+  fs::create_directories(staged / "share" / "added");
+  std::ofstream(staged / "share" / "a") << "a2\n";
+  const auto before = folderContents(installed);
+  const auto fresh = folderContents(staged);
+  const std::string oldProgram = fakeProgram("1.0");
+  const std::string newProgram = fakeProgram("2.0");
+
+  int steps = 0;
+  bool sawNew = false;
+  const auto check = [&] {
+    ++steps;
+    // Whatever stops the process here leaves an application folder that starts.
+    ASSERT_TRUE(AppFolder::isAppFolder(installed)) << "step " << steps;
+    ASSERT_EQ(::access((installed / "oskavel").c_str(), X_OK), 0) << "step " << steps;
+    const std::string program = readFile(installed / "oskavel");
+    ASSERT_TRUE(program == oldProgram || program == newProgram) << "step " << steps;
+    // The program changes last: nothing after it may still be old.
+    ASSERT_FALSE(sawNew && program == oldProgram) << "step " << steps;
+    sawNew = sawNew || program == newProgram;
+  };
+  ASSERT_EQ(FolderSwap::swap(staged, installed, FolderSwap::Method::renames, check), "");
+  EXPECT_GT(steps, 3);
+  EXPECT_EQ(folderContents(installed), fresh);
+  EXPECT_EQ(folderContents(staged), before);
+}
+
+TEST(UpdateLeftovers, EveryStagingFolderBesideTheInstallGoesAndNothingElse) {
+  TempDir dir;
+  const fs::path lib = dir.path() / "lib";
+  const fs::path app = lib / "oskavel";
+  installFakeApp(app, "1.0");
+  installFakeApp(lib / ".oskavel-update-a1b2c3" / "oskavel", "2.0");
+  installFakeApp(lib / ".oskavel-update-d4e5f6" / "oskavel.previous", "0.9");
+  fs::create_directories(dir.path() / "elsewhere");
+  std::ofstream(dir.path() / "elsewhere" / "keep") << "keep\n";
+  fs::create_directory_symlink(dir.path() / "elsewhere", lib / ".oskavel-update-link");
+  std::ofstream(lib / ".oskavel-update-file") << "not a folder\n";
+  fs::create_directories(lib / "other");
+  const auto installed = folderContents(app);
+
+  EXPECT_EQ(UpdateLeftovers::removeBeside(app), 2);
+  EXPECT_FALSE(fs::exists(lib / ".oskavel-update-a1b2c3"));
+  EXPECT_FALSE(fs::exists(lib / ".oskavel-update-d4e5f6"));
+  EXPECT_TRUE(fs::exists(dir.path() / "elsewhere" / "keep")) << "a link is not followed";
+  EXPECT_TRUE(fs::exists(lib / ".oskavel-update-file"));
+  EXPECT_TRUE(fs::exists(lib / "other"));
+  EXPECT_EQ(folderContents(app), installed);
+  EXPECT_EQ(UpdateLeftovers::removeBeside(app), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, FolderSwapTest,

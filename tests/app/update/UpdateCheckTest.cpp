@@ -7,12 +7,15 @@
 
 #include "app/update/UpdateConfig.h"
 #include "platform/NetworkThread.h"
+#include "support/http/LocalHttpServer.h"
 #include "support/https/LocalHttpsServer.h"
 #include "support/platform/MemoryDefaults.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel {
 namespace {
+
+using namespace std::chrono_literals;
 
 const char* const newerManifest = R"({
   "version": "1.2", "url": "https://127.0.0.1/oskavel-1.2.zip", "signature": "c2ln",
@@ -28,6 +31,10 @@ class UpdateCheckTest : public ::testing::Test {
     env.canInstall = [this] { return canInstall; };
     env.network = &network;
     env.manifestURL = manifestURL;
+    env.deadline = deadline;
+    env.showProgress = [this]() -> std::unique_ptr<UpdateProgress> {
+      return std::make_unique<Progress>(*this);
+    };
     env.currentVersion = QStringLiteral("1.0");
     env.runAlert = [this](const Alert& alert) {
       alerts.push_back(alert);
@@ -55,8 +62,27 @@ class UpdateCheckTest : public ::testing::Test {
     return spinUntil([&] { return finished > before; });
   }
 
+  // What the check shows while it runs, kept by the fixture.
+  class Progress final : public UpdateProgress {
+   public:
+    explicit Progress(UpdateCheckTest& test) : test_(test) {
+      test_.shown = this;
+      ++test_.progressShown;
+    }
+    ~Progress() override { test_.shown = nullptr; }
+    void setStep(const QString& text) override { test_.steps.push_back(text); }
+    void setReceived(qint64, qint64) override {}
+
+   private:
+    UpdateCheckTest& test_;
+  };
+
   LocalHttpsServer server;
   NetworkThread network;
+  std::chrono::milliseconds deadline = 30s;
+  Progress* shown = nullptr;
+  int progressShown = 0;
+  std::vector<QString> steps;
   std::vector<Alert> alerts;
   int answer = Alert::secondButton;
   bool canInstall = true;
@@ -186,12 +212,20 @@ TEST_F(UpdateCheckTest, FailuresTellTheUserOnlyWhenTheyAsked) {
     QUrl url;
     bool trusted;
     bool transportError;  // the text is the transfer's error, not `unreadable`
+    QString text = {};    // that error, when it is known
   } cases[] = {
       {"garbage", {200, "\x89PNG\r\n not a manifest"}, feed(), true, false},
       {"an error page", {500, "<html>Internal Server Error</html>"}, feed(), true, false},
       {"too large", {200, std::string(2 * 1024 * 1024, ' ')}, feed(), true, false},
       {"server down", {}, down, true, true},
+      {"a byte every 50 ms",
+       {200, newerManifest, "application/json", {}, 50ms},
+       feed(),
+       true,
+       true,
+       UpdateDownload::tookTooLong()},
   };
+  deadline = 1s;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     alerts.clear();
@@ -202,7 +236,9 @@ TEST_F(UpdateCheckTest, FailuresTellTheUserOnlyWhenTheyAsked) {
     ASSERT_TRUE(run(*check, true));
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].messageText, QStringLiteral("Couldn't check for updates"));
-    if (c.transportError) {
+    if (!c.text.isEmpty()) {
+      EXPECT_EQ(alerts[0].informativeText, c.text);
+    } else if (c.transportError) {
       EXPECT_FALSE(alerts[0].informativeText.isEmpty());
       EXPECT_NE(alerts[0].informativeText, unreadable);
     } else {
@@ -210,6 +246,52 @@ TEST_F(UpdateCheckTest, FailuresTellTheUserOnlyWhenTheyAsked) {
     }
     EXPECT_FALSE(check->available());
   }
+}
+
+TEST_F(UpdateCheckTest, EveryRedirectKeepsTheFeedsRule) {
+  // A feed on this computer over plain http, as tests and local mirrors run one.
+  test::LocalHttpServer local([](const test::HttpRequest& request) {
+    test::HttpReply moved = test::HttpReply::json(302, "");
+    if (request.path == "/away.json") {
+      moved.headers = {{"Location", "http://10.99.0.1/appcast.json"}};
+      return moved;
+    }
+    if (request.path == "/here.json") {
+      moved.headers = {{"Location", "/appcast.json"}};
+      return moved;
+    }
+    return test::HttpReply::json(200, newerManifest);
+  });
+  const QString base = QString::fromStdString(local.url());
+
+  auto away = make(QUrl(base + QStringLiteral("away.json")));
+  ASSERT_TRUE(run(*away, true));
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].messageText, QStringLiteral("Couldn't check for updates"));
+  EXPECT_EQ(alerts[0].informativeText,
+            UpdateDownload::refusedRedirect(QUrl(QStringLiteral("http://10.99.0.1/appcast.json"))));
+  EXPECT_FALSE(away->available());
+
+  // A hop that stays on this computer is followed.
+  auto here = make(QUrl(base + QStringLiteral("here.json")));
+  ASSERT_TRUE(run(*here, false));
+  EXPECT_EQ(here->newerVersion(), QStringLiteral("1.2"));
+}
+
+TEST_F(UpdateCheckTest, ACheckTheUserWaitsForShowsItselfAndCanBeCancelled) {
+  server.serve("/appcast.json", {200, newerManifest, "application/json", {}, 50ms});
+  auto check = make(feed());
+  check->check(true);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(steps, std::vector<QString>{QStringLiteral("Checking for updates…")});
+  shown->onCancel();
+  ASSERT_TRUE(spinUntil([&] { return finished > 0; }, 15000));
+  EXPECT_EQ(shown, nullptr);
+  EXPECT_TRUE(alerts.empty()) << "a cancelled check says nothing";
+  EXPECT_FALSE(check->available());
+
+  check->check(false);
+  EXPECT_EQ(progressShown, 1) << "a silent check shows nothing";
 }
 
 TEST_F(UpdateCheckTest, AServerWithoutATrustedCertificateIsNotBelieved) {

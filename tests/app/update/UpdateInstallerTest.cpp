@@ -2,7 +2,6 @@
 #include "app/update/UpdateInstaller.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QProcess>
@@ -10,11 +9,12 @@
 #include <random>
 
 #include "app/update/AppFolder.h"
-#include "app/update/Relaunch.h"
 #include "app/update/UpdateCheck.h"
+#include "app/update/UpdateDownload.h"
+#include "app/update/UpdateLeftovers.h"
+#include "app/update/Updater.h"
 #include "platform/NetworkThread.h"
 #include "support/common/ReadFile.h"
-#include "support/common/ScopedEnv.h"
 #include "support/common/TempDir.h"
 #include "support/https/LocalHttpsServer.h"
 #include "support/qt/SpinUntil.h"
@@ -24,12 +24,46 @@ namespace oskavel {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 const QString rejected =
     QStringLiteral("The download isn't a genuine Oskavel release, so it wasn't installed.");
 const QString noApp =
     QStringLiteral("The downloaded file didn't contain Oskavel's application folder.");
 const QString notDownloaded = QStringLiteral("The update could not be downloaded.");
+const QString failedTitle = QStringLiteral("Update failed");
+const QString downloadFailed = QStringLiteral("Download failed");
+
+// What the install showed of its progress, kept after the view has gone.
+struct SeenProgress {
+  std::vector<QString> steps;
+  std::vector<std::pair<qint64, qint64>> received;
+  bool open = false;
+  std::function<void()> cancel;
+};
+
+class FakeProgress final : public UpdateProgress {
+ public:
+  explicit FakeProgress(SeenProgress& seen) : seen_(seen) {
+    seen_.open = true;
+    seen_.cancel = [this] {
+      if (onCancel) {
+        onCancel();
+      }
+    };
+  }
+  ~FakeProgress() override {
+    seen_.open = false;
+    seen_.cancel = nullptr;
+  }
+  void setStep(const QString& text) override { seen_.steps.push_back(text); }
+  void setReceived(qint64 received, qint64 total) override {
+    seen_.received.emplace_back(received, total);
+  }
+
+ private:
+  SeenProgress& seen_;
+};
 
 class UpdateInstallerTest : public ::testing::Test {
  protected:
@@ -51,9 +85,11 @@ class UpdateInstallerTest : public ::testing::Test {
       alerts.push_back(alert);
       return Alert::firstButton;
     };
-    env.relaunch = [this](const fs::path& binary) { relaunched.push_back(binary); };
+    env.showProgress = [this] { return std::make_unique<FakeProgress>(progress); };
+    env.relaunch = [this](const Relaunch::Plan& plan) { relaunched.push_back(plan); };
     env.download.tls = server.clientConfiguration();
     env.download.maxBytes = maxBytes;
+    env.download.deadline = deadline;
     auto installer = std::make_unique<UpdateInstaller>(env);
     installer->onFinished = [this] { ++finished; };
     return installer;
@@ -66,9 +102,9 @@ class UpdateInstallerTest : public ::testing::Test {
     return spinUntil([&] { return finished > 0; }, 20000);
   }
 
-  QString serve(const QByteArray& zip) {
-    server.serve("/oskavel.zip", {200, zip.toStdString()});
-    return QString::fromStdString(server.url("/oskavel.zip"));
+  QString serve(const QByteArray& zip, const std::string& path = "/oskavel.zip") {
+    server.serve(path, {200, zip.toStdString()});
+    return QString::fromStdString(server.url(path));
   }
 
   // Nothing installed changed and nothing was left beside it.
@@ -77,14 +113,21 @@ class UpdateInstallerTest : public ::testing::Test {
     EXPECT_TRUE(relaunched.empty());
   }
 
+  size_t entriesInLib() const {
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(prefix.path() / "lib"), fs::directory_iterator()));
+  }
+
   TempDir prefix;
   LocalHttpsServer server;
   NetworkThread network;
   SigningKey key;
   qint64 maxBytes = 64 * 1024 * 1024;
+  std::chrono::milliseconds deadline = 60s;
   std::vector<std::pair<std::string, std::string>> before;
   std::vector<Alert> alerts;
-  std::vector<fs::path> relaunched;
+  std::vector<Relaunch::Plan> relaunched;
+  SeenProgress progress;
   int finished = 0;
 };
 
@@ -113,26 +156,38 @@ TEST_F(UpdateInstallerTest, AnOfferedUpdateReplacesTheInstallAndRelaunchesIt) {
   EXPECT_TRUE(alerts.empty()) << alerts.front().messageText.toStdString() << ": "
                               << alerts.front().informativeText.toStdString();
   ASSERT_EQ(relaunched.size(), 1u);
-  EXPECT_EQ(relaunched[0], app() / "oskavel");
+  const Relaunch::Plan& plan = relaunched[0];
+  EXPECT_EQ(plan.folder, app());
+  EXPECT_EQ(plan.version, "2.0");
   EXPECT_EQ(readFile(app() / "VERSION"), "2.0\n");
-  // Only the new copy is left, reached through the link on the PATH as before.
-  EXPECT_EQ(std::distance(fs::directory_iterator(prefix.path() / "lib"), fs::directory_iterator()),
-            1);
   EXPECT_EQ(fs::canonical(prefix.path() / "bin" / "oskavel"), fs::canonical(app() / "oskavel"));
   EXPECT_EQ(fs::status(app()).permissions() & fs::perms::all, fs::perms(0755));
+  // The old copy waits beside it, whole, until the new one has started.
+  EXPECT_EQ(plan.previous.parent_path().parent_path(), prefix.path() / "lib");
+  EXPECT_EQ(readFile(plan.previous / "VERSION"), "1.0\n");
+  EXPECT_EQ(entriesInLib(), 2u);
 
-  // The relaunched binary is the new one.
+  // The user saw the download come in, then the install, and the progress went.
+  EXPECT_EQ(progress.steps, (std::vector<QString>{QStringLiteral("Downloading Oskavel 2.0…"),
+                                                  QStringLiteral("Installing Oskavel 2.0…")}));
+  ASSERT_FALSE(progress.received.empty());
+  EXPECT_EQ(progress.received.back(), std::make_pair(qint64(zip.size()), qint64(zip.size())));
+  EXPECT_FALSE(progress.open);
+
+  // The relaunched binary is the new one; its start removes the old copy.
   const fs::path launched = prefix.path() / "launched";
   QProcess process;
   auto environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("OSKAVEL_TEST_LAUNCHED"), QString::fromStdString(launched));
   process.setProcessEnvironment(environment);
-  process.start(QString::fromStdString(relaunched[0].string()), {});
+  process.start(QString::fromStdString((plan.folder / "oskavel").string()), {});
   ASSERT_TRUE(process.waitForFinished(10000));
   EXPECT_EQ(readFile(launched), "2.0 \n");
+  EXPECT_EQ(UpdateLeftovers::removeBeside(app()), 1);
+  EXPECT_EQ(entriesInLib(), 1u);
 }
 
-TEST_F(UpdateInstallerTest, EveryFailureSaysSoAndChangesNothing) {
+TEST_F(UpdateInstallerTest, EveryFailureSaysWhatWentWrongAndChangesNothing) {
   QTcpServer closed;
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
   const QString down = QStringLiteral("https://127.0.0.1:%1/oskavel.zip").arg(closed.serverPort());
@@ -144,6 +199,8 @@ TEST_F(UpdateInstallerTest, EveryFailureSaysSoAndChangesNothing) {
   const QByteArray climbing = releaseArchive("2.0").file("../../escaped", "x").build();
   const QByteArray noFolder = ZipBuilder().file("README", "no application here").build();
   const QByteArray garbage = "\x89PNG this is not an archive";
+  const QByteArray notExecutable = releaseArchive("2.0", "oskavel", 0644).build();
+  const QByteArray otherVersion = releaseArchive("2.0", "oskavel", 0755, "Oskavel 1.9").build();
   std::mt19937 random(7);
   std::string noise(300000, '\0');
   for (auto& byte : noise) {
@@ -152,6 +209,7 @@ TEST_F(UpdateInstallerTest, EveryFailureSaysSoAndChangesNothing) {
   const QByteArray large = releaseArchive("2.0").file("oskavel/big", noise).build();
   ASSERT_GT(large.size(), 200000);
   const QString v2 = QStringLiteral("2.0");
+  const QString missing = QString::fromStdString(server.url("/missing.zip"));
 
   struct Case {
     const char* name;
@@ -161,7 +219,7 @@ TEST_F(UpdateInstallerTest, EveryFailureSaysSoAndChangesNothing) {
     QString signature;
     qint64 maxBytes;
     QString title;
-    QString text;  // empty: any text but the others
+    QString text;  // empty: any text but the others; ending in "…": the text's start
   };
   const Case cases[] = {
       {"one byte changed",
@@ -202,15 +260,16 @@ TEST_F(UpdateInstallerTest, EveryFailureSaysSoAndChangesNothing) {
        v2,
        key.signRelease(v2, climbing),
        maxBytes,
-       QStringLiteral("Update failed"),
-       noApp},
+       failedTitle,
+       QStringLiteral("The downloaded file couldn't be unpacked (an entry that climbs out: "
+                      "../../escaped).")},
       {"no application folder inside",
        noFolder,
        {},
        v2,
        key.signRelease(v2, noFolder),
        maxBytes,
-       QStringLiteral("Update failed"),
+       failedTitle,
        noApp},
       {"garbage",
        garbage,
@@ -226,26 +285,51 @@ TEST_F(UpdateInstallerTest, EveryFailureSaysSoAndChangesNothing) {
        v2,
        key.signRelease(v2, garbage),
        maxBytes,
-       QStringLiteral("Update failed"),
-       noApp},
+       failedTitle,
+       QStringLiteral("The downloaded file couldn't be unpacked (not a zip archive…")},
+      {"a program without its executable mode",
+       notExecutable,
+       {},
+       v2,
+       key.signRelease(v2, notExecutable),
+       maxBytes,
+       failedTitle,
+       QStringLiteral("The new version can't be started (its program is not marked as "
+                      "executable), so it wasn't installed.")},
+      {"a program that is another version",
+       otherVersion,
+       {},
+       v2,
+       key.signRelease(v2, otherVersion),
+       maxBytes,
+       failedTitle,
+       QStringLiteral("The new version says it is “Oskavel 1.9”, not Oskavel 2.0, so it wasn't "
+                      "installed.")},
       {"an archive past the size cap",
        large,
        {},
        v2,
        key.signRelease(v2, large),
        100000,
-       QStringLiteral("Download failed"),
-       notDownloaded},
+       downloadFailed,
+       QStringLiteral("The download is larger than an update can be.")},
+      {"no archive at that address",
+       {},
+       missing,
+       v2,
+       key.signRelease(v2, genuine),
+       maxBytes,
+       downloadFailed,
+       QStringLiteral("The server answered with HTTP status 404 instead of the update.")},
       {"plain http", genuine, QStringLiteral("http://127.0.0.1:%1/oskavel.zip").arg(server.port()),
-       v2, key.signRelease(v2, genuine), maxBytes, QStringLiteral("Download failed"),
-       notDownloaded},
+       v2, key.signRelease(v2, genuine), maxBytes, downloadFailed, notDownloaded},
       {"server down",
        genuine,
        down,
        v2,
        key.signRelease(v2, genuine),
        maxBytes,
-       QStringLiteral("Download failed"),
+       downloadFailed,
        {}},
   };
   for (const auto& c : cases) {
@@ -258,18 +342,78 @@ TEST_F(UpdateInstallerTest, EveryFailureSaysSoAndChangesNothing) {
     ASSERT_TRUE(install(url, c.version, c.signature));
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].messageText, c.title);
+    const QString& text = alerts[0].informativeText;
     if (c.text.isEmpty()) {
-      EXPECT_FALSE(alerts[0].informativeText.isEmpty());
-      EXPECT_NE(alerts[0].informativeText, notDownloaded);
+      EXPECT_FALSE(text.isEmpty());
+      EXPECT_NE(text, notDownloaded);
+    } else if (c.text.endsWith(QStringLiteral("…"))) {
+      EXPECT_TRUE(text.startsWith(c.text.chopped(1))) << text.toStdString();
     } else {
-      EXPECT_EQ(alerts[0].informativeText, c.text);
+      EXPECT_EQ(text, c.text);
     }
     expectUnchanged();
+    EXPECT_FALSE(progress.open);
     EXPECT_FALSE(fs::exists(prefix.path().parent_path() / "escaped"));
     if (c.version.contains(QLatin1Char('/')) || c.url.startsWith(QLatin1String("http:"))) {
       EXPECT_EQ(server.requests("/oskavel.zip"), requestsBefore) << "nothing is downloaded";
     }
   }
+}
+
+TEST_F(UpdateInstallerTest, EveryRedirectOfTheArchiveKeepsToHttps) {
+  const QByteArray zip = releaseArchive("2.0").build();
+  const QString signature = key.signRelease(QStringLiteral("2.0"), zip);
+  serve(zip);
+  const std::string plain = "http://127.0.0.1:" + std::to_string(server.port()) + "/oskavel.zip";
+  server.serve("/to-plain.zip", {302, "", "text/plain", plain});
+  ASSERT_TRUE(install(QString::fromStdString(server.url("/to-plain.zip")), QStringLiteral("2.0"),
+                      signature));
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].messageText, downloadFailed);
+  EXPECT_EQ(alerts[0].informativeText,
+            UpdateDownload::refusedRedirect(QUrl(QString::fromStdString(plain))));
+  expectUnchanged();
+
+  // A hop that keeps to https is followed.
+  alerts.clear();
+  finished = 0;
+  server.serve("/moved.zip", {301, "", "text/plain", server.url("/oskavel.zip")});
+  ASSERT_TRUE(
+      install(QString::fromStdString(server.url("/moved.zip")), QStringLiteral("2.0"), signature));
+  EXPECT_TRUE(alerts.empty());
+  EXPECT_EQ(relaunched.size(), 1u);
+  EXPECT_EQ(readFile(app() / "VERSION"), "2.0\n");
+}
+
+TEST_F(UpdateInstallerTest, ASlowDownloadStopsAtItsDeadlineAndACancelStopsItAtOnce) {
+  const QByteArray zip = releaseArchive("2.0").build();
+  const QString signature = key.signRelease(QStringLiteral("2.0"), zip);
+  // A byte every 50 ms: never silent for long, but the whole archive would take minutes.
+  server.serve("/slow.zip", {200, zip.toStdString(), "application/zip", {}, 50ms});
+  const QString slow = QString::fromStdString(server.url("/slow.zip"));
+
+  deadline = 1500ms;
+  ASSERT_TRUE(install(slow, QStringLiteral("2.0"), signature));
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].messageText, downloadFailed);
+  EXPECT_EQ(alerts[0].informativeText, UpdateDownload::tookTooLong());
+  expectUnchanged();
+
+  // The user gives up once bytes are coming in: nothing is said, nothing changes.
+  alerts.clear();
+  finished = 0;
+  progress = {};
+  deadline = 60s;
+  auto installer = make();
+  installer->install(QUrl(slow), QStringLiteral("2.0"), signature);
+  ASSERT_TRUE(spinUntil([&] { return !progress.received.empty(); }, 20000));
+  EXPECT_EQ(progress.received.back().second, zip.size());
+  EXPECT_LT(progress.received.back().first, zip.size());
+  progress.cancel();
+  ASSERT_TRUE(spinUntil([&] { return finished > 0; }, 20000));
+  EXPECT_TRUE(alerts.empty());
+  EXPECT_FALSE(progress.open);
+  expectUnchanged();
 }
 
 TEST_F(UpdateInstallerTest, AnotherLayoutCannotUpdateItself) {
@@ -309,22 +453,12 @@ TEST(UpdateVersionText, OnlyDigitsAndSingleDotsMayBeInstalled) {
   }
 }
 
-TEST(Relaunch, ReplacesTheProcessWithTheRequestedBinary) {
-  TempDir dir;
-  installFakeApp(dir.path() / "oskavel", "3.0");
-  const fs::path launched = dir.path() / "launched";
-  ScopedEnv marker("OSKAVEL_TEST_LAUNCHED", launched.string());
-  const pid_t child = ::fork();
-  if (child == 0) {
-    Relaunch::execIfRequested();  // nothing asked for: returns
-    Relaunch::request(dir.path() / "oskavel" / "oskavel");
-    Relaunch::execIfRequested();
-    ::_exit(3);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(readFile(launched), "3.0 \n");
+TEST(UpdateInstallerText, ACopyPutBackSaysWhichVersionDidNotStartAndWhy) {
+  const Alert alert = UpdateInstaller::notStarted({"2.0", "Permission denied"});
+  EXPECT_EQ(alert.messageText, QStringLiteral("Update failed"));
+  EXPECT_EQ(alert.informativeText,
+            QStringLiteral("Oskavel 2.0 couldn't be started (Permission denied), so Oskavel ") +
+                Updater::currentVersion() + QStringLiteral(" was put back."));
 }
 
 }  // namespace

@@ -291,6 +291,27 @@ TEST_F(KeyServerTest, ActivityEncodesThePayloadAndNeedsStoredInTheReply) {
   EXPECT_EQ(sent.at("launches").at("manual"), 1);
 }
 
+TEST_F(KeyServerTest, ARedirectKeepsToHttpsOrThisComputer) {
+  // A key server on this computer that sends the request on in clear text.
+  HttpReply away = HttpReply::json(307, "");
+  away.headers = {{"Location", "http://10.99.0.1/v1/challenge"}};
+  server_.queue("v1/challenge", away);
+  Failure failure = failureOf(challenge());
+  EXPECT_EQ(failure.code, std::nullopt);
+  EXPECT_EQ(failure.description(),
+            "The key server redirected to http://10.99.0.1, an address that isn't secure.");
+
+  // One that stays on this computer is followed, with the request's body.
+  LocalKeyServer moved;
+  moved.queue("v1/challenge", HttpReply::json(200, challengeBody));
+  HttpReply here = HttpReply::json(307, "");
+  here.headers = {{"Location", moved.url() + "v1/challenge"}};
+  server_.queue("v1/challenge", here);
+  EXPECT_EQ(challenge().index(), 0u);
+  ASSERT_EQ(moved.requests().size(), 1u);
+  EXPECT_EQ(moved.requests()[0].body, server_.requests().back().body);
+}
+
 TEST_F(KeyServerTest, ABaseWithAPathKeepsIt) {
   for (const char* base : {"api", "api/"}) {
     SCOPED_TRACE(base);

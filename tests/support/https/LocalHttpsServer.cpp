@@ -22,8 +22,28 @@ LocalHttpsServer::LocalHttpsServer()
       response.status = 404;
       return;
     }
-    response.status = it->second.status;
-    response.set_content(it->second.body, it->second.contentType.c_str());
+    const Reply& reply = it->second;
+    response.status = reply.status;
+    if (!reply.location.empty()) {
+      response.set_header("Location", reply.location);
+    }
+    if (reply.dripEvery.count() <= 0) {
+      response.set_content(reply.body, reply.contentType.c_str());
+      return;
+    }
+    // One byte per wait, until the body is out or the server stops.
+    response.set_content_provider(
+        reply.body.size(), reply.contentType.c_str(),
+        [this, body = reply.body, every = reply.dripEvery](size_t offset, size_t,
+                                                           httplib::DataSink& sink) {
+          std::unique_lock wait(mutex_);
+          if (stopped_.wait_for(wait, every, [this] { return stopping_; })) {
+            return false;
+          }
+          wait.unlock();
+          sink.write(body.data() + offset, 1);
+          return true;
+        });
   });
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) {
@@ -52,6 +72,11 @@ int LocalHttpsServer::requests(const std::string& path) const {
 }
 
 void LocalHttpsServer::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  stopped_.notify_all();
   if (thread_.joinable()) {
     server_->stop();
     thread_.join();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +26,11 @@ class LocalHttpsServer {
     int status = 200;
     std::string body;
     std::string contentType = "application/octet-stream";
+    // Sent as the Location header (with a 3xx status: a redirect) when not empty.
+    std::string location = {};
+    // When positive, the body goes out one byte at a time with this wait before
+    // each: a server that is slow but never silent for long.
+    std::chrono::milliseconds dripEvery{0};
   };
 
   LocalHttpsServer();
@@ -49,6 +56,8 @@ class LocalHttpsServer {
   std::thread thread_;
   int port_ = 0;
   mutable std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
   std::map<std::string, Reply> replies_;
   std::map<std::string, int> counts_;
 };

@@ -102,20 +102,26 @@ QByteArray ZipBuilder::build() const {
   return QByteArray::fromStdString(bytes.str());
 }
 
-namespace {
-
-std::string launcher(const std::string& version) {
+std::string fakeProgram(const std::string& version, const std::string& versionAnswer) {
+  const std::string answer = versionAnswer.empty() ? "Oskavel " + version : versionAnswer;
   return "#!/bin/sh\n"
-         "[ -n \"$OSKAVEL_TEST_LAUNCHED\" ] && echo \"" +
-         version + " $*\" > \"$OSKAVEL_TEST_LAUNCHED\"\n";
+         "if [ \"$1\" = --version ]; then echo '" +
+         answer +
+         "'; exit 0; fi\n"
+         "[ -n \"$OSKAVEL_TEST_LAUNCHED\" ] || exit 0\n"
+         "echo \"" +
+         version +
+         " $*\" > \"$OSKAVEL_TEST_LAUNCHED\"\n"
+         "if [ -n \"$OSKAVEL_UPDATE_FAILED\" ]; then\n"
+         "  echo \"failed: $OSKAVEL_UPDATE_FAILED\" >> \"$OSKAVEL_TEST_LAUNCHED\"\n"
+         "fi\n";
 }
 
-}  // namespace
-
-ZipBuilder releaseArchive(const std::string& version, const std::string& top) {
+ZipBuilder releaseArchive(const std::string& version, const std::string& top, unsigned programMode,
+                          const std::string& versionAnswer) {
   ZipBuilder zip;
   zip.folder(top + "/")
-      .file(top + "/oskavel", launcher(version), 0755)
+      .file(top + "/oskavel", fakeProgram(version, versionAnswer), programMode)
       .file(top + "/oskavel-app.marker", "Oskavel application folder\n")
       .file(top + "/VERSION", version + "\n");
   return zip;
@@ -123,7 +129,7 @@ ZipBuilder releaseArchive(const std::string& version, const std::string& top) {
 
 void installFakeApp(const fs::path& folder, const std::string& version) {
   fs::create_directories(folder);
-  std::ofstream(folder / "oskavel") << launcher(version);
+  std::ofstream(folder / "oskavel") << fakeProgram(version);
   fs::permissions(folder / "oskavel", fs::perms(0755));
   std::ofstream(folder / "oskavel-app.marker") << "Oskavel application folder\n";
   std::ofstream(folder / "VERSION") << version << "\n";

@@ -49,9 +49,15 @@ class ZipBuilder {
 };
 
 // An application folder as a release archive holds it: "oskavel/" with the marker, a
-// VERSION file and an "oskavel" shell script that writes "<version> <args>" to the
-// file named by $OSKAVEL_TEST_LAUNCHED when started.
-ZipBuilder releaseArchive(const std::string& version, const std::string& top = "oskavel");
+// VERSION file and an "oskavel" shell script (fakeProgram) with `programMode`.
+ZipBuilder releaseArchive(const std::string& version, const std::string& top = "oskavel",
+                          unsigned programMode = 0755, const std::string& versionAnswer = {});
+
+// The stand-in of the application's binary: with --version it prints `versionAnswer`
+// ("Oskavel <version>" when empty) and ends; otherwise it writes "<version> <args>" to
+// the file named by $OSKAVEL_TEST_LAUNCHED, and then the failure it was told of by
+// $OSKAVEL_UPDATE_FAILED (as "failed: <text>") when that is set.
+std::string fakeProgram(const std::string& version, const std::string& versionAnswer = {});
 
 // Writes such an installed application folder at `folder`.
 void installFakeApp(const std::filesystem::path& folder, const std::string& version);
