@@ -244,8 +244,12 @@ class OskavelController final : public SettingsChair {
   // Takes what the device watch saw: true when a serial candidate appeared or
   // changed since the search last went through them.
   bool devicesChanged();
-  // The pause between two searches: ends early on a stop or a new serial device.
-  void pauseSearch();
+  // Between two searches: a wait for a new serial device, a datagram on the search's
+  // socket or a stop, with a pause of its own only where something could turn up
+  // without a sound (searchNeedsAPause).
+  enum class SearchWake { pause, datagram };
+  SearchWake waitForChair(const std::vector<std::string>& candidates);
+  bool searchNeedsAPause(const std::vector<std::string>& candidates) const;
   void rememberPort(const std::string& path);
   void connectLink(ChairLink& link);
   void runLink(ChairLink& link);
@@ -349,6 +353,11 @@ class OskavelController final : public SettingsChair {
   // since the search last went through the candidates.
   std::unique_ptr<SerialDeviceWatch> devices_;
   bool devicesAppeared_ = false;
+  // Reader thread only: the UDP socket the search listens on for a chair on Wi-Fi,
+  // kept open from one search to the next (none while Wi-Fi is off or linked).
+  std::unique_ptr<UDPLink> searchSocket_;
+  // The search waits with no end of its own, for a reason to look again (tests).
+  std::atomic<bool> waitingForAReason_ = false;
   // The main thread's queued blocks check this before touching the controller.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::thread reader_;

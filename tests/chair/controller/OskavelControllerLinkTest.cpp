@@ -85,10 +85,26 @@ TEST(ControllerLink, AChairPluggedInWhileSearchingIsFound) {
   ControllerRig rig(ControllerRig::chairOf("plain"));
   std::filesystem::remove(rig.port);
   rig.start();
-  rig.runFor(0.3);  // the search has found nothing and waits
+  // The search has found nothing and waits with no end of its own.
+  ASSERT_TRUE(rig.waitUntil(
+      [&] { return OskavelControllerTestAccess::searchWaitsForAReason(*rig.controller); }));
   ASSERT_TRUE(rig.statusIs(Kind::searching));
   rig.replug();
   EXPECT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::running); }));
+}
+
+// With no chair anywhere the search sleeps on its socket: it holds the UDP port, and
+// the chair's first datagram wakes it.
+TEST(ControllerLink, AChairThatStartsSendingOverWifiWakesTheSearch) {
+  ControllerRig rig(ControllerRig::chairOf("plain"), ControllerRig::Cable::wifi);
+  rig.chair.setStreaming(false);
+  rig.start();
+  ASSERT_TRUE(rig.waitUntil(
+      [&] { return OskavelControllerTestAccess::searchWaitsForAReason(*rig.controller); }));
+  EXPECT_EQ(UDPLink::open(rig.udpPort, {}, 10), nullptr) << "the search's socket stays open";
+  rig.chair.setStreaming(true);
+  EXPECT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::running); }));
+  EXPECT_TRUE(rig.controller->isOnWifi());
 }
 
 std::multiset<std::string> threadNames() {
