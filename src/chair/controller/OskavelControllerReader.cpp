@@ -147,6 +147,7 @@ void OskavelController::runLink(ChairLink& link) {
   connectLink(link);
   double lastIDRequest = distantPast;
   int idRequests = 0;
+  bool flowing = false;  // frames came within the last second, at the last pass
   std::unique_ptr<UDPLink> passive;
   auto openPassive = [&] {
     passive.reset();
@@ -173,9 +174,14 @@ void OskavelController::runLink(ChairLink& link) {
     }
 
     bool serialKnown;
+    bool stopped;
     {
       std::lock_guard hold(lock_);
       serialKnown = serial_.has_value();
+      const bool nowFlowing = framesFlowing();
+      // No longer running once its frames stop: nothing else would tell.
+      stopped = flowing && !nowFlowing;
+      flowing = nowFlowing;
     }
     if (!serialKnown && !link.isWireless() && idRequests < maxIDRequests &&
         now() - lastIDRequest > idRequestSpacing) {
@@ -196,7 +202,7 @@ void OskavelController::runLink(ChairLink& link) {
     if (link.isWireless() && (wifiOff || devicesChanged())) {
       break;  // Wi-Fi turned off, or a serial device to try first
     }
-    bool changed = driveExchanges(link, wifiOff);
+    bool changed = driveExchanges(link, wifiOff) || stopped;
     if (!bytes->empty()) {
       changed = handleBytes(*bytes, link, wifiOff) || changed;
     }

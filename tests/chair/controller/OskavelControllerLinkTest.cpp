@@ -79,6 +79,17 @@ TEST(ControllerLink, UnpluggingMidFrameEndsTheLinkAndAReplugLinksAnew) {
   EXPECT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::running); }));
 }
 
+// Frames that stop while the cable stays: running no longer, and the change is told.
+TEST(ControllerLink, AChairThatStopsStreamingIsAChangeOnceItsLastFrameIsOld) {
+  ControllerRig rig(ControllerRig::chairOf("plain"));
+  rig.start();
+  ASSERT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::running); }));
+  rig.chair.setStreaming(false);
+  const int before = rig.changes;
+  ASSERT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::waiting); }));
+  EXPECT_TRUE(rig.waitUntil([&] { return rig.changes > before; }));
+}
+
 // Plugged in while the controller looks for a chair, it is found within the bound
 // the replug above allows: the controller sees the port appear.
 TEST(ControllerLink, AChairPluggedInWhileSearchingIsFound) {
