@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "chair/controller/ChairStatus.h"
+#include "chair/controller/EngineWatch.h"
 #include "chair/controller/IdentifyDialogue.h"
 #include "chair/controller/KeyFetchRunner.h"
 #include "chair/controller/KeyImportResult.h"
@@ -111,6 +112,9 @@ class OskavelController final : public SettingsChair {
 
   // The only way for code outside to reach the engine.
   void withEngine(const std::function<void(Engine&)>& body);
+  // One watch of the engine per owner, asked at once and after every batch of frames
+  // (EngineWatch); a new one, or none, replaces the owner's last. Main thread.
+  void watchEngine(const void* owner, std::optional<EngineWatch> watch);
 
   Status status() override;
   std::optional<std::string> connectedSerial();
@@ -225,6 +229,15 @@ class OskavelController final : public SettingsChair {
     std::string from;
     double at = 0;
   };
+  struct Watching {
+    const void* owner = nullptr;
+    EngineWatch watch;
+    std::shared_ptr<std::atomic<bool>> live;
+  };
+  struct AnsweredWatch {
+    std::function<void()> changed;
+    std::shared_ptr<std::atomic<bool>> live;
+  };
 
   // Lock held.
   bool framesFlowing() const { return now() - lastFrame_ < runningFrameAge; }
@@ -270,6 +283,10 @@ class OskavelController final : public SettingsChair {
   OutputPass outputPass(OutputState& state, double time, int clients, int playing, bool onSchedule);
   void countSteps();
   void reportCalibration();
+  // Lock held: the watches whose question the engine now answers yes, taken out.
+  std::vector<AnsweredWatch> takeAnsweredWatches();
+  // No lock held: their answers to the main thread.
+  void tellWatchers(std::vector<AnsweredWatch> answered);
 
   // The exchanges with the chair that ride on the reader loop: the identify
   // dialogue, the key fetch and the Wi-Fi set-up, each a runner of its own driven
@@ -330,6 +347,10 @@ class OskavelController final : public SettingsChair {
   WifiRunner wifi_;
   // Demo.
   std::string demoStep_;
+  // The main thread's views of the engine waiting for it to move, and each owner's
+  // flag of its last watch, cleared when the owner replaces or drops it.
+  std::vector<Watching> watches_;
+  std::vector<std::pair<const void*, std::shared_ptr<std::atomic<bool>>>> watchTokens_;
   // Usage, steps and calibration.
   double usageLive_ = 0, usageMoving_ = 0, usageGame_ = 0;
   int64_t usageSteps_ = 0;

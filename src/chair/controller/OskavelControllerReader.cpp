@@ -218,6 +218,7 @@ bool OskavelController::handleBytes(const Bytes& bytes, ChairLink& link, bool wi
   bool changed = false;
   bool frames = false;
   KeyStoreWrites writes;
+  std::vector<AnsweredWatch> answered;
   {
     std::lock_guard hold(lock_);
     for (const OskavelEvent& event : parser_.feed(bytes)) {
@@ -225,7 +226,11 @@ bool OskavelController::handleBytes(const Bytes& bytes, ChairLink& link, bool wi
       handle(event, link, wifiOff, changed);
     }
     writes = keyStore_.takeWrites();  // a chair marked seen
+    if (frames && !watches_.empty()) {
+      answered = takeAnsweredWatches();
+    }
   }
+  tellWatchers(std::move(answered));
   try {
     writes.run();
   } catch (...) {
@@ -337,6 +342,7 @@ void OskavelController::demoLoop() {
   while (running_) {
     auto pose = DemoScript::pose(now() - start);
     bool changed;
+    std::vector<AnsweredWatch> answered;
     {
       std::lock_guard hold(lock_);
       engine_.handle(OskavelFrame{pose.angles, demoName});
@@ -349,7 +355,11 @@ void OskavelController::demoLoop() {
         demoStep_ = pose.step;
         changed = true;
       }
+      if (!watches_.empty()) {
+        answered = takeAnsweredWatches();
+      }
     }
+    tellWatchers(std::move(answered));
     wakeOutputForFrame();
     reportCalibration();
     if (changed) {

@@ -56,6 +56,35 @@ INSTANTIATE_TEST_SUITE_P(EveryFrameKind, ControllerFormats,
                          ::testing::Values("plain", "ecb", "strong"),
                          [](const auto& kind) { return std::string(kind.param); });
 
+// A view that caught up with the engine sleeps on a watch: it is told once, when the
+// frames take the engine away from what it shows; a watch replaced before that is not.
+TEST(ControllerLink, AnEngineWatchIsToldOnceWhenTheFramesMoveTheEngine) {
+  ControllerRig rig(ControllerRig::chairOf("plain"));
+  rig.start();
+  ASSERT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::running) && engineReady(rig); }));
+  auto leaning = [](const Engine& engine) {
+    const AxisValues axes = engine.moveAxes();
+    auto pitch = axes.find(Axis::pitch);
+    return pitch != axes.end() && pitch->second > 10;
+  };
+  std::atomic<int> told = 0, toldReplaced = 0, toldAtOnce = 0;
+  int owner = 0, other = 0;
+  rig.controller->watchEngine(&other, EngineWatch{leaning, [&] { ++toldReplaced; }});
+  rig.controller->watchEngine(&other, std::nullopt);
+  rig.controller->watchEngine(&owner, EngineWatch{leaning, [&] { ++told; }});
+  rig.controller->watchEngine(
+      &rig, EngineWatch{[](const Engine&) { return true; }, [&] { ++toldAtOnce; }});
+  EXPECT_EQ(toldAtOnce, 1) << "asked at once when set";
+  rig.runFor(0.2);
+  EXPECT_EQ(told, 0) << "sitting still";
+  rig.leanTo(forward);
+  ASSERT_TRUE(rig.waitUntil([&] { return told == 1; }));
+  rig.runFor(0.2);
+  EXPECT_EQ(told, 1) << "once";
+  EXPECT_EQ(toldReplaced, 0);
+  EXPECT_EQ(toldAtOnce, 1);
+}
+
 // What becomes of held keys on this and every other path that ends the chair's
 // output is shown in tests/app/ReleaseHeldKeysTest.cpp.
 TEST(ControllerLink, UnpluggingMidFrameEndsTheLinkAndAReplugLinksAnew) {
