@@ -1,5 +1,6 @@
 // Writes a session log of realistic use ("sessions.json") for the start-up
-// measurement: eight hours a day in three sessions, ending yesterday.
+// measurement: eight hours a day in three sessions, ending yesterday. Prints its size
+// on disk and what the session log keeps of it in memory.
 //
 // Usage: bench_write_history FILE [days, default 400]
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <filesystem>
 
 #include "../activity/RealisticSessions.h"
+#include "activity/PackedSession.h"
 #include "activity/SessionLog.h"
 #include "platform/DataFile.h"
 
@@ -32,7 +34,12 @@ int main(int argc, char** argv) {
   std::filesystem::path file(argv[1]);
   std::filesystem::create_directories(file.parent_path());
   DataFile::writeAtomically(file, SessionLog::encode(stored).value(), 0600);
-  std::printf("%zu sessions, %ju bytes\n", stored.sessions.size(),
-              static_cast<uintmax_t>(std::filesystem::file_size(file)));
+  // What the log keeps of it in memory.
+  size_t memory = 0;
+  for (const ChairSession& session : stored.sessions) {
+    memory += PackedSession(session).memoryBytes();
+  }
+  std::printf("%zu sessions, %ju bytes, %zu bytes in memory\n", stored.sessions.size(),
+              static_cast<uintmax_t>(std::filesystem::file_size(file)), memory);
   return 0;
 }

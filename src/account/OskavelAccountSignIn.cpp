@@ -4,6 +4,7 @@
 
 #include "account/OskavelAccount.h"
 #include "account/Pkce.h"
+#include "base/ConstantTime.h"
 #include "platform/LogCategories.h"
 #include "platform/WebAuthSession.h"
 
@@ -95,7 +96,8 @@ bool OskavelAccount::handleCallback(const QUrl& url) {
   const auto state = std::find_if(items.begin(), items.end(), [](const auto& item) {
     return item.first == QStringLiteral("state");
   });
-  if (state == items.end() || !Pkce::sameState(state->second.toStdString(), webSession_->state)) {
+  if (state == items.end() ||
+      !equalInConstantTime(state->second.toStdString(), webSession_->state)) {
     // Not the redirect this sign-in asked for: another program's, or an old one.
     qCDebug(oskavelApp) << "a sign-in redirect without this sign-in's state was ignored";
     return false;

@@ -29,17 +29,6 @@ std::string Pkce::makeState() {
   return base64URL(bytes.data(), bytes.size());
 }
 
-bool Pkce::sameState(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  unsigned char difference = 0;
-  for (size_t i = 0; i < a.size(); ++i) {
-    difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-  }
-  return difference == 0;
-}
-
 std::string Pkce::challenge(const std::string& verifier) {
   const Sha256::Digest digest = Sha256::digest(verifier);
   return base64URL(digest.data(), digest.size());

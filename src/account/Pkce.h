@@ -17,8 +17,6 @@ struct Pkce {
   // The sign-in's `state`: 32 random bytes as unpadded base64url. Throws as
   // makeVerifier does.
   static std::string makeState();
-  // Equal states, comparing every byte whatever the first difference.
-  static bool sameState(const std::string& a, const std::string& b);
   // The SHA-256 digest of the verifier's bytes as unpadded base64url.
   static std::string challenge(const std::string& verifier);
   static std::string base64URL(const unsigned char* bytes, size_t count);

@@ -52,9 +52,21 @@ void from_json(const Json& json, SessionLog::Stored& stored) {
 }
 
 std::optional<SessionLog::Stored> SessionLog::decode(std::string_view bytes) {
+  Stored stored;
+  const auto seq =
+      decode(bytes, [&](ChairSession&& session) { stored.sessions.push_back(std::move(session)); });
+  if (!seq) {
+    return std::nullopt;
+  }
+  stored.seq = *seq;
+  return stored;
+}
+
+std::optional<int64_t> SessionLog::decode(std::string_view bytes,
+                                          const std::function<void(ChairSession&&)>& take) {
   // Each session becomes a record as soon as its object is parsed and is then dropped
   // from the JSON tree, so a 400-day file never stands in memory as a whole tree.
-  Stored stored;
+  int64_t seq = 0;
   std::string rootKey;
   bool sessionsArray = false;
   auto takeSessions = [&](int depth, Json::parse_event_t event, Json& parsed) {
@@ -65,7 +77,7 @@ std::optional<SessionLog::Stored> SessionLog::decode(std::string_view bytes) {
     } else if (depth == 1 && event == Event::array_start) {
       sessionsArray = rootKey == "sessions";
     } else if (depth == 2 && sessionsArray && event == Event::object_end) {
-      stored.sessions.push_back(parsed.get<ChairSession>());
+      take(parsed.get<ChairSession>());
       return false;
     }
     return true;
@@ -79,14 +91,14 @@ std::optional<SessionLog::Stored> SessionLog::decode(std::string_view bytes) {
     if (!StrictJson::array(*root, "sessions").empty()) {
       return std::nullopt;  // something other than session objects in the list
     }
-    stored.seq = StrictJson::integer(*root, "seq");
+    seq = StrictJson::integer(*root, "seq");
   } catch (const std::exception&) {
     return std::nullopt;
   }
-  if (stored.seq > maxLoadedSeq) {
+  if (seq > maxLoadedSeq) {
     return std::nullopt;  // it could not grow: phones would stop seeing changes
   }
-  return stored;
+  return seq;
 }
 
 std::optional<std::string> SessionLog::encode(const Stored& stored) {
@@ -118,20 +130,27 @@ std::optional<std::string> SessionLog::read(const std::filesystem::path& path) c
 }
 
 void SessionLog::load() {
-  Stored stored;
+  Sessions sessions;
+  int64_t seq = 0;
   bool replayed = false;
   try {
     if (auto bytes = read(*url_)) {
-      if (auto decoded = decode(*bytes)) {
-        stored = std::move(*decoded);
+      // Packed as they are read: the whole history never stands in memory unpacked.
+      auto decoded = decode(*bytes, [&](ChairSession&& session) {
+        sessions.push_back(std::make_shared<const PackedSession>(session));
+      });
+      if (decoded) {
+        seq = *decoded;
       } else {
+        sessions.clear();
         setAsideFirst_ = true;
       }
     }
   } catch (const std::exception&) {
+    sessions.clear();
     setAsideFirst_ = true;  // there is a file, but not one we can read
   }
-  fileSeq_ = stored.seq;
+  fileSeq_ = seq;
   // The open session as the last save left it, when that save continued this very
   // file; anything else (a journal a whole save overtook, an unreadable one) is
   // ignored and goes with the next whole save.
@@ -145,28 +164,23 @@ void SessionLog::load() {
       }
     } catch (const std::exception&) {
     }
-    if (journal && !setAsideFirst_ && journal->base == stored.seq && journal->seq > stored.seq &&
-        journal->seq <= maxLoadedSeq && !stored.sessions.empty() &&
-        stored.sessions.back().id == journal->session.id &&
-        (!newest || journal->seq > newest->seq)) {
+    if (journal && !setAsideFirst_ && journal->base == seq && journal->seq > seq &&
+        journal->seq <= maxLoadedSeq && !sessions.empty() &&
+        sessions.back()->id() == journal->session.id && (!newest || journal->seq > newest->seq)) {
       newest = std::move(journal);
       journalSlot_ = (slot + 1) % SessionJournal::slots;  // the next write leaves it alone
     }
   }
   if (newest) {
-    stored.sessions.back() = std::move(newest->session);
-    stored.seq = newest->seq;
+    sessions.back() = std::make_shared<const PackedSession>(newest->session);
+    seq = newest->seq;
     replayed = true;
   }
-  Sessions sessions;
-  sessions.reserve(stored.sessions.size());
-  for (auto& session : stored.sessions) {
-    sessions.push_back(std::make_shared<ChairSession>(std::move(session)));
-  }
+  sessions.shrink_to_fit();
   {
     std::lock_guard lock(lock_);
     sessions_ = std::move(sessions);
-    seq_ = stored.seq;
+    seq_ = seq;
     // What the journal added goes into the whole file with the next save.
     wholeDue_ = replayed;
     loaded_ = true;
@@ -198,7 +212,7 @@ std::vector<ChairSession> SessionLog::all() const {
   std::vector<ChairSession> copy;
   copy.reserve(sessions_.size());
   for (const auto& session : sessions_) {
-    copy.push_back(*session);
+    copy.push_back(session->unpack());
   }
   return copy;
 }
@@ -208,15 +222,7 @@ std::optional<ChairSession> SessionLog::last() const {
   if (sessions_.empty()) {
     return std::nullopt;
   }
-  return *sessions_.back();
-}
-
-ChairSession& SessionLog::changeLast() {
-  auto& last = sessions_.back();
-  if (last.use_count() > 1) {
-    last = std::make_shared<ChairSession>(*last);  // a snapshot still reads the old one
-  }
-  return *last;
+  return sessions_.back()->unpack();
 }
 
 bool SessionLog::record(double connected, double active, double game, int64_t steps, double meters,
@@ -238,22 +244,23 @@ bool SessionLog::record(double connected, double active, double game, int64_t st
 
   bool continues = false;
   if (!sessions_.empty()) {
-    const ChairSession& last = *sessions_.back();
-    continues = now - last.end <= gap + connected && last.serial.value_or("") == key;
+    const PackedSession& last = *sessions_.back();
+    continues = now - last.end() <= gap + connected && last.serial().value_or("") == key;
   }
-  if (!continues) {
+  ChairSession session;
+  if (continues) {
+    session = sessions_.back()->unpack();
+  } else {
     // The session before has ended: the whole file takes it in with the next save.
     wholeDue_ = true;
-    sessions_.push_back(std::make_shared<ChairSession>(
-        ChairSession{makeRandomUUID(),
-                     key.empty() ? std::nullopt : std::optional<std::string>(key),
-                     now - std::min(connected, 60.0),
-                     now,
-                     {},
-                     estimator,
-                     seq_}));
+    session = ChairSession{makeRandomUUID(),
+                           key.empty() ? std::nullopt : std::optional<std::string>(key),
+                           now - std::min(connected, 60.0),
+                           now,
+                           {},
+                           estimator,
+                           seq_};
   }
-  ChairSession& session = changeLast();
   session.end = now;
   session.seq = seq_;
   session.estimator = estimator;
@@ -269,6 +276,13 @@ bool SessionLog::record(double connected, double active, double game, int64_t st
     m.meters = m.meters.value_or(0) + meters;
     m.rev += 1;
   }
+  // A snapshot being written may still hold the one this replaces.
+  auto packed = std::make_shared<const PackedSession>(session);
+  if (continues) {
+    sessions_.back() = std::move(packed);
+  } else {
+    sessions_.push_back(std::move(packed));
+  }
   if (prune(now)) {
     wholeDue_ = true;
   }
@@ -277,10 +291,10 @@ bool SessionLog::record(double connected, double active, double game, int64_t st
 
 bool SessionLog::prune(Date now) {
   const Date cutoff = now - keepDays * 86400;
-  if (sessions_.empty() || !(sessions_.front()->end < cutoff)) {
+  if (sessions_.empty() || !(sessions_.front()->end() < cutoff)) {
     return false;
   }
-  std::erase_if(sessions_, [&](const auto& s) { return s->end < cutoff; });
+  std::erase_if(sessions_, [&](const auto& s) { return s->end() < cutoff; });
   return true;
 }
 
@@ -292,8 +306,8 @@ bool SessionLog::insert(ChairSession session) {
   seq_ += 1;
   session.seq = seq_;
   auto place = std::find_if(sessions_.begin(), sessions_.end(),
-                            [&](const auto& s) { return s->start > session.start; });
-  sessions_.insert(place, std::make_shared<ChairSession>(std::move(session)));
+                            [&](const auto& s) { return s->start() > session.start; });
+  sessions_.insert(place, std::make_shared<const PackedSession>(session));
   unsaved_ = true;
   wholeDue_ = true;
   return true;
@@ -303,8 +317,8 @@ std::vector<ChairSession> SessionLog::sessions(Date from, Date to) const {
   auto lock = loadedLock();
   std::vector<ChairSession> result;
   for (const auto& s : sessions_) {
-    if (s->end >= from && s->start <= to) {
-      result.push_back(*s);
+    if (s->end() >= from && s->start() <= to) {
+      result.push_back(s->unpack());
     }
   }
   return result;
@@ -314,17 +328,17 @@ SessionLog::Page SessionLog::changes(int64_t since, int64_t limit) const {
   auto lock = loadedLock();
   std::vector<size_t> changed;
   for (size_t i = 0; i < sessions_.size(); ++i) {
-    if (sessions_[i]->seq > since) {
+    if (sessions_[i]->seq() > since) {
       changed.push_back(i);
     }
   }
   std::stable_sort(changed.begin(), changed.end(),
-                   [&](size_t a, size_t b) { return sessions_[a]->seq < sessions_[b]->seq; });
+                   [&](size_t a, size_t b) { return sessions_[a]->seq() < sessions_[b]->seq(); });
   const size_t count = limit > 0 ? std::min(changed.size(), static_cast<size_t>(limit)) : 0;
   Page page;
   page.sessions.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    page.sessions.push_back(*sessions_[changed[i]]);
+    page.sessions.push_back(sessions_[changed[i]]->unpack());
   }
   page.more = count < changed.size();
   if (!page.more) {
@@ -389,7 +403,7 @@ void SessionLog::write(const SaveJob& job) {
     }
     writeWhole(job.snapshot);
   } else {
-    writeJournal(*job.open, job.snapshot.seq);
+    writeJournal(job.open->unpack(), job.snapshot.seq);
   }
 }
 

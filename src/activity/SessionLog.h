@@ -11,6 +11,7 @@
 
 #include "activity/ChairDay.h"
 #include "activity/ChairSession.h"
+#include "activity/PackedSession.h"
 #include "activity/SaveQueue.h"
 #include "activity/SyncWire.h"
 #include "base/Calendar.h"
@@ -108,15 +109,21 @@ class SessionLog {
   SaveHealth& saveHealth() { return health_; }
 
   static std::optional<Stored> decode(std::string_view bytes);
+  // The same, handing over each session as soon as it is read: the sequence number,
+  // or none when the bytes are not a whole log (some sessions may have been handed
+  // over by then).
+  static std::optional<int64_t> decode(std::string_view bytes,
+                                       const std::function<void(ChairSession&&)>& take);
   static std::optional<std::string> encode(const Stored& stored);
 
  private:
-  // Sessions are shared with the snapshots being written; a change to one that a
-  // snapshot still holds copies it first (only the last session ever changes), so a
-  // save costs the feeding thread a copy of pointers, not of 400 days of minutes.
-  using Sessions = std::vector<std::shared_ptr<ChairSession>>;
+  // Sessions are kept packed (a long history takes a few bytes a minute) and never
+  // change: a feed replaces the last one. So they are shared with the snapshots being
+  // written, and a save costs the feeding thread a copy of pointers, not of 400 days
+  // of minutes.
+  using Sessions = std::vector<std::shared_ptr<const PackedSession>>;
   struct Snapshot {
-    std::vector<std::shared_ptr<const ChairSession>> sessions;
+    Sessions sessions;
     int64_t seq = 0;
   };
 
@@ -128,14 +135,13 @@ class SessionLog {
   struct SaveJob {
     bool whole = false;
     Snapshot snapshot;  // all sessions when whole; the sequence number either way
-    std::shared_ptr<const ChairSession> open;
+    std::shared_ptr<const PackedSession> open;
   };
   void post(bool whole);
   void write(const SaveJob& job);
   void writeWhole(const Snapshot& snapshot);
   void writeJournal(const ChairSession& open, int64_t seq);
   bool prune(Date now);
-  ChairSession& changeLast();
 
   const std::optional<std::filesystem::path> url_;
   const Options options_;

@@ -15,12 +15,12 @@ constexpr size_t sessionBytes = 256;
 
 }  // namespace
 
-template <class Sessions, class Get>
+template <class Sessions, class Minutes, class Get>
 std::optional<std::string> SessionLogEncoder::encodeAll(const Sessions& sessions, int64_t seq,
-                                                        Get get) {
+                                                        Minutes minutes, Get get) {
   size_t size = 32;
   for (const auto& entry : sessions) {
-    size += sessionBytes + get(entry).minutes.size() * minuteBytes;
+    size += sessionBytes + minutes(entry) * minuteBytes;
   }
   std::string out;
   out.reserve(size);
@@ -43,13 +43,17 @@ std::optional<std::string> SessionLogEncoder::encodeAll(const Sessions& sessions
 }
 
 std::optional<std::string> SessionLogEncoder::encode(
-    const std::vector<std::shared_ptr<const ChairSession>>& sessions, int64_t seq) {
-  return encodeAll(sessions, seq, [](const auto& p) -> const ChairSession& { return *p; });
+    const std::vector<std::shared_ptr<const PackedSession>>& sessions, int64_t seq) {
+  return encodeAll(
+      sessions, seq, [](const auto& p) { return p->minuteCount(); },
+      [](const auto& p) { return p->unpack(); });
 }
 
 std::optional<std::string> SessionLogEncoder::encode(const std::vector<ChairSession>& sessions,
                                                      int64_t seq) {
-  return encodeAll(sessions, seq, [](const ChairSession& s) -> const ChairSession& { return s; });
+  return encodeAll(
+      sessions, seq, [](const ChairSession& s) { return s.minutes.size(); },
+      [](const ChairSession& s) -> const ChairSession& { return s; });
 }
 
 std::optional<std::string> SessionLogEncoder::encodeSession(const ChairSession& session) {

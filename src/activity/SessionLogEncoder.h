@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "activity/ChairSession.h"
+#include "activity/PackedSession.h"
 
 namespace oskavel {
 
@@ -18,8 +19,9 @@ namespace oskavel {
 // the whole encoding fail: JSON could not hold it.
 class SessionLogEncoder {
  public:
+  // The session log's own form in memory, unpacked one session at a time.
   static std::optional<std::string> encode(
-      const std::vector<std::shared_ptr<const ChairSession>>& sessions, int64_t seq);
+      const std::vector<std::shared_ptr<const PackedSession>>& sessions, int64_t seq);
   static std::optional<std::string> encode(const std::vector<ChairSession>& sessions, int64_t seq);
   // One session object, as it stands in the file.
   static std::optional<std::string> encodeSession(const ChairSession& session);
@@ -36,8 +38,10 @@ class SessionLogEncoder {
   std::string& out_;
   bool finite_ = true;
 
-  template <class Sessions, class Get>
-  static std::optional<std::string> encodeAll(const Sessions& sessions, int64_t seq, Get get);
+  // `minutes(entry)` says how many minutes an entry holds, `get(entry)` gives its session.
+  template <class Sessions, class Minutes, class Get>
+  static std::optional<std::string> encodeAll(const Sessions& sessions, int64_t seq,
+                                              Minutes minutes, Get get);
 };
 
 }  // namespace oskavel

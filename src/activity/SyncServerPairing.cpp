@@ -6,6 +6,7 @@
 #include "activity/SyncListener.h"
 #include "activity/SyncServer.h"
 #include "activity/SyncWire.h"
+#include "base/ConstantTime.h"
 #include "base/Hex.h"
 #include "base/RandomBytes.h"
 #include "base/Sha256.h"
@@ -89,14 +90,7 @@ std::string SyncServer::hash(std::string_view text) {
 }
 
 bool SyncServer::equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  unsigned char difference = 0;
-  for (size_t i = 0; i < a.size(); ++i) {
-    difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-  }
-  return difference == 0;
+  return equalInConstantTime(a, b);
 }
 
 void SyncServer::receive(QWebSocket* connection, const QByteArray& bytes) {

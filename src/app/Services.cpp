@@ -20,6 +20,7 @@
 #include "app/HubAppActivity.h"
 #include "app/QtStatusItems.h"
 #include "app/ServiceWiring.h"
+#include "app/Termination.h"
 #include "app/update/AppFolder.h"
 #include "app/update/Relaunch.h"
 #include "app/update/UpdateCheck.h"
@@ -84,7 +85,7 @@ Services::Services(Options options)
   makeActivity();
   makeAccount();
   makeNetworkFacts();
-  makeChair(options.demo);
+  makeChair(options.demo, std::move(options.poster));
   makeSimulator();
   hotKeys_ = LinuxBackends::hotKeys();
   trayHost_ = LinuxBackends::trayHost();
@@ -183,8 +184,12 @@ void Services::makeNetworkFacts() {
 
 // The engine's event poster (counting into the usage log), and the device controller
 // with its key store on the engine, sharing the step scaling with activity tracking.
-void Services::makeChair(bool demo) {
-  poster_ = LinuxBackends::eventPoster();
+void Services::makeChair(bool demo, std::shared_ptr<EventPoster> poster) {
+  if (poster) {
+    poster_ = {std::move(poster), {}};
+  } else {
+    poster_ = LinuxBackends::eventPoster();
+  }
   sink_ = std::make_shared<MacSink>(poster_.poster,
                                     std::make_shared<ScrollTarget>(LinuxBackends::accessibility()),
                                     std::make_shared<UsageLogCounter>(usage_->log()));
@@ -229,7 +234,7 @@ void Services::makeUpdater(const QStringList& relaunchOptions) {
     }
     Preferences::relaunchAfterUpdate.write(*defaults_, true);
     Relaunch::request(std::move(plan));
-    QCoreApplication::quit();
+    Termination::request();
   };
   installer_ = std::make_unique<UpdateInstaller>(install);
 
@@ -276,9 +281,11 @@ AppEnvironment Services::delegateEnvironment() {
   environment.hotKeyBackend = hotKeys_.get();
   environment.accessibilityTrusted = [poster = poster_.poster] { return poster->canPost(); };
   environment.accessibilityProblem = poster_.problem;
+  environment.uinputRule = UinputRule::locate(QCoreApplication::applicationDirPath().toStdString());
   environment.runAlert = [](const Alert& alert) { return AlertRunner::runInFront(alert); };
   environment.motion = motion_.get();
-  environment.quit = [] { QCoreApplication::quit(); };
+  // Whatever is open: an alert or a dialog never keeps the application from ending.
+  environment.quit = [] { Termination::request(); };
   environment.savedLogs = {&activity_->log().saveHealth(), &usage_->log()->saveHealth()};
   environment.updates = updates_.get();
   environment.savedNetworks = savedNetworks_.get();

@@ -18,6 +18,7 @@ class Activity;
 class AppDelegate;
 class ControllerAppChair;
 class Defaults;
+class EventPoster;
 class HubAppActivity;
 class KeyServer;
 class Keychain;
@@ -44,6 +45,8 @@ class Services final : public AppServices {
   struct Options {
     bool demo = false;     // the built-in demo instead of a chair
     bool atLogin = false;  // started by the autostart entry ("--login")
+    // The event poster; none: this desktop's (uinput, else XTest, else none).
+    std::shared_ptr<EventPoster> poster;
     // The command line an updated copy is started with (AppArguments::options).
     QStringList relaunchOptions;
     // Why this copy was put back and started again instead of an update's.
@@ -74,7 +77,7 @@ class Services final : public AppServices {
   void makeActivity();
   void makeAccount();
   void makeNetworkFacts();
-  void makeChair(bool demo);
+  void makeChair(bool demo, std::shared_ptr<EventPoster> poster);
   void makeSimulator();
   void makeUpdater(const QStringList& relaunchOptions);
   void makeDelegate();

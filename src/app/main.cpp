@@ -1,74 +1,24 @@
-// The program entry: the command line, one instance per user, the services built and
-// wired by Services (the composition root), the event loop and an orderly shutdown on
-// quit or signal.
-#include <QApplication>
-#include <QEventLoop>
-#include <QGuiApplication>
-#include <QTimer>
-#include <algorithm>
+// The program entry: the command line, answered without a display where it can be,
+// then the application's run (AppMain: one instance per user, the services built and
+// wired by Services, the composition root, the event loop and an orderly shutdown on
+// quit or signal), and the relaunch after an update.
+#include <QString>
+#include <QStringList>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "app/AppArguments.h"
-#include "app/AppDelegate.h"
-#include "app/AppIdentity.h"
+#include "app/AppMain.h"
 #include "app/GraphicalSession.h"
-#include "app/Services.h"
 #include "app/SignalPipe.h"
-#include "app/SingleInstance.h"
 #include "app/update/Relaunch.h"
 #include "platform/DescriptorLimit.h"
-#include "platform/LogCategories.h"
 #include "platform/linux/XTestGuard.h"
 
 using namespace oskavel;
 
 namespace {
-
-// For the test of a hand-over during start-up: OSKAVEL_TEST_SLOW_START_MS runs the event
-// loop that long (at most a minute) once the single-instance socket listens, as a slow
-// secret store or a prompt can before the application is ready for requests.
-void slowStartForTests() {
-  const int milliseconds =
-      std::min(qEnvironmentVariableIntValue("OSKAVEL_TEST_SLOW_START_MS"), 60000);
-  if (milliseconds > 0) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-}
-
-int runApplication(SingleInstance& instance, const AppArguments& arguments, bool demo,
-                   std::optional<Relaunch::Failure> failedUpdate) {
-  slowStartForTests();
-  Services services({.demo = demo,
-                     .atLogin = arguments.login,
-                     .relaunchOptions = arguments.options,
-                     .failedUpdate = std::move(failedUpdate)});
-  AppDelegate& delegate = services.delegate();
-  SignalPipe signalPipe([](int) { QCoreApplication::quit(); });
-
-  delegate.applicationDidFinishLaunching();
-  // Only a started delegate takes requests; those handed over earlier waited.
-  instance.serve([&delegate](const QStringList& request) { delegate.handleRequest(request); });
-  QTimer::singleShot(0, &delegate, [&services] { services.afterLaunch(); });
-  // What this launch was started with (an oskavel:// link) is handled as if a later
-  // launch had handed it over.
-  if (!arguments.addresses.isEmpty()) {
-    QTimer::singleShot(0, &delegate, [&delegate, addresses = arguments.addresses] {
-      delegate.handleRequest(addresses);
-    });
-  }
-  if (std::getenv("OSKAVEL_STARTUP_TRACE")) {
-    // For the start-up measurement: the status item holds its first icon once the
-    // event loop runs.
-    QTimer::singleShot(0, [] { qCInfo(oskavelApp) << "status item shown"; });
-  }
-  const int result = QApplication::exec();
-  services.shutDown();
-  return result;
-}
 
 // --version, --help and a command line that does not parse end here, before any
 // display is needed: the exit status, or none to run.
@@ -95,24 +45,6 @@ QStringList commandLine(int argc, char** argv) {
   return arguments;
 }
 
-int runWithDisplay(const AppArguments& arguments, int argc, char** argv,
-                   std::optional<Relaunch::Failure> failedUpdate) {
-  QApplication app(argc, argv);
-  // Every service's lines through its category, so QT_LOGGING_RULES can switch them.
-  LogCategories::routeCoreLog();
-  AppIdentity::apply();
-  QApplication::setQuitOnLastWindowClosed(false);
-
-  // A later launch hands over its addresses (or a request to show the menu) and
-  // exits before it touches any service or file.
-  SingleInstance instance;
-  if (!instance.claim(arguments.request())) {
-    return 0;
-  }
-  const bool demo = arguments.demo || AppArguments::demoFromEnvironment(std::getenv("VARNEL_DEMO"));
-  return runApplication(instance, arguments, demo, std::move(failedUpdate));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,7 +68,7 @@ int main(int argc, char** argv) {
   // Peers on the network may hold many connections for a while; the saves still need
   // descriptors of their own.
   DescriptorLimit::raiseToHard();
-  const int result = runWithDisplay(arguments, argc, argv, std::move(failedUpdate));
+  const int result = AppMain::run(arguments, argc, argv, std::move(failedUpdate));
   // After an update, once every object is gone (the logs saved, the single-instance
   // socket closed): the new copy in this process's place, or the old one again.
   return Relaunch::execIfRequested() ? result : 1;

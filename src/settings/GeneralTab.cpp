@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <iterator>
 
 #include "settings/SettingsPage.h"
@@ -33,6 +34,11 @@ GeneralTab::GeneralTab(const QString& version, const QString& notes, QWidget* pa
       QStringLiteral("No notification service is running in this session, so reminders "
                      "can't be shown."),
       this);
+  // Under the switch it is about, where the switch's own description starts.
+  const QStyle* style = checks_[reminders]->style();
+  noNotifications_->setContentsMargins(style->pixelMetric(QStyle::PM_IndicatorWidth) +
+                                           style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing),
+                                       0, 0, 0);
 
   notes_ = new QLabel(notes.isEmpty() ? QString::fromUtf8(noNotes) : notes, this);
   // Notes come from a file: shown as written, never as markup.

@@ -22,6 +22,7 @@
 #include "app/update/UpdateInstaller.h"
 #include "platform/MnemonicText.h"
 #include "settings/ChairsTab.h"
+#include "settings/SettingsLooks.h"
 #include "settings/presenters/ChairsTabPresenter.h"
 #include "settings/presenters/KeyImportFlow.h"
 #include "support/chair/FakeSettingsChair.h"
@@ -144,7 +145,8 @@ const Row rows[] = {
      },
      ok, ok, Style::informational},
     {"Help", [] { return AppAlerts::help(); }, ok, ok, Style::informational},
-    {"Accessibility", [] { return AppAlerts::accessibility("uinput is missing"); }, ok, ok,
+    {"Accessibility",
+     [] { return AppAlerts::accessibility("uinput is missing", UinputRule::standard()); }, ok, ok,
      Style::warning},
     {"Notifications", [] { return AppAlerts::notifications(); }, ok, ok, Style::warning},
     {"HistoryKeptAside", [] { return AppAlerts::historyKeptAside("/data/sessions.json.bad"); }, ok,
@@ -273,6 +275,26 @@ TEST_P(EveryAlert, EveryCharacterIsInTheDesktopFont) {
           << QApplication::font().family().toStdString();
     }
   }
+}
+
+// Each alert drawn light and dark at ratios 1 and 2, into the build folder to be
+// looked at.
+TEST_P(EveryAlert, IsDrawnLightAndDark) {
+  const Alert alert = GetParam().make();
+  for (const Look& look : looks) {
+    QApplication::setPalette(look.palette());
+    endWith(alert, [&](QMessageBox& box) {
+      for (double ratio : {1.0, 2.0}) {
+        const QString file =
+            QStringLiteral(OSKAVEL_PNG_DIR "/alert-%1-%2@%3x.png")
+                .arg(QString::fromStdString(GetParam().name), QString::fromUtf8(look.name))
+                .arg(ratio);
+        EXPECT_TRUE(renderWidget(box, ratio).save(file)) << file.toStdString();
+      }
+      box.reject();
+    });
+  }
+  QApplication::setPalette(lightPalette());
 }
 
 INSTANTIATE_TEST_SUITE_P(Alerts, EveryAlert, ::testing::ValuesIn(rows),

@@ -7,15 +7,19 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "support/common/Installed.h"
 #include "support/common/TempDir.h"
 #include "support/dbus/FakeDBusService.h"
 #include "support/dbus/PrivateBus.h"
+#include "support/qt/SpinUntil.h"
 
 namespace oskavel {
 namespace {
@@ -23,7 +27,8 @@ namespace {
 using Wireless = WifiInfo::Wireless;
 
 // NetworkManager's answers for the few calls the backend makes, served on a private
-// bus from a thread of its own (the test's thread blocks in its calls meanwhile).
+// bus from a thread of its own. A silent one holds every call unanswered until
+// `answerHeld`, as a busy or hung NetworkManager does.
 class FakeNetworkManager : public FakeDBusService {
  public:
   explicit FakeNetworkManager(const std::string& address)
@@ -37,12 +42,33 @@ class FakeNetworkManager : public FakeDBusService {
     std::optional<QByteArray> ssid;  // none: not associated
   };
   std::map<QString, Device> devices;  // by interface name
-  std::atomic<bool> silent{false};    // a hung NetworkManager: never answers
+  std::atomic<bool> silent{false};
+  std::atomic<int> heldCalls{0};
+
+  // Ends the silence: the calls held so far are answered, and every later one.
+  void answerHeld() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          silent = false;
+          for (const QDBusMessage& message : std::exchange(held_, {})) {
+            answer(message, connection());
+          }
+        },
+        Qt::BlockingQueuedConnection);
+  }
 
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     if (silent) {
+      held_.push_back(message);
+      ++heldCalls;
       return true;
     }
+    return answer(message, connection);
+  }
+
+ private:
+  bool answer(const QDBusMessage& message, const QDBusConnection& connection) {
     const QString path = message.path();
     const QString devicePrefix = QStringLiteral("/org/freedesktop/NetworkManager/Devices/");
     const QString apPrefix = QStringLiteral("/org/freedesktop/NetworkManager/AccessPoint/");
@@ -87,6 +113,8 @@ class FakeNetworkManager : public FakeDBusService {
     connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
     return true;
   }
+
+  std::vector<QDBusMessage> held_;  // on the serving thread
 };
 
 class NetworkManagerWifiInfoTest : public ::testing::Test {
@@ -118,11 +146,19 @@ class NetworkManagerWifiInfoTest : public ::testing::Test {
     ASSERT_TRUE(registered);
   }
 
-  NetworkManagerWifiInfo wifiInfo(int timeoutMs = 20000) {
-    return NetworkManagerWifiInfo(
+  std::unique_ptr<NetworkManagerWifiInfo> wifiInfo(int timeoutMs = 20000) {
+    return std::make_unique<NetworkManagerWifiInfo>(
         QDBusConnection::connectToBus(QString::fromStdString(bus.address()),
                                       QStringLiteral("network-manager-client")),
         sys.path(), timeoutMs);
+  }
+
+  // What a read gives once NetworkManager has answered the ask it starts.
+  static std::optional<Wireless> answered(NetworkManagerWifiInfo& info,
+                                          const std::string& interface) {
+    info.wireless(interface);
+    EXPECT_TRUE(spinUntil([&] { return !info.asking(interface); })) << interface;
+    return info.wireless(interface);
   }
 
   PrivateBus bus;
@@ -154,7 +190,7 @@ TEST_F(NetworkManagerWifiInfoTest, NetworkManagerTellsWifiDevicesAndTheirNetwork
       {"wlp2s0", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(info.wireless(c.interface), c.expected) << c.interface;
+    EXPECT_EQ(answered(*info, c.interface), c.expected) << c.interface;
   }
 }
 
@@ -163,20 +199,54 @@ TEST_F(NetworkManagerWifiInfoTest, KernelFoldersAnswerWhenNetworkManagerCannot) 
   serve();
   auto info = wifiInfo();
   // Devices NetworkManager does not know fall back to /sys/class/net.
-  EXPECT_EQ(info.wireless("wlp2s0"), Wireless{std::nullopt});
-  EXPECT_EQ(info.wireless("eth0"), std::nullopt);
-  EXPECT_EQ(info.wireless("missing0"), std::nullopt);
-  // A hung NetworkManager costs one short time-out, then the kernel answers.
+  EXPECT_EQ(answered(*info, "wlp2s0"), Wireless{std::nullopt});
+  EXPECT_EQ(answered(*info, "eth0"), std::nullopt);
+  EXPECT_EQ(answered(*info, "missing0"), std::nullopt);
+  // A hung NetworkManager: the kernel answers, before and after the ask's time-out.
   manager.silent = true;
   auto impatient = wifiInfo(200);
-  EXPECT_EQ(impatient.wireless("wlan0"), Wireless{std::nullopt});
+  EXPECT_EQ(impatient->wireless("wlan0"), Wireless{std::nullopt});
+  EXPECT_EQ(answered(*impatient, "wlan0"), Wireless{std::nullopt});
+}
+
+// The main thread keeps serving (its probe timer keeps firing, each read answers at
+// once) while NetworkManager holds the calls, and its late answer is told.
+TEST_F(NetworkManagerWifiInfoTest, ReadsNeverWaitForNetworkManagerAndItsLateAnswerIsTold) {
+  manager.devices[QStringLiteral("wlan0")] = {2, QByteArray("Home")};
+  manager.silent = true;
+  serve();
+  auto info = wifiInfo(120000);  // only the answer ends the calls
+  int changes = 0;
+  info->onChange = [&] { ++changes; };
+  int probes = 0;
+  std::optional<Wireless> read;
+  QTimer probe;
+  probe.setInterval(1);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    ++probes;
+    read = info->wireless("wlan0");
+  });
+  probe.start();
+  ASSERT_TRUE(spinUntil([&] { return probes >= 50 && manager.heldCalls > 0; }));
+  EXPECT_EQ(read, Wireless{std::nullopt}) << "the kernel's answer meanwhile";
+  EXPECT_TRUE(info->asking("wlan0"));
+  EXPECT_EQ(manager.heldCalls, 1) << "one ask at a time";
+  EXPECT_EQ(changes, 0);
+
+  manager.answerHeld();
+  ASSERT_TRUE(spinUntil([&] { return changes == 1; }));
+  EXPECT_EQ(info->wireless("wlan0"), Wireless{"Home"});
+  const int probesBefore = probes;
+  ASSERT_TRUE(spinUntil([&] { return probes > probesBefore + 10; }));
+  EXPECT_EQ(read, Wireless{"Home"});
+  EXPECT_EQ(changes, 1) << "an answer that changes nothing is not told";
 }
 
 TEST_F(NetworkManagerWifiInfoTest, WithoutNetworkManagerOnTheBusTheKernelAnswers) {
   auto info = wifiInfo();
-  EXPECT_EQ(info.wireless("wlan0"), Wireless{std::nullopt});
-  EXPECT_EQ(info.wireless("wlp2s0"), Wireless{std::nullopt});
-  EXPECT_EQ(info.wireless("eth0"), std::nullopt);
+  EXPECT_EQ(answered(*info, "wlan0"), Wireless{std::nullopt});
+  EXPECT_EQ(answered(*info, "wlp2s0"), Wireless{std::nullopt});
+  EXPECT_EQ(answered(*info, "eth0"), std::nullopt);
   NetworkManagerWifiInfo unconnected(QDBusConnection(QStringLiteral("never-connected")),
                                      sys.path());
   EXPECT_EQ(unconnected.wireless("wlan0"), Wireless{std::nullopt});
@@ -188,7 +258,8 @@ TEST_F(NetworkManagerWifiInfoTest, NamesThatCouldLeaveTheInterfaceFolderAreNotWi
   std::filesystem::create_directories(sys.path() / "wlan0" / "x" / "wireless");
   auto info = wifiInfo();
   for (const char* hostile : {"", ".", "..", "wlan0/x", "a-very-long-interface-name"}) {
-    EXPECT_EQ(info.wireless(hostile), std::nullopt) << hostile;
+    EXPECT_EQ(info->wireless(hostile), std::nullopt) << hostile;
+    EXPECT_FALSE(info->asking(hostile)) << hostile;
   }
 }
 

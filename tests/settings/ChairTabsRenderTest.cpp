@@ -31,7 +31,7 @@ class ChairTabsRender : public ::testing::TestWithParam<Look> {
     QApplication::setPalette(GetParam().palette());
     window = std::make_unique<SettingsWindow>(std::make_unique<ScrollEdgePanel>(
         EdgeValues{}, EdgeValues{}, 1.0, true, [] { return now; }));
-    chairs = new ChairsTab(QString::fromStdString(ChairsTabTexts::keysNote(false)));
+    chairs = new ChairsTab(QString::fromStdString(ChairsTabTexts::keysNote(true)));
     wifi = new WifiTab;
     window->addTab(QStringLiteral("Zoom"), QStringLiteral("zoom-in"), new QWidget);
     window->addTab(QStringLiteral("Oskavels"), QStringLiteral("chair"), chairs);
@@ -125,6 +125,26 @@ TEST_P(ChairTabsRender, OskavelsWaitingForKeys) {
   save(QStringLiteral("Oskavels"), QStringLiteral("needs-keys"));
   EXPECT_TRUE(shows(chairs->getKeysButton()));
   EXPECT_FALSE(shows(chairs->autoRecenterLabel()));
+}
+
+// Without a key server the tab says where keys come from and offers only the import.
+TEST_P(ChairTabsRender, OskavelsWaitingForKeysWithoutAKeyServer) {
+  ChairsTab tab(QString::fromStdString(ChairsTabTexts::keysNote(false)));
+  tab.showChairs({{"0A1B2C3D-4E5F6071-8293A4B5", std::nullopt, "Oskavel", false, std::nullopt}});
+  tab.showConnected(ChairsTabTexts::firmwareLine(false, std::nullopt), false, "");
+  tab.resize(tab.sizeHint().expandedTo(QSize(460, 0)));
+  tab.show();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  for (double ratio : {1.0, 2.0}) {
+    const QString file =
+        QStringLiteral(OSKAVEL_PNG_DIR "/settings-oskavels-no-key-server-%1@%2x.png")
+            .arg(QString::fromUtf8(GetParam().name))
+            .arg(ratio);
+    EXPECT_TRUE(renderWidget(tab, ratio).save(file)) << file.toStdString();
+  }
+  EXPECT_TRUE(tab.keysNoteLabel().text().contains(QStringLiteral("ask Varnel")));
+  EXPECT_FALSE(tab.getKeysButton().isVisibleTo(&tab));
+  EXPECT_TRUE(tab.importButton().isVisibleTo(&tab));
 }
 
 TEST_P(ChairTabsRender, WifiWithoutAChair) {

@@ -4,6 +4,19 @@
 
 namespace oskavel {
 
+MacNetwork::MacNetwork(WifiInfo& wifi, PreferredInterface preferred)
+    : wifi_(wifi), preferred_(std::move(preferred)) {
+  wifi_.onChange = [this] {
+    if (onChange) {
+      onChange();
+    }
+  };
+}
+
+MacNetwork::~MacNetwork() {
+  wifi_.onChange = nullptr;
+}
+
 std::optional<MacNetwork::Interface> MacNetwork::transportsChoice() {
   auto chosen = UDPLink::localIPv4Interface();
   if (!chosen) {

@@ -11,7 +11,8 @@ namespace oskavel {
 
 // Which network this computer is on, for the Wi-Fi tab: whether its preferred IPv4
 // interface (the one the chair's Wi-Fi set-up gives the chair) is its Wi-Fi
-// interface, and if so the network's name. Keeps no state; every read asks afresh.
+// interface, and if so the network's name. Keeps no state; every read asks afresh,
+// and never waits: the Wi-Fi facts answer from what they know and tell of a change.
 //
 // Linux asks no permission to read a network's name, so there is nothing to ask for
 // and nothing denied, and the permission never changes.
@@ -39,8 +40,11 @@ class MacNetwork {
     bool operator==(const Link&) const = default;
   };
 
-  MacNetwork(WifiInfo& wifi, PreferredInterface preferred)
-      : wifi_(wifi), preferred_(std::move(preferred)) {}
+  // Follows the Wi-Fi facts' changes until it goes.
+  MacNetwork(WifiInfo& wifi, PreferredInterface preferred);
+  ~MacNetwork();
+  MacNetwork(const MacNetwork&) = delete;
+  MacNetwork& operator=(const MacNetwork&) = delete;
 
   // The preferred IPv4 interface as the chair's transports choose it.
   static std::optional<Interface> transportsChoice();
@@ -52,8 +56,8 @@ class MacNetwork {
   bool canAskForName() const { return false; }
   bool nameDenied() const { return false; }
   void askForName() {}
-  // Run on the main thread when the permission to read the name changes; on Linux
-  // there is no such permission, so it is never run.
+  // Run on the main thread when `link` may answer otherwise than before: on Linux,
+  // when the Wi-Fi facts learnt something new (there is no permission to change).
   std::function<void()> onChange;
 
  private:

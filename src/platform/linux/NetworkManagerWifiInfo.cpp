@@ -3,9 +3,8 @@
 #include <QByteArray>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
-#include <QString>
-#include <QVariant>
 #include <system_error>
 
 namespace oskavel {
@@ -39,77 +38,38 @@ NetworkManagerWifiInfo::NetworkManagerWifiInfo()
     : NetworkManagerWifiInfo(QDBusConnection::systemBus(), "/sys/class/net") {}
 
 NetworkManagerWifiInfo::NetworkManagerWifiInfo(QDBusConnection bus,
-                                               std::filesystem::path sysClassNet, int callTimeoutMs)
-    : bus_(std::move(bus)), sysClassNet_(std::move(sysClassNet)), callTimeoutMs_(callTimeoutMs) {}
+                                               std::filesystem::path sysClassNet, int callTimeoutMs,
+                                               std::chrono::milliseconds refreshAfter)
+    : bus_(std::move(bus)),
+      sysClassNet_(std::move(sysClassNet)),
+      callTimeoutMs_(callTimeoutMs),
+      refreshAfter_(refreshAfter) {}
 
 std::optional<WifiInfo::Wireless> NetworkManagerWifiInfo::wireless(const std::string& interface) {
   if (!isInterfaceName(interface)) {
     return std::nullopt;
   }
-  if (auto answer = askNetworkManager(interface)) {
-    return *answer;
+  Known& entry = known_[interface];
+  const auto now = std::chrono::steady_clock::now();
+  if (!entry.asking && bus_.isConnected() &&
+      (!entry.answeredAt || now - *entry.answeredAt >= refreshAfter_)) {
+    ask(interface);
   }
-  return askKernel(interface);
+  return known(interface);
 }
 
-std::optional<std::optional<WifiInfo::Wireless>> NetworkManagerWifiInfo::askNetworkManager(
-    const std::string& interface) {
-  if (!bus_.isConnected()) {
-    return std::nullopt;
-  }
-  auto call = [&](QDBusMessage message) -> std::optional<QVariant> {
-    QDBusMessage reply = bus_.call(message, QDBus::Block, callTimeoutMs_);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-      return std::nullopt;
-    }
-    return reply.arguments().constFirst();
-  };
-  auto property = [&](const QString& path, const QString& owner,
-                      const QString& name) -> std::optional<QVariant> {
-    QDBusMessage get =
-        QDBusMessage::createMethodCall(service, path, propertiesInterface, QStringLiteral("Get"));
-    get << owner << name;
-    auto value = call(get);
-    if (!value || !value->canConvert<QDBusVariant>()) {
-      return std::nullopt;
-    }
-    return value->value<QDBusVariant>().variant();
-  };
+bool NetworkManagerWifiInfo::asking(const std::string& interface) const {
+  auto it = known_.find(interface);
+  return it != known_.end() && it->second.asking;
+}
 
-  QDBusMessage byName = QDBusMessage::createMethodCall(service, managerPath, service,
-                                                       QStringLiteral("GetDeviceByIpIface"));
-  byName << QString::fromStdString(interface);
-  auto device = call(byName);
-  if (!device || !device->canConvert<QDBusObjectPath>()) {
-    return std::nullopt;
+std::optional<WifiInfo::Wireless> NetworkManagerWifiInfo::known(
+    const std::string& interface) const {
+  auto it = known_.find(interface);
+  if (it != known_.end() && it->second.answer) {
+    return *it->second.answer;
   }
-  QString devicePath = device->value<QDBusObjectPath>().path();
-
-  auto type = property(devicePath, QStringLiteral("org.freedesktop.NetworkManager.Device"),
-                       QStringLiteral("DeviceType"));
-  if (!type || !type->canConvert<uint>()) {
-    return std::nullopt;
-  }
-  if (type->toUInt() != deviceTypeWifi) {
-    return std::make_optional<std::optional<Wireless>>(std::nullopt);  // known: not Wi-Fi
-  }
-
-  // A Wi-Fi device: from here on a failure only loses the network's name.
-  Wireless found;
-  auto accessPoint =
-      property(devicePath, QStringLiteral("org.freedesktop.NetworkManager.Device.Wireless"),
-               QStringLiteral("ActiveAccessPoint"));
-  if (accessPoint && accessPoint->canConvert<QDBusObjectPath>()) {
-    QString apPath = accessPoint->value<QDBusObjectPath>().path();
-    if (apPath != QStringLiteral("/")) {  // "/" while not associated
-      auto ssid = property(apPath, QStringLiteral("org.freedesktop.NetworkManager.AccessPoint"),
-                           QStringLiteral("Ssid"));
-      if (ssid && ssid->typeId() == QMetaType::QByteArray) {
-        found.networkName = utf8Text(ssid->toByteArray());
-      }
-    }
-  }
-  return std::make_optional<std::optional<Wireless>>(found);
+  return askKernel(interface);
 }
 
 std::optional<WifiInfo::Wireless> NetworkManagerWifiInfo::askKernel(
@@ -121,6 +81,98 @@ std::optional<WifiInfo::Wireless> NetworkManagerWifiInfo::askKernel(
     return Wireless{};
   }
   return std::nullopt;
+}
+
+// The ask: the device of the interface, its type, and for a Wi-Fi device the SSID of
+// its active access point, each call made when the one before has answered.
+void NetworkManagerWifiInfo::ask(const std::string& interface) {
+  known_[interface].asking = true;
+  QDBusMessage byName = QDBusMessage::createMethodCall(service, managerPath, service,
+                                                       QStringLiteral("GetDeviceByIpIface"));
+  byName << QString::fromStdString(interface);
+  call(byName, [this, interface](std::optional<QVariant> device) {
+    if (!device || !device->canConvert<QDBusObjectPath>()) {
+      answered(interface, std::nullopt);
+      return;
+    }
+    askType(interface, device->value<QDBusObjectPath>().path());
+  });
+}
+
+void NetworkManagerWifiInfo::askType(const std::string& interface, const QString& devicePath) {
+  property(devicePath, QStringLiteral("org.freedesktop.NetworkManager.Device"),
+           QStringLiteral("DeviceType"),
+           [this, interface, devicePath](std::optional<QVariant> type) {
+             if (!type || !type->canConvert<uint>()) {
+               answered(interface, std::nullopt);
+             } else if (type->toUInt() != deviceTypeWifi) {
+               answered(interface, std::make_optional<std::optional<Wireless>>());  // not Wi-Fi
+             } else {
+               askNetwork(interface, devicePath);
+             }
+           });
+}
+
+// A Wi-Fi device: from here on a failure only loses the network's name.
+void NetworkManagerWifiInfo::askNetwork(const std::string& interface, const QString& devicePath) {
+  property(devicePath, QStringLiteral("org.freedesktop.NetworkManager.Device.Wireless"),
+           QStringLiteral("ActiveAccessPoint"),
+           [this, interface](std::optional<QVariant> accessPoint) {
+             const QString path = accessPoint && accessPoint->canConvert<QDBusObjectPath>()
+                                      ? accessPoint->value<QDBusObjectPath>().path()
+                                      : QStringLiteral("/");  // "/" while not associated
+             if (path == QStringLiteral("/")) {
+               answered(interface, Wireless{});
+               return;
+             }
+             property(path, QStringLiteral("org.freedesktop.NetworkManager.AccessPoint"),
+                      QStringLiteral("Ssid"), [this, interface](std::optional<QVariant> ssid) {
+                        Wireless found;
+                        if (ssid && ssid->typeId() == QMetaType::QByteArray) {
+                          found.networkName = utf8Text(ssid->toByteArray());
+                        }
+                        answered(interface, found);
+                      });
+           });
+}
+
+void NetworkManagerWifiInfo::answered(const std::string& interface, Answer answer) {
+  const std::optional<Wireless> before = known(interface);
+  Known& entry = known_[interface];
+  entry.asking = false;
+  entry.answeredAt = std::chrono::steady_clock::now();
+  entry.answer = std::move(answer);
+  if (known(interface) != before && onChange) {
+    onChange();
+  }
+}
+
+void NetworkManagerWifiInfo::call(const QDBusMessage& message, Reply reply) {
+  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, callTimeoutMs_), &calls_);
+  QObject::connect(
+      watcher, &QDBusPendingCallWatcher::finished, &calls_, [watcher, reply = std::move(reply)] {
+        watcher->deleteLater();
+        const QDBusMessage answer = watcher->reply();
+        if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) {
+          reply(std::nullopt);
+          return;
+        }
+        reply(answer.arguments().constFirst());
+      });
+}
+
+void NetworkManagerWifiInfo::property(const QString& path, const QString& owner,
+                                      const QString& name, Reply reply) {
+  QDBusMessage get =
+      QDBusMessage::createMethodCall(service, path, propertiesInterface, QStringLiteral("Get"));
+  get << owner << name;
+  call(get, [reply = std::move(reply)](std::optional<QVariant> value) {
+    if (!value || !value->canConvert<QDBusVariant>()) {
+      reply(std::nullopt);
+      return;
+    }
+    reply(value->value<QDBusVariant>().variant());
+  });
 }
 
 }  // namespace oskavel

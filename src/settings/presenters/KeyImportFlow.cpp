@@ -1,17 +1,22 @@
 #include "settings/presenters/KeyImportFlow.h"
 
+#include <sys/stat.h>
+
 #include <QClipboard>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
+#include <cerrno>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "chair/controller/SettingsChair.h"
 #include "chair/keys/KeyStore.h"
+#include "platform/DataFile.h"
 #include "settings/ChairsTabTexts.h"
 #include "ui/SettingsLook.h"
 
@@ -96,18 +101,37 @@ Alert::Style styleOf(const std::vector<KeyImportResult>& results) {
 }  // namespace
 
 KeyImportFlow::FileText KeyImportFlow::readFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return {FileText::Kind::unreadable, {}, file.errorString()};
+  const std::filesystem::path file = path.toStdString();
+  // Anything but a regular file (a FIFO, a device, a folder) is refused before it is
+  // opened: opening or reading a FIFO waits for a writer that may never come.
+  struct stat info {};
+  if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return {FileText::Kind::notAFile, {}, {}};
   }
-  // Never more than one byte past the limit, whatever the file's size.
-  const QByteArray bytes = file.read(maxFileBytes + 1);
-  if (bytes.size() > maxFileBytes) {
+  std::optional<std::string> read;
+  try {
+    // Opens without blocking and checks the kind again, in case the file was swapped.
+    read = DataFile::read(file, static_cast<size_t>(maxFileBytes));
+  } catch (const std::system_error& error) {
+    switch (error.code().value()) {
+      case EINVAL:
+        return {FileText::Kind::notAFile, {}, {}};
+      case EFBIG:
+        return {FileText::Kind::tooLarge, {}, {}};
+      default:
+        return {FileText::Kind::unreadable, {}, QString::fromStdString(error.code().message())};
+    }
+  }
+  if (!read) {
+    return {FileText::Kind::unreadable,
+            {},
+            QString::fromStdString(
+                std::make_error_code(std::errc::no_such_file_or_directory).message())};
+  }
+  if (read->size() > static_cast<size_t>(maxFileBytes)) {
     return {FileText::Kind::tooLarge, {}, {}};
   }
-  if (file.error() != QFileDevice::NoError) {
-    return {FileText::Kind::unreadable, {}, file.errorString()};
-  }
+  const QByteArray bytes = QByteArray::fromStdString(*read);
   // Text with NUL bytes in it is not UTF-8 text, however valid the bytes: most likely
   // UTF-16 without a byte order mark.
   if (!bytes.contains('\0')) {
@@ -166,6 +190,12 @@ std::optional<QString> KeyImportFlow::askForText() {
     case FileText::Kind::text:
       return file.text;
     case FileText::Kind::notText:
+      return std::nullopt;
+    case FileText::Kind::notAFile:
+      tell(Alert::Style::critical, QStringLiteral("This isn't a key file"),
+           QStringLiteral("\u201C%1\u201D isn't a regular file (a pipe, a device or a folder). "
+                          "Choose the file that holds Oskavel's keys.")
+               .arg(name));
       return std::nullopt;
     case FileText::Kind::tooLarge:
       tell(Alert::Style::critical, QStringLiteral("This isn't a key file"),

@@ -33,9 +33,10 @@ class KeyImportFlow {
   // Larger than a key file can be: thousands of chairs' keys fit in less.
   static constexpr qint64 maxFileBytes = qint64{1} << 20;
 
-  // What a chosen file holds.
+  // What a chosen file holds. Only a regular file is read: a FIFO, a device or a
+  // folder is refused without being opened, so a read never waits on another process.
   struct FileText {
-    enum class Kind { text, notText, tooLarge, unreadable };
+    enum class Kind { text, notText, notAFile, tooLarge, unreadable };
     Kind kind = Kind::notText;
     QString text;    // text: UTF-8, else UTF-16
     QString reason;  // unreadable: why

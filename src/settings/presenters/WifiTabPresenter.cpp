@@ -35,6 +35,7 @@ WifiTabPresenter::WifiTabPresenter(Hooks hooks) : hooks_(std::move(hooks)), tab_
   tab_->onCopy = [this] { copyWifiDetails(); };
   tab_->onShowName = [this] { showMacNetworkName(); };
   tab_->onNamePicked = [this] {
+    nameChosen_ = true;
     // The field holds the chosen name once the list has closed.
     QTimer::singleShot(0, tab_, [this] {
       fillSavedPassword();
@@ -42,17 +43,19 @@ WifiTabPresenter::WifiTabPresenter(Hooks hooks) : hooks_(std::move(hooks)), tab_
     });
   };
   tab_->onNameEdited = [this] {
+    nameChosen_ = true;
     fillSavedPassword();
     call(hooks_.refreshSettings);
   };
   if (hooks_.network) {
-    hooks_.network->onChange = [refresh = hooks_.refreshSettings] { call(refresh); };
+    hooks_.network->onChange = [this] { macNetworkChanged(); };
   }
 
   fillWifiNetworks();
   std::string name;
   if (auto ssid = Preferences::wifiSSID.read(*hooks_.defaults)) {
     name = *ssid;
+    nameChosen_ = true;
   } else if (const MacNetwork::Link mac = link(); mac.kind == MacNetwork::Link::Kind::wifi) {
     name = mac.name.value_or("");
   }
@@ -70,12 +73,27 @@ MacNetwork::Link WifiTabPresenter::link() const {
   return hooks_.network ? hooks_.network->link() : MacNetwork::Link::none();
 }
 
+// This computer's network is learnt without waiting, so its name may come after the
+// tab was built: it joins the list, and fills the name field the user has not touched.
+void WifiTabPresenter::macNetworkChanged() {
+  fillWifiNetworks();
+  const MacNetwork::Link mac = link();
+  if (!nameChosen_ && tab_->name().trimmed().isEmpty() &&
+      mac.kind == MacNetwork::Link::Kind::wifi && mac.name) {
+    tab_->setName(QString::fromStdString(*mac.name));
+    fillSavedPassword();
+  }
+  call(hooks_.refreshSettings);
+}
+
 void WifiTabPresenter::refresh() {
   SettingsChair& chair = *hooks_.chair;
   const Defaults& defaults = *hooks_.defaults;
   WifiTabTexts::Facts facts;
   facts.state = chair.wifiSetupState();
-  facts.running = chair.status().kind == ChairStatus::Kind::running;
+  // The demo is no chair: the tab reads as with none.
+  const ChairStatus status = chair.status();
+  facts.running = status.kind == ChairStatus::Kind::running && !status.isDemo();
   facts.host = Preferences::wifiHost.read(defaults);
   facts.ssid = Preferences::wifiSSID.read(defaults);
   facts.chair = chair.wifiChairStatus();

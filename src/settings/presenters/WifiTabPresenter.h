@@ -56,10 +56,13 @@ class WifiTabPresenter {
 
  private:
   MacNetwork::Link link() const;
+  void macNetworkChanged();
   void clearResult();
 
   Hooks hooks_;
   WifiTab* tab_ = nullptr;
+  // The name field holds a stored or the user's name, not this computer's network's.
+  bool nameChosen_ = false;
 };
 
 }  // namespace oskavel

@@ -12,6 +12,7 @@
 #include "activity/window/CalibrationSection.h"
 #include "activity/window/ChartSection.h"
 #include "activity/window/PhonesSection.h"
+#include "activity/window/RenderTools.h"
 #include "activity/window/ViewStates.h"
 #include "ui/ActivityLabel.h"
 #include "ui/SegmentedControl.h"
@@ -97,6 +98,7 @@ TEST_F(ActivityViewInputTest, StartCalibrationAndPairKeepTheUsersPlace) {
     EXPECT_FALSE(shown(c.press));
     EXPECT_EQ(QApplication::focusWidget(), c.opened);
     EXPECT_TRUE(showsWhole(c.box));
+    saveRender(*window, QStringLiteral("activity-opened-") + QString::fromLatin1(c.what));
     // Escape ends what was opened; the keyboard is back on the button, in view.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(shown(c.press));

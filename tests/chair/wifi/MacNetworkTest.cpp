@@ -60,6 +60,23 @@ TEST(MacNetwork, LinuxHasNoNamePermissionToAskForOrDeny) {
   EXPECT_EQ(network.link(), Link::wifi("Home", "10.0.0.2"));  // the name is read regardless
 }
 
+TEST(MacNetwork, WhatTheWifiFactsLearnIsToldUntilItGoes) {
+  FixedWifiInfo wifi;
+  int changes = 0;
+  {
+    MacNetwork network(wifi, [] {
+      return std::optional<Interface>(Interface{"wlan0", "10.0.0.2"});
+    });
+    network.onChange = [&] { ++changes; };
+    EXPECT_EQ(network.link(), Link::wired("10.0.0.2"));
+    wifi.setWireless("wlan0", "Home");  // the facts' late answer
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(network.link(), Link::wifi("Home", "10.0.0.2"));
+  }
+  wifi.remove("wlan0");
+  EXPECT_EQ(changes, 1) << "a network that is gone is not told";
+}
+
 TEST(MacNetwork, OnTheTransportsChoiceItAnswersWithThisMachinesPreferredAddress) {
   FixedWifiInfo wifi;
   MacNetwork network(wifi, MacNetwork::transportsChoice);

@@ -265,6 +265,10 @@ TEST_F(GameBridgeTest, AGameThatDoesNotReadMissesFramesInsteadOfPilingThemUp) {
 // Qt answers pings by itself; a game that pings and never reads the answers lets them
 // pile up, and is dropped once they pass the limit.
 TEST_F(GameBridgeTest, AGameThatPingsAndNeverReadsIsDropped) {
+  // Qt sets up its TLS library with the first WebSocket made: made here, on the test's
+  // thread, as the other tests' games do, and not on the bridge's thread, which ends
+  // before the process and leaves that library's thread state behind.
+  QWebSocket first;
   RawWebSocketPeer game(port());
   ASSERT_TRUE(game.handshake());
   ASSERT_TRUE(waitCounts(1, 1));

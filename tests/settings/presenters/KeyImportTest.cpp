@@ -1,7 +1,10 @@
 // The key import and the saved chairs through the real controller and key store, in a
 // temporary data folder, with the chair emulator on a pseudo-terminal: keys pasted,
 // keys from files, keys that do not fit, text that holds none; rename and forget.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QClipboard>
 #include <QFile>
@@ -9,7 +12,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStringEncoder>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "chair/controller/ControllerRig.h"
 #include "settings/ChairsTab.h"
@@ -179,6 +187,58 @@ TEST_F(KeyImportTest, KeyFilesAreReadAsUtf8OrUtf16AndOthersAreRefused) {
   chosen.reset();  // the file dialog was cancelled
   runImport([](QPlainTextEdit&) { return Alert::thirdButton; });
   EXPECT_EQ(told.size(), 2u);
+}
+
+// A FIFO would hold the main thread in open() until something writes into it; a
+// device may never end. Neither is opened: the refusal comes at once, before the
+// stand-in writer below would let a blocked open go on (it then finds no keys).
+TEST_F(KeyImportTest, AFileThatIsNotARegularFileIsRefusedWithoutBeingOpened) {
+  const auto fifo = rig.dir.path() / "keys.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto folder = rig.dir.path() / "keys-folder";
+  std::filesystem::create_directory(folder);
+  const struct {
+    std::filesystem::path path;
+    std::string name;
+  } cases[] = {{fifo, "keys.fifo"}, {"/dev/zero", "zero"}, {folder, "keys-folder"}};
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool returned = false;
+  std::thread writer([&] {
+    std::unique_lock lock(mutex);
+    if (!changed.wait_for(lock, std::chrono::seconds(30), [&] { return returned; })) {
+      ::close(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC));  // lets a blocked open return
+    }
+  });
+  for (const auto& file : cases) {
+    chooseFile(file.path);
+  }
+  {
+    std::lock_guard lock(mutex);
+    returned = true;
+  }
+  changed.notify_all();
+  writer.join();
+
+  ASSERT_EQ(told.size(), std::size(cases));
+  for (size_t i = 0; i < told.size(); ++i) {
+    EXPECT_EQ(told[i].first, "This isn't a key file") << cases[i].name;
+    EXPECT_EQ(told[i].second, "\u201C" + cases[i].name +
+                                  "\u201D isn't a regular file (a pipe, a device or a folder). "
+                                  "Choose the file that holds Oskavel's keys.");
+  }
+  EXPECT_EQ(done, 0);
+
+  // A link to a key file is read as the file.
+  const auto keys =
+      write("keys.txt", QByteArray::fromStdString(
+                            pastedKeys(ControllerRig::chairKeys(), ControllerRig::chairSerial())));
+  const auto link = rig.dir.path() / "keys-link.txt";
+  std::filesystem::create_symlink(keys, link);
+  chooseFile(link);
+  ASSERT_EQ(told.size(), std::size(cases) + 1);
+  EXPECT_EQ(told.back().second, verifiedText());
 }
 
 TEST_F(KeyImportTest, AFileOfSeveralChairsSavesEachThatFits) {

@@ -179,6 +179,31 @@ TEST_F(WifiTabTest, TheSavedNetworksAreOfferedWithThisComputersFirst) {
   EXPECT_EQ(tab.password(), QString()) << "a network without a saved password empties the field";
 }
 
+// The name of this computer's network comes from NetworkManager without waiting, so
+// it may come after the tab opened: it then joins the list and the untouched name field.
+TEST_F(WifiTabTest, ThisComputersNetworkLearntLaterJoinsTheListAndAnUntouchedNameField) {
+  savedNetworks.save("home-pass", "Home");
+  savedNetworks.save("attic-pass", "Attic");
+  wifiInfo.setWireless("wlan0", std::nullopt);  // known as Wi-Fi, its network not yet
+  WifiTab& tab = open();
+  EXPECT_EQ(tab.name(), QString());
+  EXPECT_EQ(tab.macLabel().text(), QStringLiteral("This computer: Wi-Fi \u00B7 192.168.1.5"));
+
+  wifiInfo.setWireless("wlan0", "Home");  // the late answer
+  EXPECT_EQ(tab.name(), QStringLiteral("Home"));
+  EXPECT_EQ(tab.password(), QStringLiteral("home-pass"));
+  EXPECT_EQ(tab.networks(), (std::vector<std::string>{"Home", "Attic"}));
+  EXPECT_EQ(tab.macLabel().text(),
+            QStringLiteral("This computer: \u201CHome\u201D \u00B7 192.168.1.5"));
+
+  tab.setName(QStringLiteral("Attic"));
+  Q_EMIT tab.nameField().lineEdit()->editingFinished();
+  wifiInfo.setWireless("wlan0", "Cottage");
+  EXPECT_EQ(tab.name(), QStringLiteral("Attic")) << "the user's choice stays";
+  EXPECT_EQ(tab.password(), QStringLiteral("attic-pass"));
+  EXPECT_EQ(tab.networks(), (std::vector<std::string>{"Cottage", "Attic", "Home"}));
+}
+
 TEST_F(WifiTabTest, CopyDetailsCopiesTheTranscriptForAMoment) {
   WifiTab& tab = open();
   EXPECT_FALSE(shows(tab.copyButton())) << "nothing has run yet";
