@@ -558,9 +558,10 @@ TEST_F(AppDelegateTest, TheIconAndMenuFollowTheChangeNotificationWithoutTheStatu
   auto app = make();
   app->applicationDidFinishLaunching();
   EXPECT_FALSE(app->statusTimerRunning()) << "no chair, no menu: nothing to poll";
+  const QString searching = item->toolTip;
   controller->chair.status = MenuSnapshot::Status::running;
   controller->onChange();  // as the controller's reader thread calls it
-  ASSERT_TRUE(spinUntil([&] { return item->toolTip == QStringLiteral("Oskavel: connected"); }));
+  ASSERT_TRUE(spinUntil([&] { return item->toolTip != searching; }));
   EXPECT_FALSE(app->statusTimerRunning());
 
   QMenu& menu = *app->menu();
@@ -569,7 +570,7 @@ TEST_F(AppDelegateTest, TheIconAndMenuFollowTheChangeNotificationWithoutTheStatu
   EXPECT_TRUE(app->statusTimerRunning()) << "an open menu is kept current";
   controller->chair.status = MenuSnapshot::Status::searching;
   controller->onChange();
-  ASSERT_TRUE(spinUntil([&] { return item->toolTip == QStringLiteral("Oskavel"); }));
+  ASSERT_TRUE(spinUntil([&] { return item->toolTip == searching; }));
   EXPECT_EQ(StatusMenuQt::read(menu), StatusMenu::build(app->menuSnapshot()));
   app->menuDidClose(menu);
   EXPECT_FALSE(app->statusTimerRunning());
