@@ -2,7 +2,6 @@
 // answers that need no display, the one-line refusal without a display, and the
 // hand-over of an address to the Oskavel already running.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QProcess>
 
@@ -58,8 +57,6 @@ class AppCommandLine : public ::testing::Test {
     return true;
   }
 
-  std::filesystem::path runtimeDir() const { return dir.path() / "run"; }
-
   TempDir dir;
 };
 
@@ -108,9 +105,7 @@ TEST_F(AppCommandLine, ALaterLaunchHandsItsAddressToTheRunningOskavel) {
   ports.addTo(env);
   // The running Oskavel, as a later launch finds it: the user's socket in the
   // runtime folder.
-  SingleInstance running(QString::fromStdString(runtimeDir().string()) +
-                         QStringLiteral("/oskavel-") + QString::number(::getuid()) +
-                         QStringLiteral(".socket"));
+  SingleInstance running(QString::fromStdString(instanceSocket(dir.path()).string()));
   std::vector<QStringList> received;
   running.serve([&](const QStringList& request) { received.push_back(request); });
   ASSERT_TRUE(running.claim({}));

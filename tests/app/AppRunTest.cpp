@@ -2,8 +2,6 @@
 // in a fresh home folder.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-#include <QFileInfo>
 #include <QProcess>
 #include <QWebSocket>
 
@@ -95,20 +93,13 @@ TEST_F(AppRun, AnAddressHandedOverWhileItStartsIsNotLost) {
   app.setProcessChannelMode(QProcess::MergedChannels);
   app.start(QStringLiteral(OSKAVEL_BINARY), {QStringLiteral("--demo")});
   ASSERT_TRUE(app.waitForStarted(10000));
-  const QString socket = QString::fromStdString(
-      (dir.path() / "run" / ("oskavel-" + std::to_string(::getuid()) + ".socket")).string());
-  ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(socket); }, 30000));
+  const std::filesystem::path socket = instanceSocket(dir.path());
+  ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(socket); }));
 
-  SingleInstance later(socket);
+  SingleInstance later(QString::fromStdString(socket.string()));
   EXPECT_FALSE(later.claim({QStringLiteral("oskavel://auth-callback?code=a1&state=b2")}));
   std::string output;
-  EXPECT_TRUE(spinUntil(
-      [&] {
-        output += app.readAll().toStdString();
-        return output.find("a later launch handed over a sign-in redirect") != std::string::npos;
-      },
-      60000))
-      << output;
+  EXPECT_TRUE(readUntil(app, output, "a later launch handed over a sign-in redirect")) << output;
   EXPECT_TRUE(terminate(app));
 }
 

@@ -76,10 +76,6 @@ TEST_F(ControllerAppChairTest, WithoutAChairItSearches) {
   appChair.stop();
 }
 
-double seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 TEST_F(ControllerAppChairTest, AChairHeardOverWifiIsConnectedOnWifi) {
   OskavelControllerOptions o = options(false);
   ReservedPort udpPort(ReservedPort::Protocol::udp);
@@ -87,9 +83,13 @@ TEST_F(ControllerAppChairTest, AChairHeardOverWifiIsConnectedOnWifi) {
   ControllerAppChair appChair(engine, defaults, dir.path(), o);
   ChairEmulator chair(ControllerRig::chairOf("plain"));
   ChairUdp udp(o.udpPort);
+  // The chair's clock starts with the test: its frames are due from 0 on, so a clock
+  // since boot would have it send every frame of the machine's uptime at once.
+  const auto started = std::chrono::steady_clock::now();
   appChair.start();
   ASSERT_TRUE(spinUntil([&] {
-    chair.advanceTo(seconds());
+    chair.advanceTo(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     udp.sendRecords(chair.takeRecords());
     return appChair.snapshot().status == MenuSnapshot::Status::running;
   }));

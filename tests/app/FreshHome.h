@@ -1,10 +1,15 @@
 #pragma once
 
+#include <unistd.h>
+
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <filesystem>
+#include <string>
 
 #include "app/AppArguments.h"
 #include "support/common/ReservedPort.h"
+#include "support/qt/SpinUntil.h"
 
 namespace oskavel {
 
@@ -31,6 +36,22 @@ inline QProcessEnvironment freshHomeEnvironment(const std::filesystem::path& hom
              QStringLiteral("unix:path=") + folder + QStringLiteral("/run/no-system-bus"));
   env.insert(QStringLiteral("ASAN_OPTIONS"), qEnvironmentVariable("ASAN_OPTIONS"));
   return env;
+}
+
+// The single-instance socket of the program run with freshHomeEnvironment(home).
+inline std::filesystem::path instanceSocket(const std::filesystem::path& home) {
+  return home / "run" / ("oskavel-" + std::to_string(::getuid()) + ".socket");
+}
+
+// Reads the program's output (its channels merged) into `output` until it holds `text`;
+// false when a minute passed first.
+inline bool readUntil(QProcess& program, std::string& output, const std::string& text) {
+  return spinUntil(
+      [&] {
+        output += program.readAll().toStdString();
+        return output.find(text) != std::string::npos;
+      },
+      60000);
 }
 
 // The application's fixed ports (the game bridge's 8765, the chair's UDP 3000) moved to

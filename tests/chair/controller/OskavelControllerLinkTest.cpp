@@ -341,6 +341,10 @@ TEST(ControllerDemo, RunsTheScriptAsTheDemoChair) {
   // A little faster than real time: much faster, and the script's moves between two
   // demo frames would look like jumps to the engine.
   ControllerRig rig(ControllerRig::chairOf("plain"), ControllerRig::Cable::none, 3);
+  // The script's poses follow the clock: on a loaded machine a stall of the demo loop
+  // makes its next pose a jump, which mutes the engine for the rest of that step. The
+  // jump rule has tests of its own; this one is about the script reaching the desktop.
+  rig.engine.settings.muteOnJump = false;
   rig.start([](OskavelControllerOptions& options) { options.demo = true; });
   ASSERT_TRUE(rig.waitUntil([&] { return rig.status() == Status::running("DEMO", "demo"); }));
   ASSERT_TRUE(rig.waitUntil([&] {
