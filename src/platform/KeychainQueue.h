@@ -25,7 +25,7 @@ namespace oskavel {
 // drops the rest, so a store that never answers cannot hold up the end of the program.
 class KeychainQueue {
  public:
-  static constexpr std::chrono::milliseconds defaultDrainLimit{1000};
+  static constexpr std::chrono::milliseconds defaultDrainLimit{500};
 
   explicit KeychainQueue(Keychain& keychain,
                          std::chrono::milliseconds drainLimit = defaultDrainLimit);

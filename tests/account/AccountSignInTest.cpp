@@ -1,8 +1,8 @@
-#include <QTimer>
 #include <QUrlQuery>
 
 #include "account/AccountFixture.h"
 #include "support/platform/HeldKeychain.h"
+#include "support/qt/ProbeTimer.h"
 
 namespace oskavel {
 namespace {
@@ -240,11 +240,9 @@ TEST_F(AccountSignIn, ALockedKeyringHoldsUpNothingAndItsSessionSignsInWhenItAnsw
   options.now = [this] { return clock; };
   OskavelAccount client(queue, browser, nullptr, options);
   client.start();
-  int probes = 0;
-  QTimer probe;
-  QObject::connect(&probe, &QTimer::timeout, [&] { ++probes; });
-  probe.start(1);
-  ASSERT_TRUE(spinUntil([&] { return locked.waiting() == 1 && probes >= 50; }));
+  ProbeTimer probe;
+  ASSERT_TRUE(spinUntil([&] { return locked.waiting() == 1; }));
+  EXPECT_TRUE(probe.firesAgain()) << "the main thread serves while the keyring holds the read";
   EXPECT_TRUE(client.loadingSession());
   EXPECT_FALSE(client.isSignedIn());
   EXPECT_EQ(client.friendsReloadStarted(), 0);

@@ -40,6 +40,14 @@ class AppRun : public ::testing::Test {
     return process;
   }
 
+  // Starts it in `app` with `env`, its output and errors read together; true once started.
+  static bool startReading(QProcess& app, const QProcessEnvironment& env) {
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(OSKAVEL_BINARY), {QStringLiteral("--demo")});
+    return app.waitForStarted(10000);
+  }
+
   // Ends it with SIGTERM, as a logout does; true when it exited with status 0.
   static bool terminate(QProcess& process) {
     process.terminate();
@@ -89,10 +97,7 @@ TEST_F(AppRun, AnAddressHandedOverWhileItStartsIsNotLost) {
   env.insert(QStringLiteral("OSKAVEL_TEST_SLOW_START_MS"), QStringLiteral("3000"));
   env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("oskavel.app.debug=true"));
   QProcess app;
-  app.setProcessEnvironment(env);
-  app.setProcessChannelMode(QProcess::MergedChannels);
-  app.start(QStringLiteral(OSKAVEL_BINARY), {QStringLiteral("--demo")});
-  ASSERT_TRUE(app.waitForStarted(10000));
+  ASSERT_TRUE(startReading(app, env));
   const std::filesystem::path socket = instanceSocket(dir.path());
   ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(socket); }));
 
@@ -117,10 +122,7 @@ TEST_F(AppRun, WhileTheKeyringHoldsItsAnswerItStartsAndASigtermStillEndsIt) {
              QString::fromStdString(secrets.bus().address()));
   env.insert(QStringLiteral("OSKAVEL_STARTUP_TRACE"), QStringLiteral("1"));
   QProcess app;
-  app.setProcessEnvironment(env);
-  app.setProcessChannelMode(QProcess::MergedChannels);
-  app.start(QStringLiteral(OSKAVEL_BINARY), {QStringLiteral("--demo")});
-  ASSERT_TRUE(app.waitForStarted(10000));
+  ASSERT_TRUE(startReading(app, env));
   std::string output;
   EXPECT_TRUE(spinUntil([&] {
     output += app.readAll().toStdString();

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QTimer>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "support/platform/HeldKeychain.h"
 #include "support/platform/MemoryKeychain.h"
+#include "support/qt/ProbeTimer.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel {
@@ -78,11 +78,9 @@ TEST(KeychainQueue, WhileTheStoreHoldsTheMainThreadServesAndTheAnswerComesWhenIt
   queue.run<Found>(
       &context, [](Keychain& keychain) { return keychain.find("ch.oskavel.account", "session"); },
       [&](Found answer) { found = std::move(answer); });
-  int probes = 0;
-  QTimer probe;
-  QObject::connect(&probe, &QTimer::timeout, [&] { ++probes; });
-  probe.start(1);
-  ASSERT_TRUE(spinUntil([&] { return locked.waiting() == 1 && probes >= 50; }));
+  ProbeTimer probe;
+  ASSERT_TRUE(spinUntil([&] { return locked.waiting() == 1; }));
+  EXPECT_TRUE(probe.firesAgain());
   EXPECT_FALSE(found.has_value());
   EXPECT_FALSE(queue.idle());
 

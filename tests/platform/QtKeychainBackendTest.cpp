@@ -21,6 +21,7 @@
 #include "platform/KeychainQueue.h"
 #include "support/common/ScopedEnv.h"
 #include "support/common/TempDir.h"
+#include "support/qt/ProbeTimer.h"
 #include "support/qt/SpinUntil.h"
 #include "support/secretservice/SecretServiceSession.h"
 
@@ -31,22 +32,6 @@ std::vector<std::string> sorted(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// A timer of the main thread that counts its firings while a test waits: it keeps
-// counting only while nothing holds the main thread.
-struct Probe {
-  Probe() {
-    QObject::connect(&timer, &QTimer::timeout, [this] { ++fired; });
-    timer.start(1);
-  }
-  // Whether it fires `times` more times.
-  bool firesAgain(int times = 50) {
-    const int from = fired;
-    return spinUntil([&] { return fired >= from + times; });
-  }
-  QTimer timer;
-  int fired = 0;
-};
 
 class RealSecretService : public ::testing::Test {
  protected:
@@ -146,7 +131,6 @@ TEST_F(RealSecretService, CallsFromManyThreadsRunOneAtATimeAndAllLand) {
       ++finished;
     });
   }
-  Probe probe;
   EXPECT_TRUE(spinUntil([&] { return finished.load() == static_cast<int>(names.size()); }));
   for (auto& caller : callers) {
     caller.join();
@@ -180,7 +164,7 @@ TEST(QtKeychainWithAHeldSecretService, TheMainThreadKeepsServingAndTheAnswersCom
       &context, [](Keychain& store) { return store.find("ch.oskavel.account", "session"); },
       [&](Keychain::Result<std::string> result) { found = std::move(result); });
 
-  Probe probe;
+  ProbeTimer probe;
   ASSERT_TRUE(spinUntil([&] { return secrets.heldCalls() > 0; }));
   EXPECT_TRUE(probe.firesAgain()) << "the main thread serves while the keyring holds the call";
   EXPECT_FALSE(added.has_value());

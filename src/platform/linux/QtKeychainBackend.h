@@ -11,6 +11,8 @@
 
 namespace oskavel {
 
+class QtKeychainStore;
+
 // The user's secret store through QtKeychain: the Secret Service (GNOME Keyring,
 // KeePassXC...) or KWallet on KDE. Nothing is ever kept anywhere else: without a
 // secret service every call fails with `notAvailable`.
@@ -52,14 +54,12 @@ class QtKeychainBackend : public Keychain {
   static std::string indexService(const std::string& service);
 
  private:
-  class Store;
-
   // Runs `work` on the jobs' thread and waits for its result; `ifInterrupted` when
   // the backend was interrupted first.
   template <class T>
-  T onJobThread(T ifInterrupted, std::function<T(Store&)> work);
+  T onJobThread(T ifInterrupted, std::function<T(QtKeychainStore&)> work);
 
-  std::shared_ptr<Store> store_;  // shared with the work still on its way
+  std::shared_ptr<QtKeychainStore> store_;  // shared with the work still on its way
 };
 
 }  // namespace oskavel
