@@ -32,7 +32,7 @@ class AppServices;
 class Defaults;
 class GlobalHotKey;
 class MacNetwork;
-class SavedNetworks;
+class KeychainQueue;
 class SettingsPresenter;
 class InputSink;
 class SaveHealth;
@@ -85,9 +85,10 @@ struct AppEnvironment {
   std::vector<SaveHealth*> savedLogs;
   // The update check (none: no updates): the menu offers what it found.
   UpdateCheck* updates = nullptr;
-  // The chair's Wi-Fi set-up: the saved Wi-Fi passwords (none: none are offered or
-  // saved) and this computer's network (none: it reads as no network).
-  SavedNetworks* savedNetworks = nullptr;
+  // The chair's Wi-Fi set-up: the secret store's queue for the saved Wi-Fi passwords
+  // (none: none are offered or saved) and this computer's network (none: it reads as
+  // no network).
+  KeychainQueue* secrets = nullptr;
   MacNetwork* macNetwork = nullptr;
   // The key file the user picks for an import; none when cancelled. Empty: keys can
   // only be pasted.
@@ -179,6 +180,10 @@ class AppDelegate : public QObject {
   SettingsPresenter* settingsPresenter() { return settings_.get(); }
   const std::shared_ptr<HotKey>& recenterHotKey() const { return recenterHotKey_; }
   bool animationRunning() const;
+  // The status timer runs (only while the menu or Settings window is open or a Wi-Fi
+  // set-up runs); the icon at rest waits for the engine to move.
+  bool statusTimerRunning() const;
+  bool iconWaitsForTheEngine() const { return iconWatched_; }
   const TrayIconLook& look() const { return look_; }
   const TrayIconAnimator& animator() const { return animator_; }
   // The offset (quarter points) and look of the picture last given to the item.
@@ -196,6 +201,12 @@ class AppDelegate : public QObject {
   // A new status item when the tray came or went.
   void followTray();
   void showMark(double dx, double dy);
+  void startAnimation();
+  void stopAnimation();
+  void watchEngineForIcon(bool on);
+  bool statusTimerNeeded();
+  void followStatusTimer();
+  void followChairForActivity();
   void askForAccessibility();
   void tellOfHistoryKeptAside();
   void addSettingsShortcut();
@@ -216,6 +227,8 @@ class AppDelegate : public QObject {
   QPointer<QMenu> openMenu_;
   QTimer* timer_ = nullptr;
   QTimer* animTimer_ = nullptr;
+  bool iconWatched_ = false;
+  bool chairRunning_ = false;  // as the Activity window was last told
   std::unique_ptr<HotKeys> hotKeys_;
   std::shared_ptr<HotKey> recenterHotKey_;
 

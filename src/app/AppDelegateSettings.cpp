@@ -18,6 +18,9 @@ void AppDelegate::openSettings(const std::optional<QString>& tab) {
     hooks.withEngine = [this](const std::function<void(Engine&)>& body) {
       controller_->withEngine(body);
     };
+    hooks.watchEngine = [this](const void* owner, std::optional<EngineWatch> watch) {
+      controller_->watchEngine(owner, std::move(watch));
+    };
     hooks.applyPreferences = [this] { applyPreferences(); };
     hooks.setShowInDock = [this](bool show) { setShowInDock(show); };
     hooks.showHelp = [this] { showHelp(); };
@@ -29,7 +32,7 @@ void AppDelegate::openSettings(const std::optional<QString>& tab) {
     hooks.releaseNotes = Updater::bullets(Updater::bundledNotes(Updater::currentVersion()));
     hooks.chair = &controller_->settingsChair();
     hooks.runAlert = env_.runAlert;
-    hooks.savedNetworks = env_.savedNetworks;
+    hooks.secrets = env_.secrets;
     hooks.network = env_.macNetwork;
     hooks.wifiBookkeeping = wifi_.get();
     hooks.importKeys = [this] { importKeys(); };
@@ -46,6 +49,7 @@ void AppDelegate::openSettings(const std::optional<QString>& tab) {
     settings_ = std::make_unique<SettingsPresenter>(std::move(hooks));
   }
   settings_->open(tab);
+  followStatusTimer();
 }
 
 void AppDelegate::refreshSettings() {

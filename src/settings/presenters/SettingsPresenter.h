@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "chair/controller/EngineWatch.h"
 #include "engine/core/Engine.h"
 #include "settings/ChairsTabTexts.h"
 #include "settings/GeneralTab.h"
@@ -17,7 +18,7 @@ class ChairsTab;
 class ChairsTabPresenter;
 class Defaults;
 class MacNetwork;
-class SavedNetworks;
+class KeychainQueue;
 class SettingsChair;
 class SettingsWindow;
 class Usage;
@@ -40,6 +41,9 @@ class SettingsPresenter {
     Usage* usage = nullptr;
     // Runs a body with the engine under the controller's lock.
     std::function<void(const std::function<void(Engine&)>&)> withEngine;
+    // Sets or drops an owner's watch of the engine (none: the live view polls while
+    // shown).
+    std::function<void(const void* owner, std::optional<EngineWatch>)> watchEngine;
     // After every write of an engine preference: into the engine and this window.
     std::function<void()> applyPreferences;
     std::function<void(bool)> setShowInDock;
@@ -53,11 +57,12 @@ class SettingsPresenter {
     QString releaseNotes;
     ScrollEdgePanel::Clock clock;  // none: a steady clock
 
-    // The Oskavels and Wi-Fi tabs: the controller, the dialogs, the saved Wi-Fi
-    // passwords (none: none offered) and this computer's network (none: no network).
+    // The Oskavels and Wi-Fi tabs: the controller, the dialogs, the secret store's
+    // queue for the saved Wi-Fi passwords (none: none offered) and this computer's
+    // network (none: no network).
     SettingsChair* chair = nullptr;
     std::function<int(const Alert&)> runAlert;
-    SavedNetworks* savedNetworks = nullptr;
+    KeychainQueue* secrets = nullptr;
     MacNetwork* network = nullptr;
     WifiBookkeeping* wifiBookkeeping = nullptr;
     std::function<void()> importKeys;
