@@ -11,6 +11,7 @@
 #include "activity/SyncWire.h"
 #include "platform/DataFile.h"
 #include "platform/LogCategories.h"
+#include "platform/QueueThread.h"
 #include "platform/ServiceAdvertiser.h"
 
 // The server's life on its thread: listening, advertising, restarts, the paired-device
@@ -34,8 +35,7 @@ SyncServer::SyncServer(SessionLog& log, SyncHub& hub, Options options)
   } catch (const std::exception&) {
     setDevicesAsideFirst_ = true;
   }
-  thread_ = new QThread;
-  thread_->setObjectName(QStringLiteral("oskavel.sync"));
+  thread_ = new QueueThread(QStringLiteral("oskavel.sync"));
   context_ = new QObject;
   context_->moveToThread(thread_);
   thread_->start();

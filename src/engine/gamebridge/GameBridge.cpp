@@ -2,16 +2,16 @@
 
 #include <QMetaObject>
 #include <QString>
-#include <QThread>
 #include <atomic>
 #include <mutex>
 
 #include "engine/gamebridge/GameBridgeServer.h"
+#include "platform/QueueThread.h"
 
 namespace oskavel {
 
 struct GameBridge::Shared {
-  QThread thread;
+  QueueThread thread{QStringLiteral("oskavel.gamebridge")};
   GameBridgeServer* server = nullptr;  // lives on `thread`
   std::atomic<uint16_t> listeningPort{0};
   mutable std::mutex countLock;  // guards the two counts only
@@ -20,10 +20,7 @@ struct GameBridge::Shared {
 };
 
 GameBridge::GameBridge(uint16_t listenPort)
-    : shared_(std::make_unique<Shared>()), listenPort_(listenPort) {
-  // The queue's name; Linux keeps the first 15 characters for the thread.
-  shared_->thread.setObjectName(QStringLiteral("oskavel.gamebridge"));
-}
+    : shared_(std::make_unique<Shared>()), listenPort_(listenPort) {}
 
 GameBridge::~GameBridge() {
   GameBridgeServer* server = shared_->server;

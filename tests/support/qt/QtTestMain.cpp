@@ -3,8 +3,6 @@
 // and destroyed at the end, so the platform libraries release what they hold.
 #include <gtest/gtest.h>
 
-#include <QSslConfiguration>
-
 #if defined(OSKAVEL_TEST_QT_WIDGETS)
 #include <QApplication>
 using TestApplication = QApplication;
@@ -26,11 +24,5 @@ int main(int argc, char** argv) {
   }
 #endif
   TestApplication app(argc, argv);
-  // Qt's TLS backend sets itself up on first use (a WebSocket, an HTTPS request), and
-  // OpenSSL keeps random-number state on the thread that did. On a worker thread (the
-  // game bridge's, the network thread) that state is freed only as the thread ends,
-  // which on a loaded machine can come after the leak check at exit: set it up here,
-  // on the main thread, once.
-  (void)QSslConfiguration::defaultConfiguration();
   return RUN_ALL_TESTS();
 }
