@@ -2,9 +2,9 @@
 """Start-up with a long history, beside a Qt hello program with a tray icon.
 
 Writes a session log of 400 days of realistic use (bench_write_history) into a fresh
-home, starts the application there headless and measures the time from the start to
-its status item holding its icon, and its resident memory once settled (and its
-peak). The hello program (bench_tray_hello) is measured alike in the same run. Each
+home, starts the application there headless once (the first start sets things up for
+good) and then again, measuring the time from the second start to its status item
+holding its icon, and its resident memory once settled (and its peak). The hello program (bench_tray_hello) is measured alike in the same run. Each
 runs --runs times; the median and range are printed with the ratios (goals: start
 within 1.5x the hello's, resident memory within 1.5x the hello's plus the history's
 compact size in memory).
@@ -39,6 +39,12 @@ def one_run(command, settle, history=None, days=400):
                              check=True, capture_output=True, text=True).stdout
         # "N sessions, B bytes, C bytes in memory"
         compact = int(out.split(",")[2].split()[0]) if out.count(",") >= 2 else 0
+    if history:
+        # A start like every one after the first: the first writes what it sets up once.
+        first, _ = start_and_wait_for_icon(command, env)
+        time.sleep(1)
+        first.send_signal(signal.SIGTERM)
+        first.wait(timeout=30)
     process, shown = start_and_wait_for_icon(command, env)
     time.sleep(settle)
     rss = status_kib(process.pid, "VmRSS") / 1024

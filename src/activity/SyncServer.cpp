@@ -9,9 +9,9 @@
 #include "activity/SessionLog.h"
 #include "activity/SyncListener.h"
 #include "activity/SyncWire.h"
+#include "platform/CryptoThreadState.h"
 #include "platform/DataFile.h"
 #include "platform/LogCategories.h"
-#include "platform/QueueThread.h"
 #include "platform/ServiceAdvertiser.h"
 
 // The server's life on its thread: listening, advertising, restarts, the paired-device
@@ -35,7 +35,10 @@ SyncServer::SyncServer(SessionLog& log, SyncHub& hub, Options options)
   } catch (const std::exception&) {
     setDevicesAsideFirst_ = true;
   }
-  thread_ = new QueueThread(QStringLiteral("oskavel.sync"));
+  thread_ = new QThread;
+  thread_->setObjectName(QStringLiteral("oskavel.sync"));
+  // Pairing makes random tokens and codes, and Qt its TLS set-up, on this thread.
+  releaseCryptoStateOnFinish(*thread_);
   context_ = new QObject;
   context_->moveToThread(thread_);
   thread_->start();

@@ -65,18 +65,17 @@ Alert AppAlerts::help() {
   return alert;
 }
 
-Alert AppAlerts::accessibility(const std::string& problem) {
+Alert AppAlerts::accessibility(const std::string& problem, const UinputRule& rule) {
   Alert alert;
   alert.style = Alert::Style::warning;
   alert.messageText = QStringLiteral("Allow Oskavel to scroll, zoom and press keys");
-  QString text = QStringLiteral(
-      "Oskavel posts its input through the kernel's virtual input device, /dev/uinput, which "
-      "this session cannot open yet. Install the udev rule that comes with Oskavel, then log "
-      "out and in again:\n\n"
-      "sudo install -m644 packaging/udev/60-oskavel-uinput.rules /etc/udev/rules.d/\n"
-      "sudo install -m644 packaging/udev/oskavel-uinput.conf /etc/modules-load.d/\n"
-      "sudo modprobe uinput && sudo udevadm control --reload && sudo udevadm trigger\n\n"
-      "In an X11 session Oskavel can also post without the rule.");
+  QString text =
+      QStringLiteral(
+          "Oskavel posts its input through the kernel's virtual input device, /dev/uinput, "
+          "which this session cannot open yet. Install the udev rule that comes with Oskavel, "
+          "then log out and in again:\n\n") +
+      QString::fromStdString(rule.commands()) +
+      QStringLiteral("\n\nIn an X11 session Oskavel can also post without the rule.");
   if (!problem.empty()) {
     text += QStringLiteral("\n\n") + QString::fromStdString(problem);
   }
@@ -101,6 +100,17 @@ Alert AppAlerts::historyKeptAside(const std::filesystem::path& path) {
   alert.messageText = QStringLiteral("Oskavel couldn't read your activity history.");
   alert.informativeText =
       QStringLiteral("It was kept as %1.").arg(QString::fromStdString(path.string()));
+  return alert;
+}
+
+Alert AppAlerts::quitWithoutTray() {
+  Alert alert;
+  alert.messageText = QStringLiteral("Quit Oskavel?");
+  alert.informativeText = QStringLiteral(
+      "No system tray was found, so this window holds Oskavel's menu. Without it Oskavel "
+      "can't keep running: your chair stops scrolling until you start Oskavel again.");
+  alert.buttons = {QStringLiteral("Quit"), QStringLiteral("Cancel")};
+  alert.style = Alert::Style::question;
   return alert;
 }
 

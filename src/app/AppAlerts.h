@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/UinputRule.h"
 #include "ui/Alert.h"
 
 namespace oskavel {
@@ -16,10 +17,13 @@ struct AppAlerts {
   };
   static Alert welcome(const Facts& facts);
   static Alert help();
-  // How to let the event poster post; `problem` says why uinput could not be used.
-  static Alert accessibility(const std::string& problem);
+  // How to let the event poster post: the commands that install `rule`; `problem` says
+  // why uinput could not be used.
+  static Alert accessibility(const std::string& problem, const UinputRule& rule);
   // Why reminders cannot be shown: no notification service in this session.
   static Alert notifications();
+  // Closing the window that stands in for the system tray: quit, or keep it.
+  static Alert quitWithoutTray();
   // A history file that could not be read was set aside, as `path`.
   static Alert historyKeptAside(const std::filesystem::path& path);
 };

@@ -107,8 +107,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     perform(StatusMenuQt::actionOf(*action), StatusMenuQt::representedOf(*action));
   });
   if (env_.makeStatusItem) {
-    statusItem_ = env_.makeStatusItem();
-    statusItem_->setMenu(menu_.get());
+    makeStatusItem();
     if (env_.trayHost) {
       env_.trayHost->onChange = [self = QPointer<AppDelegate>(this)] {
         if (self) {
@@ -206,12 +205,35 @@ void AppDelegate::followTray() {
   }
   menu_->hide();
   statusItem_.reset();
-  statusItem_ = env_.makeStatusItem();
-  statusItem_->setMenu(menu_.get());
+  makeStatusItem();
   // The new item has none of the old one's picture, tooltip or title yet.
   lookShown_ = false;
   shownIcon_.reset();
   refreshIcon();
+}
+
+void AppDelegate::makeStatusItem() {
+  statusItem_ = env_.makeStatusItem();
+  statusItem_->setMenu(menu_.get());
+  statusItem_->onCloseRequest = [self = QPointer<AppDelegate>(this)] {
+    if (self) {
+      self->askToQuitWithoutTray();
+    }
+  };
+}
+
+// The window stands in for the tray: closed, it would leave Oskavel running with no
+// way back to its menu. So closing it is quitting, once the user says so.
+void AppDelegate::askToQuitWithoutTray() {
+  if (askingToQuit_ || !env_.runAlert) {
+    return;
+  }
+  askingToQuit_ = true;
+  const int response = env_.runAlert(AppAlerts::quitWithoutTray());
+  askingToQuit_ = false;
+  if (response == Alert::firstButton) {
+    quit();
+  }
 }
 
 void AppDelegate::reopen() {
@@ -279,7 +301,7 @@ void AppDelegate::showHelp() {
 
 void AppDelegate::askForAccessibility() {
   if (env_.runAlert) {
-    env_.runAlert(AppAlerts::accessibility(env_.accessibilityProblem));
+    env_.runAlert(AppAlerts::accessibility(env_.accessibilityProblem, env_.uinputRule));
   }
 }
 

@@ -20,6 +20,7 @@
 #include "app/StatusItem.h"
 #include "app/StatusMenu.h"
 #include "app/TrayIconState.h"
+#include "app/UinputRule.h"
 #include "ui/Alert.h"
 
 #include <QMenu>
@@ -67,6 +68,8 @@ struct AppEnvironment {
   // Whether an event backend could open, and why uinput could not.
   std::function<bool()> accessibilityTrusted;
   std::string accessibilityProblem;
+  // The udev rule that lets this session open uinput, as the Accessibility alert names it.
+  UinputRule uinputRule = UinputRule::standard();
   // Shows a modal alert and returns its response.
   std::function<int(const Alert&)> runAlert;
   // Seconds on a steady clock.
@@ -181,10 +184,14 @@ class AppDelegate : public QObject {
   // The offset (quarter points) and look of the picture last given to the item.
   using IconKey = std::tuple<int, int, bool>;
   const std::optional<IconKey>& shownIcon() const { return shownIcon_; }
-  int iconImagesDrawn() const { return imagesDrawn_; }
 
  private:
   void copyLegacyPreferences();
+  // The chair's part of the menu's snapshot: what the status line and the icon need.
+  MenuSnapshot statusSnapshot(const ChairSnapshot& chair);
+  // A new status item, given the menu; its window's closing asks whether to quit.
+  void makeStatusItem();
+  void askToQuitWithoutTray();
   bool reduceMotion() const;
   // A new status item when the tray came or went.
   void followTray();
@@ -214,10 +221,9 @@ class AppDelegate : public QObject {
 
   TrayIconLook look_;
   bool lookShown_ = false;
+  bool askingToQuit_ = false;
   TrayIconAnimator animator_;
-  std::map<IconKey, QImage> icons_;
   std::optional<IconKey> shownIcon_;
-  int imagesDrawn_ = 0;
 };
 
 }  // namespace oskavel

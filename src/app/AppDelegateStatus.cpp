@@ -1,12 +1,9 @@
 // The status menu, its actions, the status timer and the tray icon.
-#include <QGuiApplication>
 #include <QMenu>
-#include <QPalette>
 #include <QTimer>
 
 #include "app/AppAlerts.h"
 #include "app/AppDelegate.h"
-#include "app/OskavelMark.h"
 #include "app/StatusMenuQt.h"
 #include "app/update/UpdateCheck.h"
 #include "engine/core/Engine.h"
@@ -18,28 +15,33 @@
 
 namespace oskavel {
 
-MenuSnapshot AppDelegate::menuSnapshot() {
+MenuSnapshot AppDelegate::statusSnapshot(const ChairSnapshot& chair) {
   MenuSnapshot s;
-  const ChairSnapshot chair = controller_->snapshot();
   s.status = chair.status;
   s.label = chair.label;
   s.isDemo = chair.isDemo;
   s.onWifi = chair.onWifi;
+  s.demoActivity = chair.demoActivity;
+  s.iconMuted = animator_.muted();
+  s.wifiHostStored = Preferences::wifiHost.read(defaults_).has_value();
+  s.mode = Preferences::mode.read(defaults_);
+  return s;
+}
+
+MenuSnapshot AppDelegate::menuSnapshot() {
+  const ChairSnapshot chair = controller_->snapshot();
+  MenuSnapshot s = statusSnapshot(chair);
   s.gameClients = chair.gameClients;
   s.gamesPlaying = chair.gamesPlaying;
-  s.demoActivity = chair.demoActivity;
   s.wifiBusy = chair.wifiBusy;
   s.keyFetchMessage = chair.keyFetchMessage;
   s.canRetryKeyFetch = chair.canRetryKeyFetch;
   controller_->withEngine([&](Engine& engine) { s.engineMuted = engine.isMuted(); });
-  s.iconMuted = animator_.muted();
-  s.wifiHostStored = Preferences::wifiHost.read(defaults_).has_value();
   s.wifiNeedsSetup = wifiAddressChanged().has_value();
   s.canImportKeys = true;
   s.keyServerSetUp = !keyServerHost().empty();
   s.canShowWifiSettings = true;
   s.accessibilityTrusted = env_.accessibilityTrusted();
-  s.mode = Preferences::mode.read(defaults_);
   s.canShowActivity = static_cast<bool>(env_.makeActivityWindow);
   s.canShowSettings = true;
   if (env_.updates) {
@@ -177,10 +179,8 @@ void AppDelegate::refreshIcon() {
   if (!statusItem_) {
     return;
   }
-  const bool running = controller_->snapshot().status == MenuSnapshot::Status::running;
-  const TrayIconLook look =
-      TrayIconLook::of(running, animator_.muted(), Preferences::mode.read(defaults_),
-                       animator_.recenterPending(), reduceMotion());
+  const TrayIconLook look = TrayIconLook::of(statusSnapshot(controller_->snapshot()),
+                                             animator_.recenterPending(), reduceMotion());
   if (!lookShown_ || look.title != look_.title) {
     statusItem_->setTitle(QString::fromStdString(look.title));
   }
@@ -228,26 +228,13 @@ void AppDelegate::animTick() {
 
 void AppDelegate::showMark(double dx, double dy) {
   // Tray hosts fetch every new icon over D-Bus: hand one over only when the picture
-  // changes, and draw each picture once.
+  // changes.
   const auto [qx, qy] = TrayIconAnimator::quantised(dx, dy);
   const IconKey key{qx, qy, look_.disabled};
   if (shownIcon_ == key) {
     return;
   }
-  auto it = icons_.find(key);
-  if (it == icons_.end()) {
-    QColor color = QGuiApplication::palette().color(QPalette::WindowText);
-    if (look_.disabled) {
-      color.setAlphaF(0.4f);
-    }
-    const double ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    it = icons_
-             .emplace(key,
-                      OskavelMark::templateImage(18, 2, QPointF(qx / 4.0, qy / 4.0), color, ratio))
-             .first;
-    ++imagesDrawn_;
-  }
-  statusItem_->setImage(it->second);
+  statusItem_->setMark(MarkPicture{QPointF(qx / 4.0, qy / 4.0), look_.disabled});
   shownIcon_ = key;
 }
 

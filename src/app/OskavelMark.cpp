@@ -97,20 +97,91 @@ QImage OskavelMark::templateImage(double height, double margin, QPointF offset, 
   QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(ratio);
   image.fill(Qt::transparent);
-
-  const double scale = (height - 2) / bounds().height();
   QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.translate((size.width() - bounds().width() * scale) / 2 + offset.x(),
-                    margin + 1 + offset.y());
-  painter.scale(scale, scale);
-  painter.translate(-bounds().x(), -bounds().y());
-  QPen pen(color, strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  painter.drawPath(path());
+  paint(painter, QRectF(0, margin + 1, size.width(), height - 2), MarkInk{color, std::nullopt},
+        offset);
   painter.end();
   return image;
+}
+
+void OskavelMark::paint(QPainter& painter, const QRectF& box, const MarkInk& ink, QPointF offset) {
+  const QRectF b = bounds();
+  const double scale = std::min(box.width() / b.width(), box.height() / b.height());
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(box.left() + (box.width() - b.width() * scale) / 2 + offset.x(),
+                    box.top() + (box.height() - b.height() * scale) / 2 + offset.y());
+  painter.scale(scale, scale);
+  painter.translate(-b.topLeft());
+  painter.setBrush(Qt::NoBrush);
+  if (ink.outline) {
+    // Underneath, wider by the outline on each side of every stroke.
+    const double widened = strokeWidth + 2 * MarkInk::outlinePoints / scale;
+    painter.setPen(QPen(*ink.outline, widened, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(path());
+  }
+  painter.setPen(QPen(ink.ink, strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPath(path());
+  painter.restore();
+}
+
+QImage OskavelMark::picture(QSizeF size, double devicePixelRatio, const MarkInk& ink,
+                            const MarkPicture& picture) {
+  const double ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+  QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  if (image.isNull()) {
+    return image;
+  }
+  const double markHeight = size.height() * 16 / 22;
+  QPainter painter(&image);
+  paint(painter, QRectF(0, (size.height() - markHeight) / 2, size.width(), markHeight), ink,
+        picture.offset * (size.height() / 22));
+  if (picture.disabled) {
+    // Dimmed as a whole: where the outline lies under the ink, neither shows through.
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.fillRect(QRectF(QPointF(), size),
+                     QColor(0, 0, 0, qRound(255 * MarkInk::disabledOpacity)));
+  }
+  painter.end();
+  return image;
+}
+
+QByteArray OskavelMark::symbolicSvg(double opacity) {
+  // The canvas a tray picture has: the mark 16 of its 22 points high, centred.
+  const QRectF b = bounds();
+  const double side = b.height() * 22 / 16;
+  const QPointF centre = b.center();
+  const QPainterPath outline = strokedPath().simplified();
+  QString d;
+  auto number = [](double value) { return QString::number(value, 'f', 3); };
+  for (int i = 0; i < outline.elementCount(); ++i) {
+    const QPainterPath::Element e = outline.elementAt(i);
+    if (e.isMoveTo()) {
+      d += QStringLiteral("M%1 %2").arg(number(e.x), number(e.y));
+    } else if (e.isLineTo()) {
+      d += QStringLiteral("L%1 %2").arg(number(e.x), number(e.y));
+    } else if (e.isCurveTo() && i + 2 < outline.elementCount()) {
+      const QPainterPath::Element c2 = outline.elementAt(i + 1);
+      const QPainterPath::Element end = outline.elementAt(i + 2);
+      d += QStringLiteral("C%1 %2 %3 %4 %5 %6")
+               .arg(number(e.x), number(e.y), number(c2.x), number(c2.y), number(end.x),
+                    number(end.y));
+      i += 2;
+    }
+  }
+  QString svg =
+      QStringLiteral(
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" "
+          "viewBox=\"%1 %2 %3 %3\">\n"
+          "  <style id=\"current-color-scheme\" type=\"text/css\">"
+          ".ColorScheme-Text { color: #232629; }</style>\n"
+          "  <path class=\"ColorScheme-Text\" fill=\"currentColor\"%4 d=\"%5\"/>\n"
+          "</svg>\n")
+          .arg(number(centre.x() - side / 2), number(centre.y() - side / 2), number(side),
+               opacity < 1 ? QStringLiteral(" opacity=\"%1\"").arg(opacity) : QString(), d);
+  return svg.toUtf8();
 }
 
 QImage OskavelMark::applicationImage(int pixels) {

@@ -281,6 +281,7 @@ AppEnvironment Services::delegateEnvironment() {
   environment.hotKeyBackend = hotKeys_.get();
   environment.accessibilityTrusted = [poster = poster_.poster] { return poster->canPost(); };
   environment.accessibilityProblem = poster_.problem;
+  environment.uinputRule = UinputRule::locate(QCoreApplication::applicationDirPath().toStdString());
   environment.runAlert = [](const Alert& alert) { return AlertRunner::runInFront(alert); };
   environment.motion = motion_.get();
   // Whatever is open: an alert or a dialog never keeps the application from ending.

@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QImage>
 #include <QString>
+#include <functional>
+
+#include "app/OskavelMark.h"
 
 class QMenu;
 
@@ -15,7 +17,10 @@ class StatusItem {
 
   // The menu the item opens; owned by the caller, which fills it before it shows.
   virtual void setMenu(QMenu* menu) = 0;
-  virtual void setImage(const QImage& image) = 0;
+  // The mark as it is to be seen; each item inks it for what lies behind it.
+  virtual void setMark(const MarkPicture& picture) = 0;
+  // What the chair is doing, in the menu's words: the tray's tooltip, the window's
+  // status line.
   virtual void setToolTip(const QString& text) = 0;
   // Shown beside the mark where the host can show text ("↺" with reduced motion).
   virtual void setTitle(const QString& text) = 0;
@@ -24,6 +29,10 @@ class StatusItem {
   virtual bool isTray() const = 0;
   // Whether a window of the item shows in the task bar ("showInDock"); trays have none.
   virtual void setShowInTaskbar(bool) {}
+
+  // Told when the user closes the item's window (a tray has none); the item stays
+  // until the application quits.
+  std::function<void()> onCloseRequest;
 };
 
 }  // namespace oskavel

@@ -44,6 +44,20 @@ std::string StatusMenu::statusLine(const MenuSnapshot& s) {
   return {};
 }
 
+std::optional<std::string> StatusMenu::activityLine(const MenuSnapshot& s) {
+  if (s.demoActivity) {
+    return "Simulating: " + *s.demoActivity;
+  }
+  return standLine(s);
+}
+
+std::optional<std::string> StatusMenu::standLine(const MenuSnapshot& s) {
+  if (!s.demoActivity && s.status == MenuSnapshot::Status::running && s.iconMuted) {
+    return "Paused: stood up (sit back down to resume)";
+  }
+  return std::nullopt;
+}
+
 std::vector<MenuItem> StatusMenu::build(const MenuSnapshot& s) {
   using Status = MenuSnapshot::Status;
   std::vector<MenuItem> items;
@@ -66,10 +80,8 @@ std::vector<MenuItem> StatusMenu::build(const MenuSnapshot& s) {
     items.push_back(MenuItem::line(games));
   }
 
-  if (s.demoActivity) {
-    items.push_back(MenuItem::line("Simulating: " + *s.demoActivity));
-  } else if (running && s.iconMuted) {
-    items.push_back(MenuItem::line("Paused: stood up (sit back down to resume)"));
+  if (auto line = activityLine(s)) {
+    items.push_back(MenuItem::line(*line));
   }
 
   if (s.wifiBusy) {

@@ -88,6 +88,12 @@ struct StatusMenu {
   static std::vector<MenuItem> build(const MenuSnapshot& snapshot);
   // The status line for a status.
   static std::string statusLine(const MenuSnapshot& snapshot);
+  // The line under it while the chair runs: the demo's step, or that the user stood
+  // up; none otherwise.
+  static std::optional<std::string> activityLine(const MenuSnapshot& snapshot);
+  // Only the stood-up line of those (the demo's steps come and go too often to
+  // follow anywhere but in the open menu).
+  static std::optional<std::string> standLine(const MenuSnapshot& snapshot);
   // Whether an open menu can be patched in place to show `next`: the same number of
   // items and separators at the same places.
   static bool samePlaces(const std::vector<MenuItem>& open, const std::vector<MenuItem>& next);

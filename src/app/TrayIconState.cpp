@@ -9,16 +9,18 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 }
 
-TrayIconLook TrayIconLook::of(bool running, bool muted, Mode mode, bool recenterPending,
-                              bool reduceMotion) {
+TrayIconLook TrayIconLook::of(const MenuSnapshot& s, bool recenterPending, bool reduceMotion) {
   TrayIconLook look;
   look.title = recenterPending && reduceMotion ? "\u21BA" : "";
-  if (running) {
-    look.tooltip = muted ? "Oskavel: paused (stood up)" : "Oskavel: connected";
-    look.disabled = mode == Mode::off || muted;
-    look.animate = mode != Mode::off;
+  // The menu's status line, and its stood-up line when it shows one.
+  look.tooltip = StatusMenu::statusLine(s);
+  if (auto stand = StatusMenu::standLine(s)) {
+    look.tooltip += "\n" + *stand;
+  }
+  if (s.status == MenuSnapshot::Status::running) {
+    look.disabled = s.mode == Mode::off || s.iconMuted;
+    look.animate = s.mode != Mode::off;
   } else {
-    look.tooltip = "Oskavel";
     look.disabled = true;
     look.animate = false;
   }

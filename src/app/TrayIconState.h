@@ -4,14 +4,15 @@
 #include <optional>
 #include <string>
 
+#include "app/StatusMenu.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Mode.h"
 
 namespace oskavel {
 
-// How the tray icon looks for the chair's state: its tooltip, whether it looks
-// disabled, the glyph that replaces the wiggle when motion is reduced, and whether
-// the animation timer should run.
+// How the tray icon looks for the chair's state: its tooltip (what the menu says of
+// the chair, in its words), whether it looks disabled, the glyph that replaces the
+// wiggle when motion is reduced, and whether the animation timer should run.
 struct TrayIconLook {
   std::string tooltip;
   bool disabled = false;
@@ -19,8 +20,9 @@ struct TrayIconLook {
   bool animate = false;
   bool operator==(const TrayIconLook&) const = default;
 
-  static TrayIconLook of(bool running, bool muted, Mode mode, bool recenterPending,
-                         bool reduceMotion);
+  // From the chair's part of the menu's snapshot: its status, the mode and the mute
+  // flag the animation last saw.
+  static TrayIconLook of(const MenuSnapshot& snapshot, bool recenterPending, bool reduceMotion);
 };
 
 // The engine's fields the animation reads in one locked step.

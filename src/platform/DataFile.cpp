@@ -79,6 +79,34 @@ void syncFolder(const std::filesystem::path& folder) {
   }
 }
 
+// Refuses what an open gave when it is not a regular file (a device, a FIFO, a folder).
+void requireRegularFile(int fd, const std::filesystem::path& path, const char* what) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    fail(what, path);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    errno = EINVAL;
+    fail("not a regular file:", path);
+  }
+}
+
+// Writes all of `bytes`; false with errno set when a write fails.
+bool writeAll(int fd, std::string_view bytes) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    written += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> DataFile::read(const std::filesystem::path& path, size_t limit) {
@@ -90,14 +118,7 @@ std::optional<std::string> DataFile::read(const std::filesystem::path& path, siz
     }
     fail("cannot open", path);
   }
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) {
-    fail("cannot read", path);
-  }
-  if (!S_ISREG(info.st_mode)) {
-    errno = EINVAL;
-    fail("not a regular file:", path);
-  }
+  requireRegularFile(fd.get(), path, "cannot read");
   std::string bytes;
   char buffer[65536];
   for (;;) {
@@ -154,16 +175,8 @@ void DataFile::writeAtomically(const std::filesystem::path& path, std::string_vi
   if (::fchmod(fd.get(), mode) != 0) {
     abandon("cannot set the mode of");
   }
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      abandon("cannot write");
-    }
-    written += static_cast<size_t>(n);
+  if (!writeAll(fd.get(), bytes)) {
+    abandon("cannot write");
   }
   if (::fsync(fd.get()) != 0) {
     abandon("cannot flush");
@@ -191,29 +204,14 @@ void DataFile::writeInPlace(const std::filesystem::path& path, std::string_view 
   if (fd.get() < 0) {
     fail("cannot open", path);
   }
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) {
-    fail("cannot write", path);
-  }
-  if (!S_ISREG(info.st_mode)) {
-    errno = EINVAL;
-    fail("not a regular file:", path);
-  }
+  requireRegularFile(fd.get(), path, "cannot write");
   // Emptied first: a write cut short leaves a first part of the new bytes, never new
   // bytes followed by old ones.
   if ((created && ::fchmod(fd.get(), mode) != 0) || ::ftruncate(fd.get(), 0) != 0) {
     fail("cannot write", path);
   }
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      fail("cannot write", path);
-    }
-    written += static_cast<size_t>(n);
+  if (!writeAll(fd.get(), bytes)) {
+    fail("cannot write", path);
   }
   if (::fsync(fd.get()) != 0) {
     fail("cannot flush", path);

@@ -3,26 +3,20 @@
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThread>
 
-#include "platform/QueueThread.h"
+#include "platform/CryptoThreadState.h"
 
 namespace oskavel {
 
 // The QThread itself: builds the manager on its own stack, so the manager and every
 // reply are created, used and destroyed on this thread only.
-class NetworkThread::Host : public QueueThread {
+class NetworkThread::Host : public QThread {
  public:
-  explicit Host(NetworkThread& owner)
-      : QueueThread(QStringLiteral("oskavel-network")), owner_(owner) {}
+  explicit Host(NetworkThread& owner) : owner_(owner) {}
 
  protected:
   void run() override {
-    serve();
-    endThreadState();  // the manager and its TLS connections are gone now
-  }
-
- private:
-  void serve() {
     QNetworkAccessManager manager;
     {
       std::lock_guard lock(owner_.mutex_);
@@ -53,6 +47,8 @@ class NetworkThread::Host : public QueueThread {
 };
 
 NetworkThread::NetworkThread() : host_(std::make_unique<Host>(*this)) {
+  host_->setObjectName(QStringLiteral("oskavel-network"));
+  releaseCryptoStateOnFinish(*host_);  // HTTPS runs on it
   host_->start();
   std::unique_lock lock(mutex_);
   ready_.wait(lock, [this] { return manager_ != nullptr; });

@@ -9,7 +9,6 @@ namespace oskavel {
 
 const char* const ChairsTabTexts::title = "Oskavels";
 const char* const ChairsTabTexts::noChairs = "None yet. Plug in Oskavel to add it.";
-const char* const ChairsTabTexts::demoFormat = "demo";
 const char* const ChairsTabTexts::demoLine = "Demo mode (no chair connected)";
 const char* const ChairsTabTexts::renameInformative =
     "A name like \u201COffice\u201D or \u201CHome\u201D tells your Oskavels apart.";

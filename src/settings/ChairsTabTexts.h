@@ -25,9 +25,8 @@ struct ChairsTabTexts {
   // otherwise, then the label.
   static std::string rowName(const SavedChair& chair);
 
-  // The demo's chair is no chair: its "firmware" is the demo (the status' format).
-  static const char* const demoFormat;  // "demo"
-  static const char* const demoLine;    // "Demo mode (no chair connected)"
+  // The demo's chair is no chair: its line says so instead of a firmware.
+  static const char* const demoLine;  // "Demo mode (no chair connected)"
   // "Firmware 2.4.1" or "Firmware: reading…" while running, else "Not connected".
   static std::string firmwareLine(bool running, const std::optional<std::string>& firmware);
   // The last automatic recenter while running: its age and result; empty otherwise.

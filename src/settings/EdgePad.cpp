@@ -9,6 +9,7 @@
 #include "base/SaturatingCast.h"
 #include "engine/core/Settings.h"
 #include "settings/EdgePadPainter.h"
+#include "settings/Preferences.h"
 #include "settings/ViewFlip.h"
 #include "ui/SettingsLook.h"
 
@@ -282,10 +283,14 @@ double EdgePad::focusedHandleValue() const {
 
 double EdgePad::focusedHandleMaximum() const {
   const Side side = focused_.value_or(Side::forward);
+  const bool vertical = EdgePadModel::isVertical(side);
+  double most = Preferences::rampRange.max;
   if (EdgePadModel::isStop(side)) {
-    return EdgePadModel::isVertical(side) ? 60 * model_.leanScale : 60;
+    most = (vertical ? Preferences::stopForward : Preferences::stopRight).range.max;
+  } else if (EdgePadModel::isEdge(side)) {
+    most = Preferences::padEdgeRange.max;
   }
-  return EdgePadModel::isVertical(side) ? 90 * model_.leanScale : 90;
+  return vertical ? most * model_.leanScale : most;
 }
 
 void EdgePad::setFocusedHandleValue(double shownDegrees) {

@@ -16,13 +16,8 @@ double n(double v) {
   return std::round(v);
 }
 
-// Into the preference's range; below it (or not a number) its lower end.
-double within(double v, const PrefRange& range) {
-  return v >= range.min ? std::min(range.max, v) : range.min;
-}
-
 constexpr const PrefRange& edgeRange = Preferences::padEdgeRange;
-constexpr double rampMin = Preferences::padRampRange.min;
+constexpr const PrefRange& rampRange = Preferences::rampRange;
 
 }  // namespace
 
@@ -96,19 +91,19 @@ void EdgePadModel::apply(PadDegrees d) {
     switch (side) {
       case Side::stopForward:
         v = y - std::max(forward, wasdMinLean);
-        gap.forward = lean(within(v, Preferences::stopForward.range));
+        gap.forward = lean(Preferences::stopForward.range.within(v));
         break;
       case Side::stopBack:
         v = -y - std::max(back, wasdMinLean);
-        gap.back = lean(within(v, Preferences::stopBack.range));
+        gap.back = lean(Preferences::stopBack.range.within(v));
         break;
       case Side::stopRight:
         v = x - std::max(right, wasdMinTurn);
-        gap.right = n(within(v, Preferences::stopRight.range));
+        gap.right = n(Preferences::stopRight.range.within(v));
         break;
       default:
         v = -x - std::max(left, wasdMinTurn);
-        gap.left = n(within(v, Preferences::stopLeft.range));
+        gap.left = n(Preferences::stopLeft.range.within(v));
         break;
     }
     if (gap != *stopGap) {
@@ -124,34 +119,36 @@ void EdgePadModel::apply(PadDegrees d) {
   const PadSides full = *fullAtDragStart_;
   switch (side) {
     case Side::forward:
-      forward = lean(within(y, edgeRange));
-      rampForward = lean(std::max(rampMin, full.forward - forward));
+      forward = lean(edgeRange.within(y));
+      rampForward = lean(rampRange.within(full.forward - forward));
       break;
     case Side::back:
-      back = lean(within(-y, edgeRange));
-      rampBack = lean(std::max(rampMin, full.back - back));
+      back = lean(edgeRange.within(-y));
+      rampBack = lean(rampRange.within(full.back - back));
       break;
     case Side::right:
-      right = n(within(x, edgeRange));
-      rampTurn = n(std::max(rampMin, full.right - right));
+      right = n(edgeRange.within(x));
+      rampTurn = n(rampRange.within(full.right - right));
       break;
     case Side::left:
-      left = n(within(-x, edgeRange));
-      rampTurn = n(std::max(rampMin, full.left - left));
+      left = n(edgeRange.within(-x));
+      rampTurn = n(rampRange.within(full.left - left));
       break;
-    // A ramp may always reach 60 past its edge, or to the end of the pad's range.
+    // A ramp may always reach 60 past its edge, or to the end of the pad's range, but
+    // never past the ramps' own end: the range grows with the ramps, so drag after drag
+    // would otherwise grow them without end.
     case Side::accForward:
       rampForward =
-          lean(std::min(std::max(rampMin, y - forward), std::max(60.0, rangeY() - forward)));
+          lean(rampRange.within(std::min(y - forward, std::max(60.0, rangeY() - forward))));
       break;
     case Side::accBack:
-      rampBack = lean(std::min(std::max(rampMin, -y - back), std::max(60.0, rangeY() - back)));
+      rampBack = lean(rampRange.within(std::min(-y - back, std::max(60.0, rangeY() - back))));
       break;
     case Side::accRight:
-      rampTurn = n(std::min(std::max(rampMin, x - right), std::max(60.0, rangeX() - right)));
+      rampTurn = n(rampRange.within(std::min(x - right, std::max(60.0, rangeX() - right))));
       break;
     default:
-      rampTurn = n(std::min(std::max(rampMin, -x - left), std::max(60.0, rangeX() - left)));
+      rampTurn = n(rampRange.within(std::min(-x - left, std::max(60.0, rangeX() - left))));
       break;
   }
   const std::array<double, 7> after{forward, back, right, left, rampForward, rampBack, rampTurn};

@@ -34,13 +34,17 @@ void BoolPreference::remove(Defaults& defaults) const {
 std::optional<double> NumberPreference::stored(const Defaults& defaults) const {
   const std::string k = keyText(key);
   if (!defaults.has(k)) {
-    return absentAs ? absentAs->stored(defaults) : std::nullopt;
+    if (!absentAs) {
+      return std::nullopt;
+    }
+    const auto fallback = absentAs->stored(defaults);
+    return fallback ? std::optional(range.within(*fallback)) : std::nullopt;
   }
   const double value = defaults.doubleValue(k);
   if (positive && !(value > 0)) {
     return std::nullopt;
   }
-  return value;
+  return range.within(value);
 }
 
 double NumberPreference::read(const Defaults& defaults) const {

@@ -19,12 +19,16 @@ namespace oskavel {
 // none, and a number that is not finite counts as absent.
 
 // The values a number may take where the user sets it (the Settings window's limits).
-// Reads do not enforce it: a stored value outside it reads as stored.
+// Reads hold a stored value to it: one beyond an end, put there by hand or by an older
+// version, reads as that end, so nothing shows or acts on a value the window could not
+// have set.
 struct PrefRange {
   double min = -std::numeric_limits<double>::infinity();
   double max = std::numeric_limits<double>::infinity();
 
   bool contains(double value) const { return value >= min && value <= max; }
+  // The value put into the range; one below it, or no number, is its lower end.
+  double within(double value) const { return value >= min ? (value > max ? max : value) : min; }
   bool operator==(const PrefRange&) const = default;
 };
 
@@ -53,7 +57,7 @@ struct NumberPreference {
   // While this key is absent it reads as that preference does, then as `absent`.
   const NumberPreference* absentAs = nullptr;
 
-  // The stored value, none while absent or unusable.
+  // The stored value within the range, none while absent or unusable.
   std::optional<double> stored(const Defaults& defaults) const;
   double read(const Defaults& defaults) const;
   void write(Defaults& defaults, double value) const;

@@ -27,23 +27,24 @@ struct Preferences {
 
   // The scroll and rotate edges and ramps in degrees, by the factory Settings. The
   // pad keeps lean edges (forward, back) and seat-turn edges within 1 ... 90 and
-  // its ramps at 1 or more, growing with the pad's range; the rotate meter keeps
-  // its edges within 0 ... 90. The window never changes the rotate ramp.
+  // its ramps within 1 ... 90: past an edge of 90 a ramp of 90 reaches full speed
+  // only at 180, more than any chair leans or turns. The rotate meter keeps its
+  // edges within 0 ... 90. The window never changes the rotate ramp; it is held to
+  // the ramps' range too.
   static constexpr PrefRange padEdgeRange{1, 90};
-  static constexpr PrefRange padRampRange{1};
+  static constexpr PrefRange rampRange{1, 90};
   static constexpr PrefRange meterEdgeRange{0, 90};
   static constexpr NumberPreference edgeForward{"edgeForward", 30, false, padEdgeRange};
   static constexpr NumberPreference edgeBack{"edgeBack", 22, false, padEdgeRange};
   static constexpr NumberPreference edgeRight{"edgeRight", 35, false, meterEdgeRange};
   static constexpr NumberPreference edgeLeft{"edgeLeft", 35, false, meterEdgeRange};
-  static constexpr NumberPreference edgeRamp{"edgeRamp", 15, false, padRampRange};
+  static constexpr NumberPreference edgeRamp{"edgeRamp", 15, false, rampRange};
   // Both fall back to "edgeRamp" while absent.
-  static constexpr NumberPreference edgeRampBack{"edgeRampBack", 15, false, padRampRange,
-                                                 &edgeRamp};
-  static constexpr NumberPreference edgeRampSide{"edgeRampSide", 15, false, {}, &edgeRamp};
+  static constexpr NumberPreference edgeRampBack{"edgeRampBack", 15, false, rampRange, &edgeRamp};
+  static constexpr NumberPreference edgeRampSide{"edgeRampSide", 15, false, rampRange, &edgeRamp};
   static constexpr NumberPreference edgeTurnRight{"edgeTurnRight", 10, false, padEdgeRange};
   static constexpr NumberPreference edgeTurnLeft{"edgeTurnLeft", 10, false, padEdgeRange};
-  static constexpr NumberPreference edgeRampTurn{"edgeRampTurn", 10, false, padRampRange};
+  static constexpr NumberPreference edgeRampTurn{"edgeRampTurn", 10, false, rampRange};
   // In EdgeValues index order.
   static constexpr std::array<const NumberPreference*, 10> edges{
       &edgeForward,  &edgeBack,     &edgeRight,     &edgeLeft,     &edgeRamp,

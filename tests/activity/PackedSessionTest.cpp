@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MinuteWith.h"
+
 namespace oskavel {
 namespace {
 
@@ -44,18 +46,6 @@ ChairSession sessionOf(std::vector<ChairMinute> minutes) {
   return session;
 }
 
-ChairMinute minuteOf(int64_t number, double connected, double active, double game, int64_t steps,
-                     std::optional<double> meters, int64_t rev) {
-  ChairMinute m(number);
-  m.connected = connected;
-  m.active = active;
-  m.game = game;
-  m.steps = steps;
-  m.meters = meters;
-  m.rev = rev;
-  return m;
-}
-
 TEST(PackedSessionTest, EveryFigureComesBackBitForBit) {
   constexpr double huge = std::numeric_limits<double>::max();
   constexpr double tiny = std::numeric_limits<double>::denorm_min();
@@ -68,23 +58,24 @@ TEST(PackedSessionTest, EveryFigureComesBackBitForBit) {
   const Case cases[] = {
       {"no minutes", {}},
       {"round figures, one minute after another",
-       {minuteOf(29019600, 60, 42.3, 12.5, 37, 25.913, 6),
-        minuteOf(29019601, 60, 42.3, 0, 0, 25.913, 6), minuteOf(29019602, 60, 1.5, 0, 0, {}, 0)}},
+       {minuteWith(29019600, 60, 42.3, 12.5, 37, 25.913, 6),
+        minuteWith(29019601, 60, 42.3, 0, 0, 25.913, 6),
+        minuteWith(29019602, 60, 1.5, 0, 0, {}, 0)}},
       {"figures with no short decimal",
-       {minuteOf(29019600, 59.99873412345, 1.0 / 3, M_PI, 2, 0.1 + 0.2, 1),
-        minuteOf(29019601, tiny, huge, -huge, 3, -tiny, 2)}},
+       {minuteWith(29019600, 59.99873412345, 1.0 / 3, M_PI, 2, 0.1 + 0.2, 1),
+        minuteWith(29019601, tiny, huge, -huge, 3, -tiny, 2)}},
       {"negative zeros and negative figures",
-       {minuteOf(29019600, -0.0, -0.0, -12.5, -3, -0.0, -1),
-        minuteOf(29019601, 0.0, -0.0, -12.5, -3, 0.0, -1)}},
+       {minuteWith(29019600, -0.0, -0.0, -12.5, -3, -0.0, -1),
+        minuteWith(29019601, 0.0, -0.0, -12.5, -3, 0.0, -1)}},
       {"metres that come and go",
-       {minuteOf(1, 10, 5, 0, 0, {}, 0), minuteOf(2, 10, 5, 0, 1, 0.7, 1),
-        minuteOf(3, 10, 5, 0, 0, {}, 1), minuteOf(4, 10, 5, 0, 0, 0.7, 1)}},
+       {minuteWith(1, 10, 5, 0, 0, {}, 0), minuteWith(2, 10, 5, 0, 1, 0.7, 1),
+        minuteWith(3, 10, 5, 0, 0, {}, 1), minuteWith(4, 10, 5, 0, 0, 0.7, 1)}},
       {"minute numbers that jump, go back and reach the ends",
-       {minuteOf(5, 1, 1, 1, 1, 1, 1), minuteOf(3, 1, 1, 1, 1, 1, 1),
-        minuteOf(most, 1, 1, 1, most, 1, most), minuteOf(least, 1, 1, 1, least, 1, least),
-        minuteOf(0, 1, 1, 1, 0, 1, 0)}},
+       {minuteWith(5, 1, 1, 1, 1, 1, 1), minuteWith(3, 1, 1, 1, 1, 1, 1),
+        minuteWith(most, 1, 1, 1, most, 1, most), minuteWith(least, 1, 1, 1, least, 1, least),
+        minuteWith(0, 1, 1, 1, 0, 1, 0)}},
       {"a decimal at the edge of what is exact",
-       {minuteOf(7, 9007199254740991.0, 0.000000001, 123456789.123456789, 0, 1e-9, 0)}},
+       {minuteWith(7, 9007199254740991.0, 0.000000001, 123456789.123456789, 0, 1e-9, 0)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,9 +102,9 @@ TEST(PackedSessionTest, ALongSessionTakesAFewBytesAMinute) {
     for (int m = 0; m < 180; ++m) {
       const double active = 60 * share(random);
       const int64_t steps = m % 5 == 0 ? 0 : 20 + m % 50;
-      minutes.push_back(minuteOf(29019600 + m, clockFigures ? 60 - share(random) / 1000 : 60,
-                                 clockFigures ? active : std::round(active * 10) / 10,
-                                 m % 7 == 0 ? 12.5 : 0, steps, steps * 0.7 + 0.013, 6));
+      minutes.push_back(minuteWith(29019600 + m, clockFigures ? 60 - share(random) / 1000 : 60,
+                                   clockFigures ? active : std::round(active * 10) / 10,
+                                   m % 7 == 0 ? 12.5 : 0, steps, steps * 0.7 + 0.013, 6));
     }
     const ChairSession session = sessionOf(minutes);
     const PackedSession packed(session);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "MinuteWith.h"
 #include "activity/SessionLog.h"
 #include "activity/SyncWire.h"
 
@@ -15,18 +16,6 @@ namespace {
 // file written so far holds, byte for byte.
 std::optional<std::string> treeEncoded(const SessionLog::Stored& stored) {
   return SyncWire::encode(stored);
-}
-
-ChairMinute minuteWith(int64_t number, double connected, double active, double game, int64_t steps,
-                       std::optional<double> meters, int64_t rev) {
-  ChairMinute minute(number);
-  minute.connected = connected;
-  minute.active = active;
-  minute.game = game;
-  minute.steps = steps;
-  minute.meters = meters;
-  minute.rev = rev;
-  return minute;
 }
 
 SessionLog::Stored variedLog() {

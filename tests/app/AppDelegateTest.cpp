@@ -71,7 +71,8 @@ class AppDelegateTest : public ::testing::Test {
     environment.runAlert = [this](const Alert& alert) {
       alerts.push_back(alert.messageText.toStdString());
       alertDetails.push_back(alert.informativeText.toStdString());
-      return Alert::firstButton;
+      alertButtons.push_back(alert.buttons);
+      return alertAnswer;
     };
     environment.clock = [this] { return clock; };
     environment.openLegacySuite = [this](const std::string& name) -> std::unique_ptr<Defaults> {
@@ -115,6 +116,8 @@ class AppDelegateTest : public ::testing::Test {
   std::vector<std::string> trace;
   std::vector<std::string> alerts;
   std::vector<std::string> alertDetails;
+  std::vector<QStringList> alertButtons;
+  int alertAnswer = Alert::firstButton;
   SaveHealth sessionsHealth{"sessions.json"};
   std::map<std::string, std::map<std::string, PrefValue>> suites;
   bool trusted = true;
@@ -161,7 +164,8 @@ TEST_F(AppDelegateTest, StartUpStartsTheServicesInOrder) {
   EXPECT_EQ(hotKeyBackend.registered.at(1),
             (ManualHotKey::Chord{KEY_R, HotKeyModifiers{.ctrl = true, .alt = true}}));
   EXPECT_TRUE(controller->onChange) << "controller changes refresh the menu and icon";
-  EXPECT_EQ(item->toolTip, QStringLiteral("Oskavel")) << "the first icon is set at start";
+  EXPECT_EQ(item->toolTip, QStringLiteral("Looking for Oskavel\u2026 (plug in its USB cable)"))
+      << "the first icon is set at start";
   EXPECT_GT(item->images, 0);
   spin();
   EXPECT_TRUE(alerts.empty());
@@ -414,8 +418,8 @@ TEST_F(AppDelegateTest, IconLooksFollowTheChairAndEachPictureIsHandedOverOnce) {
   defaults.set("welcomed", true);
   auto app = make();
   app->applicationDidFinishLaunching();
-  EXPECT_EQ(item->toolTip, QStringLiteral("Oskavel"));
   EXPECT_TRUE(app->look().disabled);
+  EXPECT_TRUE(item->picture.disabled);
   EXPECT_FALSE(app->animationRunning());
   const int images = item->images;
   app->timerFired();
@@ -424,11 +428,10 @@ TEST_F(AppDelegateTest, IconLooksFollowTheChairAndEachPictureIsHandedOverOnce) {
 
   controller->chair.status = MenuSnapshot::Status::running;
   app->timerFired();
-  EXPECT_EQ(item->toolTip, QStringLiteral("Oskavel: connected"));
   EXPECT_FALSE(app->look().disabled);
   EXPECT_TRUE(app->animationRunning());
   EXPECT_EQ(item->images, images + 1) << "the enabled mark";
-  EXPECT_EQ(item->image.size(), QSize(20, 22));
+  EXPECT_EQ(item->picture, MarkPicture{});
 
   app->animTick();  // no scrolling, no recenter: nothing new
   EXPECT_EQ(item->images, images + 1);
@@ -437,7 +440,81 @@ TEST_F(AppDelegateTest, IconLooksFollowTheChairAndEachPictureIsHandedOverOnce) {
   EXPECT_TRUE(app->look().disabled);
   EXPECT_FALSE(app->animationRunning());
   EXPECT_EQ(item->images, images + 2) << "back to the disabled mark";
-  EXPECT_EQ(app->iconImagesDrawn(), 2) << "drawn once, kept since";
+  EXPECT_TRUE(item->picture.disabled);
+}
+
+// The tooltip is the menu's status line, whatever the state (its stood-up line is
+// shown in TrayIconStateTest).
+TEST_F(AppDelegateTest, TheTooltipSaysWhatTheMenuSays) {
+  defaults.set("welcomed", true);
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  struct Case {
+    const char* name;
+    std::function<void(ChairSnapshot&)> set;
+    QString tooltip;
+  };
+  const Case cases[] = {
+      {"searching", [](ChairSnapshot&) {},
+       QStringLiteral("Looking for Oskavel\u2026 (plug in its USB cable)")},
+      {"demo",
+       [](ChairSnapshot& c) {
+         c.status = MenuSnapshot::Status::running;
+         c.isDemo = true;
+         c.demoActivity = "Leaning forward";
+       },
+       QStringLiteral("Demo mode (no chair connected)")},
+      {"connected",
+       [](ChairSnapshot& c) {
+         c.status = MenuSnapshot::Status::running;
+         c.label = "Oskavel 1";
+         c.onWifi = true;
+       },
+       QStringLiteral("Connected: Oskavel 1 (Wi-Fi)")},
+      {"needs keys",
+       [](ChairSnapshot& c) {
+         c.status = MenuSnapshot::Status::needsKeys;
+         c.label = "Oskavel 2";
+       },
+       QStringLiteral("Oskavel 2 needs its keys")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    controller->chair = ChairSnapshot{};
+    c.set(controller->chair);
+    app->timerFired();
+    EXPECT_EQ(item->toolTip, c.tooltip);
+    // In the words of the menu's status line.
+    QMenu& menu = *app->menu();
+    app->menuNeedsUpdate(menu);
+    const auto shown = StatusMenuQt::read(menu);
+    EXPECT_NE(std::find_if(shown.begin(), shown.end(),
+                           [&](const MenuItem& line) {
+                             return !line.enabled() && line.title == c.tooltip.toStdString();
+                           }),
+              shown.end());
+  }
+}
+
+// Without a tray, the window stands in for it: closing it asks, and quits only when
+// the user says so.
+TEST_F(AppDelegateTest, ClosingTheWindowWithoutATrayAsksWhetherToQuit) {
+  defaults.set("welcomed", true);
+  for (int answer : {Alert::firstButton, Alert::secondButton}) {
+    SCOPED_TRACE(answer);
+    auto app = make();
+    app->applicationDidFinishLaunching();
+    spin();
+    quits = 0;
+    alerts.clear();
+    alertAnswer = answer;
+    ASSERT_TRUE(item->onCloseRequest) << "the delegate follows the window's closing";
+    item->onCloseRequest();
+    EXPECT_EQ(alerts, std::vector<std::string>{"Quit Oskavel?"});
+    EXPECT_EQ(alertButtons.back(), (QStringList{QStringLiteral("Quit"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(quits, answer == Alert::firstButton ? 1 : 0);
+    app->applicationWillTerminate();
+  }
 }
 
 TEST_F(AppDelegateTest, ATrayThatComesOrGoesGetsTheStatusItemMadeAgain) {
@@ -454,7 +531,7 @@ TEST_F(AppDelegateTest, ATrayThatComesOrGoesGetsTheStatusItemMadeAgain) {
   EXPECT_TRUE(app->statusItem()->isTray());
   EXPECT_EQ(item->menu, app->menu());
   EXPECT_EQ(item->images, 1) << "the new item gets the mark at once";
-  EXPECT_EQ(item->toolTip, QStringLiteral("Oskavel"));
+  EXPECT_EQ(item->toolTip, QStringLiteral("Looking for Oskavel\u2026 (plug in its USB cable)"));
   host.set(true);
   EXPECT_EQ(itemsMade, 2) << "nothing changed";
 

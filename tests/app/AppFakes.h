@@ -152,8 +152,8 @@ class FakeStatusItem : public StatusItem {
     trace_.push_back("statusItem");
   }
   void setMenu(QMenu* m) override { menu = m; }
-  void setImage(const QImage& i) override {
-    image = i;
+  void setMark(const MarkPicture& p) override {
+    picture = p;
     ++images;
   }
   void setToolTip(const QString& text) override { toolTip = text; }
@@ -165,7 +165,7 @@ class FakeStatusItem : public StatusItem {
   bool tray = true;
   std::optional<bool> showInTaskbar;
   QMenu* menu = nullptr;
-  QImage image;
+  MarkPicture picture;
   int images = 0;
   QString toolTip;
   QString title;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWidget>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppFakes.h"
+#include "app/NoTrayWindow.h"
 #include "app/QtStatusItems.h"
 #include "platform/linux/DesktopTrayHost.h"
 #include "support/common/Installed.h"
@@ -91,7 +93,8 @@ TEST_F(DesktopSessionTest, ATrayThatStartsLaterTakesTheIconAndItsGoingBringsTheW
   ASSERT_NE(tray, nullptr);
   EXPECT_TRUE(tray->tray().isVisible());
   EXPECT_FALSE(tray->tray().icon().isNull());
-  EXPECT_EQ(tray->tray().toolTip(), QStringLiteral("Oskavel"));
+  EXPECT_EQ(tray->tray().toolTip(),
+            QStringLiteral("Looking for Oskavel\u2026 (plug in its USB cable)"));
 
   panel.reset();
   ASSERT_TRUE(spinUntil([&] { return !app->statusItem()->isTray(); }));
@@ -133,6 +136,42 @@ TEST_F(DesktopSessionTest, MenuTextsReadAsWrittenAmpersandsIncluded) {
     EXPECT_EQ(name.find("Scroll Zoom"), std::string::npos) << "the & was taken for a mnemonic";
   }
   app->applicationWillTerminate();
+}
+
+// On an X11 tray the mark is inked for the panel it sits in, as the screen shows it.
+TEST_F(DesktopSessionTest, TheTrayMarkIsInkedForThePanelItIsDockedIn) {
+  for (const uint32_t rgb : {0x2b2b2bu, 0xe8e8e8u}) {
+    SCOPED_TRACE(rgb);
+    XEmbedTrayManager panel(qgetenv("DISPLAY").toStdString(), rgb);
+    ASSERT_TRUE(panel.owning());
+    const QColor panelColor = QColor::fromRgb(rgb);
+    TrayStatusItem item;
+    item.setMark(MarkPicture{});
+    ASSERT_TRUE(spinUntil([&] {
+      panel.pump();
+      return item.panelColor() == panelColor;
+    })) << "read from the screen once docked";
+    const MarkInk ink = item.ink();
+    EXPECT_FALSE(ink.outline) << "the panel is known: no outline is needed";
+    EXPECT_GE(MarkInk::contrast(ink.ink, panelColor), 3.0);
+
+    // What the screen shows at the icon: the mark, standing out from the panel.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    double best = 1;
+    ASSERT_TRUE(spinUntil([&] {
+      panel.pump();
+      const QRect where = item.tray().geometry();
+      const QImage shown =
+          screen->grabWindow(0, where.x(), where.y(), where.width(), where.height()).toImage();
+      for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+          best = std::max(best, MarkInk::contrast(shown.pixelColor(x, y), panelColor));
+        }
+      }
+      return best >= 3;
+    })) << "the most the mark stands out: "
+        << best;
+  }
 }
 
 // The icons of _NET_WM_ICON: (width, height, then width x height ARGB pixels) repeated.

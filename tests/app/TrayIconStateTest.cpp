@@ -8,47 +8,92 @@ namespace oskavel {
 namespace {
 
 TEST(TrayIconLook, FollowsTheChairTheModeAndTheStand) {
+  using Status = MenuSnapshot::Status;
+  const std::string connected = "Connected: Oskavel 1";
   struct {
     const char* name;
-    bool running, muted;
+    Status status;
+    bool demo, muted;
     Mode mode;
     bool pending, reduce;
     TrayIconLook expected;
   } cases[] = {
-      {"no chair", false, false, Mode::scroll, false, false, {"Oskavel", true, "", false}},
-      {"running", true, false, Mode::scroll, false, false, {"Oskavel: connected", false, "", true}},
-      {"running in Off",
+      {"no chair",
+       Status::searching,
+       false,
+       false,
+       Mode::scroll,
+       false,
+       false,
+       {"Looking for Oskavel\u2026 (plug in its USB cable)", true, "", false}},
+      {"keys missing",
+       Status::needsKeys,
+       false,
+       false,
+       Mode::scroll,
+       false,
+       false,
+       {"Oskavel 1 needs its keys", true, "", false}},
+      {"running",
+       Status::running,
+       false,
+       false,
+       Mode::scroll,
+       false,
+       false,
+       {connected, false, "", true}},
+      {"demo",
+       Status::running,
        true,
+       false,
+       Mode::scroll,
+       false,
+       false,
+       {"Demo mode (no chair connected)", false, "", true}},
+      {"running in Off",
+       Status::running,
+       false,
        false,
        Mode::off,
        false,
        false,
-       {"Oskavel: connected", true, "", false}},
+       {connected, true, "", false}},
       {"stood up",
-       true,
+       Status::running,
+       false,
        true,
        Mode::mouse,
        false,
        false,
-       {"Oskavel: paused (stood up)", true, "", true}},
+       {connected + "\nPaused: stood up (sit back down to resume)", true, "", true}},
       {"wiggle pending with reduced motion",
-       true,
+       Status::running,
+       false,
        false,
        Mode::scroll,
        true,
        true,
-       {"Oskavel: connected", false, "\u21BA", true}},
+       {connected, false, "\u21BA", true}},
       {"wiggle pending with motion",
-       true,
+       Status::running,
+       false,
        false,
        Mode::scroll,
        true,
        false,
-       {"Oskavel: connected", false, "", true}},
+       {connected, false, "", true}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(TrayIconLook::of(c.running, c.muted, c.mode, c.pending, c.reduce), c.expected)
-        << c.name;
+    MenuSnapshot s;
+    s.status = c.status;
+    s.label = "Oskavel 1";
+    s.isDemo = c.demo;
+    s.iconMuted = c.muted;
+    s.mode = c.mode;
+    EXPECT_EQ(TrayIconLook::of(s, c.pending, c.reduce), c.expected) << c.name;
+    // The tooltip's first line is the menu's status line, word for word.
+    const std::string first = c.expected.tooltip.substr(0, c.expected.tooltip.find('\n'));
+    EXPECT_EQ(first, StatusMenu::statusLine(s)) << c.name;
   }
 }
 

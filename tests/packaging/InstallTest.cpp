@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/FreshHome.h"
+#include "app/UinputRule.h"
 #include "app/update/AppFolder.h"
 #include "support/common/ReadFile.h"
 #include "support/common/TempDir.h"
@@ -125,6 +126,12 @@ TEST_F(Install, LaysOutAnApplicationFolderAndWhatTheDesktopExpects) {
         QString::fromStdString(icons / name / "apps" / (std::string(appID) + ".png")));
     EXPECT_EQ(icon.size(), QSize(size, size));
   }
+  // The tray mark as symbolic icons, which a D-Bus tray recolours for its panel.
+  for (const char* suffix : {"-symbolic.svg", "-inactive-symbolic.svg"}) {
+    SCOPED_TRACE(suffix);
+    const std::string svg = readFile(icons / "symbolic" / "apps" / (std::string(appID) + suffix));
+    EXPECT_NE(svg.find("class=\"ColorScheme-Text\""), std::string::npos);
+  }
 
   // The uinput rule and module in the system's folders below the prefix.
   EXPECT_NE(readFile(prefix / "lib" / "udev" / "rules.d" / "60-oskavel-uinput.rules")
@@ -134,6 +141,10 @@ TEST_F(Install, LaysOutAnApplicationFolderAndWhatTheDesktopExpects) {
       readFile(prefix / "lib" / "modules-load.d" / "oskavel-uinput.conf").find("\nuinput\n") !=
           std::string::npos,
       true);
+  // The installed program's Accessibility alert names these copies.
+  EXPECT_EQ(UinputRule::locate(app),
+            (UinputRule{fs::canonical(prefix / "lib/udev/rules.d/60-oskavel-uinput.rules"),
+                        fs::canonical(prefix / "lib/modules-load.d/oskavel-uinput.conf")}));
 
   // The menu entry handles the sign-in links and starts the installed binary; the
   // autostart entry starts it as a login launch.

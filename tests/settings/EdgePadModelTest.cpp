@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/Preferences.h"
+
 namespace oskavel {
 namespace {
 
@@ -298,6 +300,41 @@ TEST(EdgePadModel, RampDragsHoldTheScaleAndEdgeDragsRefitIt) {
   pad.drag(Side::accRight, {30, 0});
   pad.model.refit();
   EXPECT_FALSE(pad.model.heldRange());
+}
+
+// The pad's range grows with its ramps, so each drag or step outward could reach a
+// little further than the last; the ramps stop at their end all the same, and an edge
+// moved inward does not push its ramp past it either.
+TEST(EdgePadModel, RampsNeverPassTheirEnd) {
+  const double end = Preferences::rampRange.max;
+  const struct {
+    const char* name;
+    Side ramp, edge;
+    PadDegrees far;  // well beyond the pad, where a drag may go
+    int right, up;   // one keyboard step outward
+    double EdgePadModel::*value;
+  } cases[] = {
+      {"forward", Side::accForward, Side::forward, {0, 1e4}, 0, 1, &EdgePadModel::rampForward},
+      {"back", Side::accBack, Side::back, {0, -1e4}, 0, -1, &EdgePadModel::rampBack},
+      {"right", Side::accRight, Side::right, {1e4, 0}, 1, 0, &EdgePadModel::rampTurn},
+      {"left", Side::accLeft, Side::left, {-1e4, 0}, -1, 0, &EdgePadModel::rampTurn},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pad pad;
+    for (int drag = 0; drag < 30; ++drag) {
+      pad.drag(c.ramp, c.far);
+      ASSERT_LE(pad.model.*c.value, end) << "drag " << drag;
+    }
+    EXPECT_EQ(pad.model.*c.value, end);
+    for (int step = 0; step < 200; ++step) {
+      pad.model.nudge(c.ramp, c.right, c.up);
+    }
+    EXPECT_EQ(pad.model.*c.value, end);
+    pad.model.forward = pad.model.back = pad.model.right = pad.model.left = 90;
+    pad.drag(c.edge, {0, 0});  // the edge moved to the centre
+    EXPECT_EQ(pad.model.*c.value, end) << "the full-speed point stays only as far as the end";
+  }
 }
 
 TEST(EdgePadModel, RangesStayFrozenWhileADragLasts) {

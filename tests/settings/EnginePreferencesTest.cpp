@@ -121,7 +121,7 @@ TEST(EnginePreferences, KeysBecomeTheEnginesModeSpeedAndSettings) {
          EXPECT_EQ(e.settings.stopForward, 2);
          EXPECT_EQ(e.settings.stopBack, 6);
          EXPECT_EQ(e.settings.stopRight, 3);
-         EXPECT_EQ(e.settings.stopLeft, 0);
+         EXPECT_EQ(e.settings.stopLeft, 1) << "no side gap is less than the pad's least";
        }},
   };
   for (const auto& c : cases) {

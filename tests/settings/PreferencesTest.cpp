@@ -30,7 +30,7 @@ Reading read(const Preferences::Entry& entry, const Defaults& defaults) {
 }
 
 // One row per entry: what it reads as with nothing stored, and what a stored value
-// it cannot use reads as.
+// it cannot use reads as (a number's 0, held to the entry's range).
 struct Row {
   const Preferences::Entry entry;
   Reading absent;
@@ -50,20 +50,20 @@ const Row rows[] = {
     {&Preferences::skiReversed, false, text, false},
     {&Preferences::zoomWithScroll, false, text, false},
     {&Preferences::zoomDisabled, true, text, false},
-    {&Preferences::edgeForward, 30.0, text, 0.0},
-    {&Preferences::edgeBack, 22.0, text, 0.0},
+    {&Preferences::edgeForward, 30.0, text, 1.0},
+    {&Preferences::edgeBack, 22.0, text, 1.0},
     {&Preferences::edgeRight, 35.0, text, 0.0},
     {&Preferences::edgeLeft, 35.0, text, 0.0},
-    {&Preferences::edgeRamp, 15.0, text, 0.0},
-    {&Preferences::edgeRampBack, 15.0, text, 0.0},
-    {&Preferences::edgeRampSide, 15.0, text, 0.0},
-    {&Preferences::edgeTurnRight, 10.0, text, 0.0},
-    {&Preferences::edgeTurnLeft, 10.0, text, 0.0},
-    {&Preferences::edgeRampTurn, 10.0, text, 0.0},
+    {&Preferences::edgeRamp, 15.0, text, 1.0},
+    {&Preferences::edgeRampBack, 15.0, text, 1.0},
+    {&Preferences::edgeRampSide, 15.0, text, 1.0},
+    {&Preferences::edgeTurnRight, 10.0, text, 1.0},
+    {&Preferences::edgeTurnLeft, 10.0, text, 1.0},
+    {&Preferences::edgeRampTurn, 10.0, text, 1.0},
     {&Preferences::stopForward, 6.0, text, 0.0},
     {&Preferences::stopBack, 6.0, text, 0.0},
-    {&Preferences::stopRight, 3.0, text, 0.0},
-    {&Preferences::stopLeft, 3.0, text, 0.0},
+    {&Preferences::stopRight, 3.0, text, 1.0},
+    {&Preferences::stopLeft, 3.0, text, 1.0},
     {&Preferences::oskavelPorts, TextList{}, text, TextList{}},
     {&Preferences::firmwareBySerial, TextMap{}, TextList{"A"}, TextMap{}},
     {&Preferences::keyServerURL, none, number, none},
@@ -142,14 +142,12 @@ TEST(Preferences, ReadsFollowTheEntrysRule) {
     std::vector<std::pair<std::string, PrefValue>> stored;
     std::optional<double> reads;  // none: absent
   } cases[] = {
-      {"a positive speed as stored", Preferences::speed, {{"speed", 0.25}}, 0.25},
+      {"a positive speed as stored", Preferences::speed, {{"speed", 0.75}}, 0.75},
       {"speed as a whole number", Preferences::speed, {{"speed", int64_t{2}}}, 2.0},
-      {"speed out of the window's range reads as stored",
-       Preferences::speed,
-       {{"speed", 7.0}},
-       7.0},
+      {"speed beyond the window's fastest reads as it", Preferences::speed, {{"speed", 7.0}}, 2.0},
+      {"and below its slowest as that", Preferences::speed, {{"speed", 0.25}}, 0.5},
       {"speed 0 is unusable", Preferences::speed, {{"speed", 0.0}}, std::nullopt},
-      {"edges may be 0 or less", Preferences::stopLeft, {{"stopLeft", 0.0}}, 0.0},
+      {"edges may be 0 or less", Preferences::stopForward, {{"stopForward", 0.0}}, 0.0},
       {"the back ramp falls back to edgeRamp",
        Preferences::edgeRampBack,
        {{"edgeRamp", 20.0}},
@@ -162,14 +160,30 @@ TEST(Preferences, ReadsFollowTheEntrysRule) {
        Preferences::edgeRampSide,
        {{"edgeRamp", 21.0}},
        21.0},
-      {"a bad edgeRamp is still present",
+      {"a bad edgeRamp is still present, as the least ramp",
        Preferences::edgeRampSide,
        {{"edgeRamp", std::string("x")}},
-       0.0},
+       1.0},
       {"no fallback for the turn ramp",
        Preferences::edgeRampTurn,
        {{"edgeRamp", 20.0}},
        std::nullopt},
+      // What a window could never have set reads as the nearest value it can.
+      {"an edge far forward", Preferences::edgeForward, {{"edgeForward", 1e300}}, 90.0},
+      {"an edge behind the centre", Preferences::edgeBack, {{"edgeBack", -4.0}}, 1.0},
+      {"a rotate edge past the meter", Preferences::edgeRight, {{"edgeRight", 1e300}}, 90.0},
+      {"a rotate edge below it", Preferences::edgeLeft, {{"edgeLeft", -1.0}}, 0.0},
+      {"a turn edge of nothing", Preferences::edgeTurnLeft, {{"edgeTurnLeft", 0.0}}, 1.0},
+      {"a ramp past the ramps' end", Preferences::edgeRamp, {{"edgeRamp", 1e300}}, 90.0},
+      {"and its fallback too", Preferences::edgeRampBack, {{"edgeRamp", 1e300}}, 90.0},
+      {"the rotate ramp the window never edits",
+       Preferences::edgeRampSide,
+       {{"edgeRampSide", 1e300}},
+       90.0},
+      {"a ramp of nothing", Preferences::edgeRampTurn, {{"edgeRampTurn", 0.0}}, 1.0},
+      {"a stop gap far out", Preferences::stopBack, {{"stopBack", 1e300}}, 60.0},
+      {"a side stop gap of nothing", Preferences::stopRight, {{"stopRight", -3.0}}, 1.0},
+      {"a stride of many metres", Preferences::strideLength, {{"strideLength", 50.0}}, 2.0},
       {"a negative knee travel is uncalibrated",
        Preferences::kneeTravelPerStep,
        {{"kneeTravelPerStep", -0.1}},
@@ -220,7 +234,8 @@ TEST(Preferences, DefaultsAndRangesAreTheEnginesAndTheWindows) {
   EXPECT_EQ(Preferences::edgeLeft.range, (PrefRange{0, meter.range}));
   EXPECT_TRUE(Preferences::edgeForward.range.contains(90));
   EXPECT_FALSE(Preferences::edgeForward.range.contains(1e300));
-  EXPECT_TRUE(Preferences::edgeRamp.range.contains(1e300)) << "the pad's ramps have no upper end";
+  EXPECT_TRUE(Preferences::edgeRamp.range.contains(90));
+  EXPECT_FALSE(Preferences::edgeRampSide.range.contains(1e300)) << "every ramp has an end";
   EXPECT_FALSE(Preferences::strideLength.range.contains(std::nan("")));
 }
 

@@ -135,8 +135,9 @@ void EmailSignInView::refresh() {
   fit();
 }
 
+// The address as sign-up sent it: the one typed stays in the field and the texts.
 void EmailSignInView::resend() {
-  account_.resendCode(email_->text().toStdString());
+  account_.resendCode(normalisedEmail(email_->text()).toStdString());
   account_.setMessage(options_.emailCodes ? QStringLiteral("New code sent.")
                                           : QStringLiteral("Email sent again."));
 }

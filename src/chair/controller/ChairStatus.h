@@ -14,6 +14,11 @@ struct ChairStatus {
   std::optional<std::string> serial;  // needsKeys, wrongKeys, fetchingKeys, running
   std::string format;                 // running
 
+  // The format of the demo's frames. While the demo plays the status is running in
+  // it, and no chair is connected.
+  static constexpr const char* demoFormat = "demo";
+  bool isDemo() const { return kind == Kind::running && format == demoFormat; }
+
   static ChairStatus waiting(std::string port) { return {Kind::waiting, std::move(port), {}, {}}; }
   static ChairStatus needsKeys(std::optional<std::string> s) {
     return {Kind::needsKeys, {}, s, {}};

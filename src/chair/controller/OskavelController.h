@@ -167,7 +167,7 @@ class OskavelController final : public SettingsChair {
   void forgetChair(const std::string& serial) override;
 
   // The chair's Wi-Fi set-up (OskavelControllerWifi.cpp), called on the main thread.
-  // None of these calls onChange.
+  // None of these calls onChange. The demo is no chair: it starts no run.
   static std::optional<std::string> wifiProblem(const std::string& ssid,
                                                 const std::string& password);
   // Starts a set-up unless a run is in progress; a plan that fails `wifiProblem`
@@ -204,6 +204,8 @@ class OskavelController final : public SettingsChair {
   // Each read of a link that is up waits at most this long (milliseconds), so that
   // a pass comes round often; the search's windows are one wait each.
   static constexpr int32_t readSlice = 100;
+  // How often the reader's work besides the link runs while only frames come.
+  static constexpr double housekeepingSpacing = 0.05;
   // Before any reading of the clock: when a chair that sent nothing yet was last heard.
   static constexpr double distantPast = -std::numeric_limits<double>::infinity();
 
@@ -220,6 +222,9 @@ class OskavelController final : public SettingsChair {
     std::optional<std::string> gameFrame;  // to broadcast once the lock is released
     // Nothing to do until woken: no live chair, no game client, no demo.
     bool idle = false;
+    // Nothing to do until a frame moves the engine: a live chair sitting still (the
+    // engine quiet), no game client, no demo.
+    bool quiet = false;
   };
   struct WifiSeen {
     std::string from;
@@ -228,6 +233,10 @@ class OskavelController final : public SettingsChair {
 
   // Lock held.
   bool framesFlowing() const { return now() - lastFrame_ < runningFrameAge; }
+  // A chair's link is up, and the chair's serial once known. The demo is no chair: it
+  // is never saved, checked or named as one, and nothing meant for a chair goes to it.
+  bool chairLinked() const { return portPath_.has_value() && !demo_; }
+  std::optional<std::string> chairSerial() const { return demo_ ? std::nullopt : serial_; }
   void notifyChange();
   std::vector<std::string> serialCandidates() const;
 
@@ -251,7 +260,8 @@ class OskavelController final : public SettingsChair {
   void runLink(ChairLink& link);
   // Parses what a read gave and handles its events; true when that changed what
   // the user sees. Takes the lock.
-  bool handleBytes(const Bytes& bytes, ChairLink& link, bool wifiOff);
+  // `onlyFrames`, when given, says whether the bytes held frames and nothing else.
+  bool handleBytes(const Bytes& bytes, ChairLink& link, bool wifiOff, bool* onlyFrames = nullptr);
   // Lock held. `wifiOff` is the preference, read by the caller before it took the lock.
   void handle(const OskavelEvent& event, ChairLink& link, bool wifiOff, bool& changed);
   void endLink();
@@ -261,6 +271,13 @@ class OskavelController final : public SettingsChair {
   // Reader thread, after frames were handled: wakes the output loop for a pass of
   // their own unless one of its 120 Hz passes is about to come anyway.
   void wakeOutputForFrame();
+  // Lock held, after frames were handled. While the output loop waits on a quiet
+  // engine, frames that leave it quiet need no pass: their live time is counted here,
+  // and the first that does not brings the loop back at once. False when the loop is
+  // not waiting so.
+  bool serveFramesWhileQuiet(double time);
+  // Output thread, woken while it waited on a quiet engine.
+  void resumeFromQuiet(OutputState& state);
   // One pass at `time`, given the bridge's counts read before the lock is taken:
   // one of the 120 Hz passes (`onSchedule`) or one brought forward by a wake.
   OutputPass outputPass(OutputState& state, double time, int clients, int playing, bool onSchedule);
@@ -328,6 +345,9 @@ class OskavelController final : public SettingsChair {
   std::string demoStep_;
   // Usage, steps and calibration.
   double usageLive_ = 0, usageMoving_ = 0, usageGame_ = 0;
+  // The output loop waits on a quiet engine, its live time counted up to `quietSince_`.
+  bool quietParked_ = false;
+  double quietSince_ = 0;
   int64_t usageSteps_ = 0;
   double usageMeters_ = 0;
   double stepClock_;

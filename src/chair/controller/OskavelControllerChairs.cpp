@@ -13,7 +13,7 @@ std::vector<OskavelController::SavedChair> OskavelController::savedChairs() {
   FirmwareVersions firmware(defaults_);
   std::lock_guard hold(lock_);
   std::optional<std::string> connected;
-  if (portPath_ && serial_) {
+  if (chairLinked() && serial_) {
     connected = TextCase::upper(*serial_);
   }
   std::vector<SavedChair> chairs;

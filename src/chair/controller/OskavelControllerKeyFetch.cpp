@@ -133,14 +133,14 @@ std::vector<OskavelController::ImportResult> OskavelController::importKeys(
 
 OskavelController::ImportResult OskavelController::importUnderLock(const KeyStore::Parsed& parsed,
                                                                    bool listed) {
-  std::optional<std::string> serial = parsed.serial ? parsed.serial : serial_;
+  std::optional<std::string> serial = parsed.serial ? parsed.serial : chairSerial();
   if (!serial) {
     return ImportResult::noSerial();
   }
   if (!parsed.keys.k1() || !parsed.keys.k2()) {
     return ImportResult::failed(badKeys);
   }
-  bool current = portPath_.has_value() && (!serial_ || sameSerial(*serial_, *serial));
+  bool current = chairLinked() && (!serial_ || sameSerial(*serial_, *serial));
   std::optional<bool> key2OK;
   if (lastID_ && sameSerial(lastID_->serial, *serial)) {
     key2OK = OskavelParser::verifyKey2(parsed.keys, *lastID_);

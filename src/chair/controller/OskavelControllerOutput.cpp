@@ -1,6 +1,6 @@
 // The output thread (120 Hz engine output and a pass after every frame, usage
-// counters, game frames; parked while there is nothing to do), step counting and the
-// calibration window.
+// counters, game frames; parked while there is nothing to do or the chair sits still),
+// step counting and the calibration window.
 #include <algorithm>
 #include <cmath>
 
@@ -39,6 +39,30 @@ void OskavelController::wakeOutputForFrame() {
   }
 }
 
+bool OskavelController::serveFramesWhileQuiet(double time) {
+  if (!quietParked_) {
+    return false;
+  }
+  if (!engine_.isQuiet()) {
+    quietParked_ = false;
+    outputWake_.raise();
+    return true;
+  }
+  // As the passes would have: a chair that had gone quiet adds no time.
+  const double since = time - quietSince_;
+  if (since < liveAge) {
+    usageLive_ += std::min(since, longestStep);
+  }
+  quietSince_ = time;
+  return true;
+}
+
+void OskavelController::resumeFromQuiet(OutputState& state) {
+  std::lock_guard hold(lock_);
+  quietParked_ = false;
+  state.previous = quietSince_;  // the reader counted the time until then
+}
+
 void OskavelController::tickLoop() {
   OutputState state(now());
   PeriodicDeadline deadline(outputPeriod);
@@ -74,6 +98,13 @@ void OskavelController::tickLoop() {
       deadline.restart();
       state.previous = now();
       resumed = true;  // what woke it is served at once
+    } else if (pass.quiet && running_) {
+      // Parked until a frame moves the engine, a game or a stop wakes it; the reader
+      // counts the live time of the frames in between.
+      outputWake_.wait();
+      deadline.restart();
+      resumeFromQuiet(state);
+      resumed = true;
     }
   }
   // Nothing may stay pressed once output ends.
@@ -128,6 +159,17 @@ OskavelController::OutputPass OskavelController::outputPass(OutputState& state, 
   // With nothing held (released just above) and nobody to feed, only a frame or a
   // game can give the loop work again; the demo feeds it all the time anyway.
   pass.idle = !live && clients <= 0 && !demo_;
+  // A chair sitting still needs no passes either: the 120 Hz schedule waits for a frame
+  // that moves the engine. The period in course ends here.
+  pass.quiet = ticked && clients <= 0 && !demo_ && engine_.isQuiet();
+  if (pass.quiet) {
+    if (!onSchedule) {
+      engine_.endOutputPeriod();
+    }
+    nextPassNs_ = parked;
+    quietParked_ = true;
+    quietSince_ = time;
+  }
   // Games get a frame on every second pass of the 120 Hz ones, about 60 a second,
   // however many frames come in between.
   if (clients <= 0 || !onSchedule || ++state.clientPasses % 2 != 0) {

@@ -116,72 +116,95 @@ void OskavelController::runLink(ChairLink& link) {
   };
   openPassive();
 
+  // Reads that bring only frames come a hundred times a second; the rest of the loop's
+  // work (the passive Wi-Fi listener, the chair's identity, the preference, the
+  // exchanges) runs after any other read and otherwise every `housekeepingSpacing`.
+  double nextHousekeeping = distantPast;
+  bool onlyFrames = false;
+  bool wifiOff = wifiDisabled();
   while (running_) {
-    if (passive) {
-      auto heard = passive->read(0);
-      if (!heard) {
-        openPassive();  // a new serial device appeared; listen on with it known
-      } else if (!heard->empty()) {
+    const bool housekeeping = !onlyFrames || now() >= nextHousekeeping;
+    if (housekeeping) {
+      nextHousekeeping = now() + housekeepingSpacing;
+      if (passive) {
+        auto heard = passive->read(0);
+        if (!heard) {
+          openPassive();  // a new serial device appeared; listen on with it known
+        } else if (!heard->empty()) {
+          std::lock_guard hold(lock_);
+          wifiSeen_ = WifiSeen{passive->sender().value_or(unknownSender), now()};
+        }
+      }
+      bool serialKnown;
+      {
         std::lock_guard hold(lock_);
-        wifiSeen_ = WifiSeen{passive->sender().value_or(unknownSender), now()};
+        serialKnown = serial_.has_value();
       }
-    }
-
-    bool serialKnown;
-    {
-      std::lock_guard hold(lock_);
-      serialKnown = serial_.has_value();
-    }
-    if (!serialKnown && !link.isWireless() && idRequests < maxIDRequests &&
-        now() - lastIDRequest > idRequestSpacing) {
-      // One the random source could not make goes nowhere, like a lost write: it
-      // counts, and the next follows at the usual spacing.
-      if (auto request = OskavelParser::idRequest(random_)) {
-        link.write(*request);
+      if (!serialKnown && !link.isWireless() && idRequests < maxIDRequests &&
+          now() - lastIDRequest > idRequestSpacing) {
+        // One the random source could not make goes nowhere, like a lost write: it
+        // counts, and the next follows at the usual spacing.
+        if (auto request = OskavelParser::idRequest(random_)) {
+          link.write(*request);
+        }
+        lastIDRequest = now();
+        ++idRequests;
       }
-      lastIDRequest = now();
-      ++idRequests;
     }
 
     auto bytes = link.read(readSlice);
     if (!bytes || !running_) {
       break;
     }
-    bool wifiOff = wifiDisabled();
-    if (link.isWireless() && (wifiOff || devicesChanged())) {
-      break;  // Wi-Fi turned off, or a serial device to try first
+    bool changed = false;
+    if (housekeeping) {
+      wifiOff = wifiDisabled();
+      if (link.isWireless() && (wifiOff || devicesChanged())) {
+        break;  // Wi-Fi turned off, or a serial device to try first
+      }
+      changed = driveExchanges(link, wifiOff);
     }
-    bool changed = driveExchanges(link, wifiOff);
+    onlyFrames = !bytes->empty();
     if (!bytes->empty()) {
-      changed = handleBytes(*bytes, link, wifiOff) || changed;
+      changed = handleBytes(*bytes, link, wifiOff, &onlyFrames) || changed;
     }
     reportCalibration();
     if (changed) {
       notifyChange();
+      onlyFrames = false;
     }
   }
   endLink();
 }
 
-bool OskavelController::handleBytes(const Bytes& bytes, ChairLink& link, bool wifiOff) {
+bool OskavelController::handleBytes(const Bytes& bytes, ChairLink& link, bool wifiOff,
+                                    bool* onlyFrames) {
   bool changed = false;
   bool frames = false;
+  bool others = false;
+  bool wake = false;
   KeyStoreWrites writes;
   {
     std::lock_guard hold(lock_);
     for (const OskavelEvent& event : parser_.feed(bytes)) {
-      frames = frames || event.asFrame() != nullptr;
+      const bool frame = event.asFrame() != nullptr;
+      frames = frames || frame;
+      others = others || !frame;
       handle(event, link, wifiOff, changed);
     }
     writes = keyStore_.takeWrites();  // a chair marked seen
+    wake = frames && !serveFramesWhileQuiet(now());
   }
   try {
     writes.run();
   } catch (...) {
     // The mark stays in memory; the next write of the file keeps it.
   }
-  if (frames) {
+  if (wake) {
     wakeOutputForFrame();  // the output loop passes at once with what the frames gave
+  }
+  if (onlyFrames) {
+    *onlyFrames = frames && !others;
   }
   return changed;
 }

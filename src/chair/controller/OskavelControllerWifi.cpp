@@ -50,18 +50,28 @@ std::optional<std::string> OskavelController::wifiProblem(const std::string& ssi
   return WifiText::wifiProblem(ssid, password);
 }
 
+// The demo has no chair to run a script on, nor a link that would ever end one.
 void OskavelController::setUpWifi(const WifiPlan& plan) {
+  if (demo_) {
+    return;
+  }
   bool wifiOff = wifiDisabled();
   std::lock_guard hold(lock_);
   wifi_.setUp(plan, wifiFacts(wifiOff), now());
 }
 
 void OskavelController::checkWifi() {
+  if (demo_) {
+    return;
+  }
   std::lock_guard hold(lock_);
   wifi_.check(now());
 }
 
 void OskavelController::turnOffWifi() {
+  if (demo_) {
+    return;
+  }
   std::lock_guard hold(lock_);
   wifi_.turnOff(now());
 }
@@ -96,7 +106,7 @@ bool OskavelController::isOnWifi() {
 
 bool OskavelController::canSetUpWifi() {
   std::lock_guard hold(lock_);
-  return portPath_.has_value() && !onWifi_ && !wifi_.isRunning() && framesFlowing();
+  return chairLinked() && !onWifi_ && !wifi_.isRunning() && framesFlowing();
 }
 
 std::string OskavelController::wifiTranscript() {

@@ -109,6 +109,10 @@ class Engine {
 
   // Output (EngineOutput.cpp, EngineKeys.cpp).
   void tick(double dt);
+  // Whether a tick would post nothing and nothing is held: in the scroll and mouse
+  // modes every shaped value is zero (or output is muted or off). Until a frame
+  // changes that, ticks can wait.
+  bool isQuiet() const;
   void releaseAll();
   // Tells the sink that a 120 Hz output period has ended (see InputSink).
   void endOutputPeriod();

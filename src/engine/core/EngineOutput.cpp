@@ -56,6 +56,21 @@ void Engine::tick(double dt) {
   }
 }
 
+bool Engine::isQuiet() const {
+  if (leftClick_.pressed() || rightClick_.pressed() || !wasdHeld_.empty() || rotating_) {
+    return false;
+  }
+  if (isMuted_ || values_.empty() || mode_ == Mode::off) {
+    return true;
+  }
+  // The game keys' mode also keeps time of its own (a dodge, a tap).
+  if (mode_ != Mode::scroll && mode_ != Mode::mouse) {
+    return false;
+  }
+  return std::all_of(values_.begin(), values_.end(),
+                     [](const auto& entry) { return entry.second == 0; });
+}
+
 double Engine::val(std::optional<Axis> axis) const {
   if (!axis) {
     return 0;

@@ -2,16 +2,17 @@
 
 #include <QMetaObject>
 #include <QString>
+#include <QThread>
 #include <atomic>
 #include <mutex>
 
 #include "engine/gamebridge/GameBridgeServer.h"
-#include "platform/QueueThread.h"
+#include "platform/CryptoThreadState.h"
 
 namespace oskavel {
 
 struct GameBridge::Shared {
-  QueueThread thread{QStringLiteral("oskavel.gamebridge")};
+  QThread thread;
   GameBridgeServer* server = nullptr;  // lives on `thread`
   std::atomic<uint16_t> listeningPort{0};
   mutable std::mutex countLock;  // guards the two counts only
@@ -20,7 +21,12 @@ struct GameBridge::Shared {
 };
 
 GameBridge::GameBridge(uint16_t listenPort)
-    : shared_(std::make_unique<Shared>()), listenPort_(listenPort) {}
+    : shared_(std::make_unique<Shared>()), listenPort_(listenPort) {
+  // The queue's name; Linux keeps the first 15 characters for the thread.
+  shared_->thread.setObjectName(QStringLiteral("oskavel.gamebridge"));
+  // Qt sets its TLS backend up for each WebSocket, on this thread.
+  releaseCryptoStateOnFinish(shared_->thread);
+}
 
 GameBridge::~GameBridge() {
   GameBridgeServer* server = shared_->server;

@@ -47,7 +47,7 @@ void ChairsTabPresenter::refresh() {
   const ChairStatus chairStatus = chair.status();
   const ChairStatus::Kind status = chairStatus.kind;
   const bool running = status == ChairStatus::Kind::running;
-  const bool demo = running && chairStatus.format == ChairsTabTexts::demoFormat;
+  const bool demo = chairStatus.isDemo();
   const bool needsKeys =
       status == ChairStatus::Kind::needsKeys || status == ChairStatus::Kind::wrongKeys;
   std::optional<ChairsTabTexts::SeenCheck> check;

@@ -91,7 +91,9 @@ void WifiTabPresenter::refresh() {
   const Defaults& defaults = *hooks_.defaults;
   WifiTabTexts::Facts facts;
   facts.state = chair.wifiSetupState();
-  facts.running = chair.status().kind == ChairStatus::Kind::running;
+  // The demo is no chair: the tab reads as with none.
+  const ChairStatus status = chair.status();
+  facts.running = status.kind == ChairStatus::Kind::running && !status.isDemo();
   facts.host = Preferences::wifiHost.read(defaults);
   facts.ssid = Preferences::wifiSSID.read(defaults);
   facts.chair = chair.wifiChairStatus();

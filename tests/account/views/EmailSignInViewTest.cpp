@@ -229,14 +229,39 @@ TEST_F(EmailSignInViewTest, SignUpWaitsForTheLinkAndSignsInOnceItIsClicked) {
   click(s.resendLink());
   EXPECT_EQ(s.message()->text(), u"Email sent again."_s) << "at once, without waiting";
   ASSERT_TRUE(spinUntil([&] { return !server->requestsTo(u"auth/v1/resend"_s).empty(); }));
-  EXPECT_EQ(server->requestsTo(u"auth/v1/resend"_s).back().json()["email"], "Grace@Example.org")
-      << "the resend link sends the address as typed";
+  EXPECT_EQ(server->requestsTo(u"auth/v1/resend"_s).back().json()["email"], "grace@example.org")
+      << "the resend link sends the address as sign-up did";
 
   // The quiet retry notices the confirmation by itself.
   server->confirm("grace@example.org");
   ASSERT_TRUE(closed());
   EXPECT_TRUE(account().isSignedIn());
   ASSERT_TRUE(spinUntil([&] { return section().ranking()->rows().size() == 1; }));
+}
+
+// Both resend links send the address trimmed and lower-cased, as sign-up sent it; the
+// sheet goes on showing it as typed.
+TEST_F(EmailSignInViewTest, ResendLinksSendTheNormalisedAddress) {
+  open();
+  for (const bool codes : {false, true}) {
+    SCOPED_TRACE(codes ? "mailed codes" : "mailed links");
+    EmailSignInView::Options options;
+    options.emailCodes = codes;
+    EmailSignInView s(account(), window.get(), options);
+    s.open();
+    const QString typed = u"  New.User@Example.com "_s;
+    type(s.emailField(), typed);
+    s.go(Step::code);
+    const size_t before = server->requestsTo(u"auth/v1/resend"_s).size();
+    click(s.resendLink());
+    EXPECT_EQ(s.message()->text(), codes ? u"New code sent."_s : u"Email sent again."_s);
+    ASSERT_TRUE(spinUntil([&] { return server->requestsTo(u"auth/v1/resend"_s).size() > before; }));
+    EXPECT_EQ(server->requestsTo(u"auth/v1/resend"_s).back().json()["email"],
+              "new.user@example.com");
+    EXPECT_EQ(s.emailField()->text(), typed);
+    EXPECT_TRUE(s.intro()->text().contains(typed)) << s.intro()->text().toStdString();
+    ASSERT_TRUE(idle());
+  }
 }
 
 TEST_F(EmailSignInViewTest, RetrySkipsWithoutAPasswordAndWhileACallRuns) {

@@ -86,6 +86,24 @@ struct OskavelControllerTestAccess {
     c.reportCalibration();
     return changed;
   }
+  // Frames handled as the reader handles them; whether they woke the output loop.
+  static bool framesWakeOutput(OskavelController& c, ChairLink& link,
+                               const std::vector<OskavelEvent>& events) {
+    feed(c, link, events);
+    bool served = false;
+    {
+      std::lock_guard hold(c.lock_);
+      served = c.serveFramesWhileQuiet(c.now());
+    }
+    if (!served) {
+      c.wakeOutputForFrame();
+    }
+    return c.outputWake_.waitUntil(WakeFlag::Clock::now());
+  }
+  // What the output loop does first when a wake ends its wait on a quiet engine.
+  static void resumeFromQuiet(OskavelController& c, OutputState& state) {
+    c.resumeFromQuiet(state);
+  }
   // Whether another thread could take the controller's lock now: with the
   // controller's own threads not started, false means the caller holds it.
   static bool lockIsFree(OskavelController& c) {

@@ -187,6 +187,51 @@ TEST(OutputWakes, AFrameJustBeforeAPassWaitsForItAndAnyOtherWakesTheLoop) {
   }
 }
 
+// A chair sitting still needs no passes: once a pass finds the engine quiet, frames
+// that leave it so wake nothing and their live time is still counted; the first frame
+// that moves it wakes the loop at once.
+TEST(OutputWakes, AChairSittingStillWakesTheLoopOnlyOnceItMoves) {
+  for (Mode mode : {Mode::scroll, Mode::mouse}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Schedule chair(mode, false);
+    const std::array<double, 7> still{2, 1, 0, 2, -1, 0, 0};
+    double t = 0;
+    for (int i = 0; i < 500 && chair.engine.isRecentering(); ++i) {
+      chair.frame(t += 0.01, still);
+    }
+    ASSERT_FALSE(chair.engine.isRecentering());
+    chair.clock = t;
+    ASSERT_TRUE(Access::fullPass(*chair.controller, chair.state, t, 0, 0, true).quiet);
+    ASSERT_FALSE(Access::fullPass(*chair.controller, chair.state, t, 1, 0, true).quiet)
+        << "a game client is fed all the time";
+    ASSERT_TRUE(Access::fullPass(*chair.controller, chair.state, t, 0, 0, true).quiet);
+    chair.controller->takeUsage();
+
+    for (int i = 0; i < 50; ++i) {
+      chair.clock = t += 0.01;
+      EXPECT_FALSE(Access::framesWakeOutput(*chair.controller, chair.link,
+                                            {OskavelEvent::frame({still, "plain"})}));
+    }
+    // Then a lean, a little more each frame, until the engine moves.
+    int frames = 50;
+    bool woke = false;
+    for (int k = 1; k <= 300 && !woke; ++k) {
+      chair.clock = t += 0.01;
+      frames += 1;
+      const double d = 0.1 * k;
+      const std::array<double, 7> leaning{2 + d, 1 + d, 0, 2 + d, -1 - d, 0, d};
+      woke = Access::framesWakeOutput(*chair.controller, chair.link,
+                                      {OskavelEvent::frame({leaning, "plain"})});
+      EXPECT_EQ(woke, !chair.engine.isQuiet());
+    }
+    ASSERT_TRUE(woke) << "the lean never moved the engine";
+    Access::resumeFromQuiet(*chair.controller, chair.state);
+    EXPECT_FALSE(Access::fullPass(*chair.controller, chair.state, t, 0, 0, false).quiet);
+    EXPECT_NEAR(chair.controller->takeUsage().live, 0.01 * frames, 1e-9)
+        << "the still frames' time and the moving pass's, as passes would have counted";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryOutputMode, OutputSchedules,
                          ::testing::Values(Case{"ScrollAndZoomKeys", Mode::scroll, false},
                                            Case{"ScrollAndZoomByScrolling", Mode::scroll, true},

@@ -131,6 +131,32 @@ TEST_F(SettingsWindowTest, ScrollControlsWriteTheirKeysAndReachTheEngine) {
   EXPECT_TRUE(controller->engine.isRecentering());
 }
 
+// Values typed into the preferences by hand, beyond what the window could set, open
+// as the nearest it can, in the window (its labels too) and in the engine alike.
+TEST_F(SettingsWindowTest, StoredValuesBeyondTheWindowsRangeOpenAsItsNearest) {
+  const std::pair<const char*, double> stored[] = {
+      {"edgeForward", 1e300}, {"edgeRamp", 1e300},     {"edgeRight", 1e300},
+      {"edgeTurnLeft", -5},   {"edgeRampSide", 1e300}, {"stopBack", 1e300},
+  };
+  for (const auto& [key, value] : stored) {
+    defaults->set(key, value);
+  }
+  defaults->set("mode", std::string("WASD (games)"));
+  launch();
+  ScrollEdgePanel& panel = openFromMenu().panel();
+  const EdgeValues nearest{90, 22, 90, 35, 90, 90, 90, 10, 1, 10};
+  EXPECT_EQ(panel.values(), nearest);
+  EXPECT_EQ(EdgeValues(controller->engine.settings), nearest);
+  EXPECT_EQ(panel.stopGap(), (PadSides{6, 60, 3, 3}));
+  EXPECT_EQ(controller->engine.settings.stopBack, 60);
+
+  EdgePad& pad = panel.scrollPad();
+  pad.grab();  // places the labels
+  ASSERT_TRUE(pad.labels());
+  EXPECT_EQ(pad.labels()->edges[0].value, QStringLiteral("45\u00B0")) << "the forward edge, shown";
+  EXPECT_EQ(panel.yawMeter().model().positiveLabel(), "+45\u00B0") << "the rotate edge, shown";
+}
+
 TEST_F(SettingsWindowTest, WasdModeShowsTheStopsAndTheirDragsAreStored) {
   launch();
   SettingsPresenter& settings = openFromMenu();
