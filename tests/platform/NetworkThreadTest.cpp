@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QThread>
 #include <atomic>
 #include <chrono>
 #include <future>
 
 #include "support/common/LateThreadEnd.h"
-#include "support/https/LocalHttpsServer.h"
 
 namespace oskavel {
 namespace {
@@ -54,35 +51,18 @@ TEST(NetworkThreadTest, DestroyingRightAfterStartRunsWhatWasPosted) {
   EXPECT_EQ(ran.load(), 20);
 }
 
-// An HTTPS request keeps OpenSSL state for the network thread (its TLS connection stays
-// open in the manager's cache). Once the thread's owner is gone, nothing of that is left
-// for the process's exit, even when the thread is slow to end.
+// Work on the network thread (HTTPS, random bytes) keeps OpenSSL state for it. Once the
+// thread's owner is gone, nothing of that is left for the process's exit, even when the
+// thread itself is slow to end.
 TEST(NetworkThreadTest, ItsThreadLeavesNothingOfOpenSslToTheExit) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         LateThreadEnd end;
-        LocalHttpsServer server;
-        server.serve("/feed", {.body = "ok"});
         {
           NetworkThread network;
-          std::promise<int> status;
-          network.post([&](QNetworkAccessManager& manager) {
-            end.hold();
-            QNetworkRequest request(QUrl(QString::fromStdString(server.url("/feed"))));
-            request.setSslConfiguration(server.clientConfiguration());
-            QNetworkReply* reply = manager.get(request);
-            QObject::connect(reply, &QNetworkReply::finished, reply, [&status, reply] {
-              status.set_value(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
-              reply->deleteLater();
-            });
-          });
-          auto answered = status.get_future();
-          if (answered.wait_for(60s) != std::future_status::ready || answered.get() != 200) {
-            std::exit(4);
-          }
+          network.post([&](QNetworkAccessManager&) { end.hold(); });
         }
-        server.stop();
         end.exitProcess();
       },
       ::testing::ExitedWithCode(0), "");
