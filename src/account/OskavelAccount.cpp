@@ -1,19 +1,19 @@
 #include "account/OskavelAccount.h"
 
-#include "platform/Keychain.h"
+#include "platform/KeychainQueue.h"
 #include "platform/WebAuthSession.h"
 
 namespace oskavel {
 
-OskavelAccount::OskavelAccount(Keychain& keychain, WebAuthSession& browser, DaysSource days,
+OskavelAccount::OskavelAccount(KeychainQueue& secrets, WebAuthSession& browser, DaysSource days,
                                Options options, QObject* parent)
     : QObject(parent),
       options_(std::move(options)),
       browser_(browser),
       days_(std::move(days)),
       transport_(options_.requestTimeout, this),
-      keychain_(keychain) {
-  session_ = keychain_.load();
+      secrets_(secrets) {
+  loadSession();
   signInTimer_.setSingleShot(true);
   signInTimer_.setInterval(options_.signInTimeout);
   connect(&signInTimer_, &QTimer::timeout, this, &OskavelAccount::cancelSignIn);
@@ -42,7 +42,37 @@ void OskavelAccount::setSession(std::optional<AuthSession> session) {
   }
 }
 
+void OskavelAccount::loadSession() {
+  loadingSession_ = true;
+  secrets_.run<std::optional<AuthSession>>(
+      this, [](Keychain& keychain) { return AccountKeychain(keychain).load(); },
+      [this, generation = generation_](std::optional<AuthSession> stored) {
+        sessionLoaded(generation, std::move(stored));
+      });
+}
+
+void OskavelAccount::sessionLoaded(uint64_t generation, std::optional<AuthSession> stored) {
+  loadingSession_ = false;
+  // A sign-in or sign-out while the store was read decided the session already.
+  if (generation != generation_ || !stored) {
+    return;
+  }
+  setSession(std::move(stored));
+  if (started_) {
+    refresh(false);  // what the start does for a user signed in by then
+  }
+}
+
+void OskavelAccount::saveSession(const AuthSession& session) {
+  secrets_.run([session](Keychain& keychain) { AccountKeychain(keychain).save(session); });
+}
+
+void OskavelAccount::removeSession() {
+  secrets_.run([](Keychain& keychain) { AccountKeychain(keychain).remove(); });
+}
+
 void OskavelAccount::start() {
+  started_ = true;
   uploadTimer_ = std::make_unique<QTimer>();
   uploadTimer_->setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(uploadEvery));
   connect(uploadTimer_.get(), &QTimer::timeout, this, [this] { refresh(false); });
@@ -77,14 +107,14 @@ void OskavelAccount::endGeneration() {
 void OskavelAccount::signedIn(const AuthSession& session) {
   endGeneration();
   setSession(session);
-  keychain_.save(session);
+  saveSession(session);
   setMessage(std::nullopt);
   lastUpload_.reset();
   uploadDays([this] { reloadFriends(); });
 }
 
 void OskavelAccount::clearLocal() {
-  keychain_.remove();
+  removeSession();
   endGeneration();
   setSession(std::nullopt);
   if (profile_) {

@@ -25,12 +25,15 @@
 
 namespace oskavel {
 
-class Keychain;
+class KeychainQueue;
 class WebAuthSession;
 
 // The client of the hosted account backend: the signed-in session and everything the
 // account views show, and every account operation. It lives on the main thread; every
 // reply is handled there. Its state is published as properties with change signals.
+// The saved session is read, saved and deleted through the secret store's queue, so
+// a locked keyring holds up nothing: the session read at start-up signs the user in
+// when it comes, and a save waits in the queue.
 class OskavelAccount : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY sessionChanged)
@@ -68,8 +71,9 @@ class OskavelAccount : public QObject {
     std::function<void(const std::string& method, const std::string& url)> onSend;
   };
 
-  // Loads the saved session from the Keychain; makes no network call.
-  OskavelAccount(Keychain& keychain, WebAuthSession& browser, DaysSource days, Options options,
+  // Starts reading the saved session from the Keychain; makes no network call. The
+  // queue must outlive the client.
+  OskavelAccount(KeychainQueue& secrets, WebAuthSession& browser, DaysSource days, Options options,
                  QObject* parent = nullptr);
   ~OskavelAccount() override;
 
@@ -88,6 +92,9 @@ class OskavelAccount : public QObject {
   int friendsReloadDone() const { return friendsReloadDone_; }
   void setMessage(const std::optional<QString>& message);
   bool isSignedIn() const { return session_.has_value(); }
+  // The saved session is still being read (a locked keyring waits for its user); it
+  // signs the user in when it comes, unless a sign-in or sign-out came first.
+  bool loadingSession() const { return loadingSession_; }
   const std::optional<AccountTime>& lastUpload() const { return lastUpload_; }
   const QTimer* uploadTimer() const { return uploadTimer_.get(); }
   bool signInPending() const { return webSession_.has_value(); }
@@ -167,6 +174,11 @@ class OskavelAccount : public QObject {
   void failLater(AccountError error, ReplyCompletion completion);
 
   // Lifecycle.
+  void loadSession();
+  void sessionLoaded(uint64_t generation, std::optional<AuthSession> stored);
+  // The Keychain item, changed in the queue's order; nothing waits for it.
+  void saveSession(const AuthSession& session);
+  void removeSession();
   void signedIn(const AuthSession& session);
   void clearLocal();
   void endGeneration();
@@ -199,7 +211,9 @@ class OskavelAccount : public QObject {
   int friendsReloadDone_ = 0;
   bool busy_ = false;
   std::optional<QString> message_;
-  AccountKeychain keychain_;
+  KeychainQueue& secrets_;
+  bool loadingSession_ = false;
+  bool started_ = false;
   std::optional<PendingSignIn> webSession_;
   QTimer signInTimer_;
   std::vector<TokenCompletion> refreshWaiters_;

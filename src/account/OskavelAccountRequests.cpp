@@ -157,7 +157,7 @@ void OskavelAccount::finishRefresh(uint64_t generation, const AccountResult<Json
   std::optional<AuthSession> fresh = result ? session(result.value(), now()) : std::nullopt;
   if (fresh) {
     setSession(*fresh);
-    keychain_.save(*fresh);
+    saveSession(*fresh);
     for (auto& waiter : waiters) {
       waiter(fresh->accessToken);
     }

@@ -72,7 +72,7 @@ AppDelegate::AppDelegate(AppEnvironment environment)
       defaults_(required(env_.defaults)),
       controller_(required(env_.chair)),
       sink_(env_.sink),
-      wifi_(std::make_unique<WifiBookkeeping>(defaults_, env_.savedNetworks)) {
+      wifi_(std::make_unique<WifiBookkeeping>(defaults_, env_.secrets)) {
   if (!env_.clock) {
     env_.clock = [] {
       return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())

@@ -32,7 +32,7 @@ class AppServices;
 class Defaults;
 class GlobalHotKey;
 class MacNetwork;
-class SavedNetworks;
+class KeychainQueue;
 class SettingsPresenter;
 class InputSink;
 class SaveHealth;
@@ -85,9 +85,10 @@ struct AppEnvironment {
   std::vector<SaveHealth*> savedLogs;
   // The update check (none: no updates): the menu offers what it found.
   UpdateCheck* updates = nullptr;
-  // The chair's Wi-Fi set-up: the saved Wi-Fi passwords (none: none are offered or
-  // saved) and this computer's network (none: it reads as no network).
-  SavedNetworks* savedNetworks = nullptr;
+  // The chair's Wi-Fi set-up: the secret store's queue for the saved Wi-Fi passwords
+  // (none: none are offered or saved) and this computer's network (none: it reads as
+  // no network).
+  KeychainQueue* secrets = nullptr;
   MacNetwork* macNetwork = nullptr;
   // The key file the user picks for an import; none when cancelled. Empty: keys can
   // only be pasted.

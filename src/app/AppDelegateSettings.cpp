@@ -29,7 +29,7 @@ void AppDelegate::openSettings(const std::optional<QString>& tab) {
     hooks.releaseNotes = Updater::bullets(Updater::bundledNotes(Updater::currentVersion()));
     hooks.chair = &controller_->settingsChair();
     hooks.runAlert = env_.runAlert;
-    hooks.savedNetworks = env_.savedNetworks;
+    hooks.secrets = env_.secrets;
     hooks.network = env_.macNetwork;
     hooks.wifiBookkeeping = wifi_.get();
     hooks.importKeys = [this] { importKeys(); };

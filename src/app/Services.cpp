@@ -34,7 +34,6 @@
 #include "chair/keyserver/KeyServer.h"
 #include "chair/protocol/StepEstimator.h"
 #include "chair/wifi/MacNetwork.h"
-#include "chair/wifi/SavedNetworks.h"
 #include "engine/desktop/MacSink.h"
 #include "engine/desktop/ScrollTarget.h"
 #include "platform/DataFile.h"
@@ -42,6 +41,7 @@
 #include "platform/EventPoster.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/Keychain.h"
+#include "platform/KeychainQueue.h"
 #include "platform/MotionPreference.h"
 #include "platform/NetworkThread.h"
 #include "platform/NotificationBus.h"
@@ -163,23 +163,24 @@ void Services::makeActivity() {
 }
 
 // The account client signs in through the browser and keeps its session in the
-// user's secret store; it uploads the activity log's recent days.
+// user's secret store, which only the store's queue calls (a locked keyring may take
+// any time to answer); it uploads the activity log's recent days.
 void Services::makeAccount() {
   keychain_ = LinuxBackends::keychain();
+  secrets_ = std::make_unique<KeychainQueue>(*keychain_);
   browser_ = LinuxBackends::browser();
   schemeRegistry_ = LinuxBackends::schemeRegistry();
   OskavelAccount::Options options;
   options.baseURL = AccountConfig::baseURL(defaults_.get());
   account_ = std::make_unique<OskavelAccount>(
-      *keychain_, *browser_, [this](int count) { return activity_->log().days(count); }, options);
+      *secrets_, *browser_, [this](int count) { return activity_->log().days(count); }, options);
 }
 
-// Which network this computer is on, for the chair's Wi-Fi set-up, and the passwords
-// of the networks it was set up on, in the user's secret store.
+// Which network this computer is on, for the chair's Wi-Fi set-up (the passwords of
+// the networks it was set up on are the secret store's, through its queue).
 void Services::makeNetworkFacts() {
   wifi_ = LinuxBackends::wifiInfo();
   macNetwork_ = std::make_unique<MacNetwork>(*wifi_, MacNetwork::transportsChoice);
-  savedNetworks_ = std::make_unique<SavedNetworks>(*keychain_);
 }
 
 // The engine's event poster (counting into the usage log), and the device controller
@@ -288,7 +289,7 @@ AppEnvironment Services::delegateEnvironment() {
   environment.quit = [] { Termination::request(); };
   environment.savedLogs = {&activity_->log().saveHealth(), &usage_->log()->saveHealth()};
   environment.updates = updates_.get();
-  environment.savedNetworks = savedNetworks_.get();
+  environment.secrets = secrets_.get();
   environment.macNetwork = macNetwork_.get();
   environment.chooseKeyFile = []() -> std::optional<QString> {
     const QString path =

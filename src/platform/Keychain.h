@@ -24,6 +24,10 @@ const char* keychainStatusName(KeychainStatus status);
 // Generic-password items of the user's secret store, one per (service, account).
 // Calls answer with a status: `ok`, `notFound`, or another one that is a failure
 // (`message` describes it when the backend can). Data is raw bytes.
+//
+// A call waits until the store answers, which may take as long as its user takes to
+// unlock it: the main thread never calls a store itself, it hands its calls to a
+// KeychainQueue.
 class Keychain {
  public:
   template <class T>
@@ -49,6 +53,10 @@ class Keychain {
   virtual KeychainStatus remove(const std::string& service, const std::string& account) = 0;
   // The backend's text for a failure status, when it has one.
   virtual std::optional<std::string> message(KeychainStatus status) const = 0;
+  // For the end of the program, from any thread: the call waiting for the store ends
+  // now, and every later one at once, as `notAvailable`. A store that always answers
+  // at once has nothing to do.
+  virtual void interrupt() {}
 };
 
 }  // namespace oskavel

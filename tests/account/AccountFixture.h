@@ -7,6 +7,7 @@
 
 #include "ChairDays.h"
 #include "account/OskavelAccount.h"
+#include "platform/KeychainQueue.h"
 #include "support/accountserver/AccountServer.h"
 #include "support/platform/MemoryKeychain.h"
 #include "support/platform/ScriptedWebAuthSession.h"
@@ -22,7 +23,7 @@ class AccountFixture : public ::testing::Test {
     clock = AccountTime(std::chrono::system_clock::now());
   }
 
-  // The client, created now (so it loads whatever the Keychain holds).
+  // The client, created now, once it has read whatever the Keychain holds.
   OskavelAccount& account() {
     if (!account_) {
       OskavelAccount::Options options;
@@ -35,14 +36,24 @@ class AccountFixture : public ::testing::Test {
         sent.push_back(method + " " + url);
       };
       account_ = std::make_unique<OskavelAccount>(
-          keychain, browser,
+          secrets, browser,
           [this](int count) {
             daysAsked.push_back(count);
             return days;
           },
           options);
+      EXPECT_TRUE(loaded(*account_));
     }
     return *account_;
+  }
+
+  // Whether the client has read the saved session (it reads it off the main thread).
+  static bool loaded(const OskavelAccount& client) {
+    return spinUntil([&] { return !client.loadingSession(); });
+  }
+  // Once every change handed to the Keychain's queue has been made.
+  void settle() {
+    EXPECT_TRUE(spinUntil([&] { return secrets.idle(); }));
   }
 
   // A user of the stand-in whose session the Keychain already holds.
@@ -52,11 +63,15 @@ class AccountFixture : public ::testing::Test {
     const auto tokens = server->issue(id);
     stored = AuthSession{tokens.access, tokens.refresh,
                          clock + std::chrono::duration<double>(secondsLeft), id, email};
+    settle();  // a change still queued would land after this one
     AccountKeychain(keychain).save(*stored);
     return id;
   }
 
-  std::optional<AuthSession> keychainSession() { return AccountKeychain(keychain).load(); }
+  std::optional<AuthSession> keychainSession() {
+    settle();
+    return AccountKeychain(keychain).load();
+  }
 
   void advance(double seconds) { clock += std::chrono::duration<double>(seconds); }
 
@@ -65,6 +80,7 @@ class AccountFixture : public ::testing::Test {
 
   std::unique_ptr<AccountServer> server;
   MemoryKeychain keychain;
+  KeychainQueue secrets{keychain};
   ScriptedWebAuthSession browser;
   AccountTime clock;
   std::vector<ChairDay> days;

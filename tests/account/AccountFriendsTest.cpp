@@ -284,7 +284,8 @@ TEST_F(AccountFriends, UploadCompletionRunsOnceWhateverHappens) {
   options.now = [this] { return clock; };
   std::vector<ChairDay> none;
   OskavelAccount client(
-      keychain, browser, [&](int) { return none; }, options);
+      secrets, browser, [&](int) { return none; }, options);
+  ASSERT_TRUE(loaded(client));
   client.uploadDays([&] { ++runs; });  // nothing to upload
   EXPECT_EQ(runs, 2);
   none = {chairDay("2026-12-21", 600, 0, 0, 1)};

@@ -67,7 +67,8 @@ TEST_F(AccountRequests, TokenIsRefreshedWhenItExpiresWithinAMinute) {
     options.baseURL = server->baseURL();
     options.publishableKey = server->publishableKey();
     options.now = [this] { return clock; };
-    OskavelAccount client(keychain, browser, nullptr, options);
+    OskavelAccount client(secrets, browser, nullptr, options);
+    ASSERT_TRUE(loaded(client));
     std::optional<bool> ok;
     client.setPassword("long enough password", [&](bool done) { ok = done; });
     ASSERT_TRUE(spinUntil([&] { return ok.has_value(); }));
@@ -142,7 +143,8 @@ TEST_F(AccountRequests, RefreshRefusedSignsOutButAnOutageKeepsTheSession) {
     options.baseURL = server->baseURL();
     options.publishableKey = server->publishableKey();
     options.now = [this] { return clock; };
-    OskavelAccount client(keychain, browser, nullptr, options);
+    OskavelAccount client(secrets, browser, nullptr, options);
+    ASSERT_TRUE(loaded(client));
     server->failNext(QStringLiteral("auth/v1/token"), Reply::json(c.status, json::object()));
     std::vector<bool> outcomes;
     client.setPassword("long enough password", [&](bool ok) { outcomes.push_back(ok); });
@@ -192,7 +194,8 @@ TEST_F(AccountRequests, SecondUnauthorizedReplyFailsWithItsMessage) {
     options.baseURL = server->baseURL();
     options.publishableKey = server->publishableKey();
     options.now = [this] { return clock; };
-    OskavelAccount client(keychain, browser, nullptr, options);
+    OskavelAccount client(secrets, browser, nullptr, options);
+    ASSERT_TRUE(loaded(client));
     server->failNext(QStringLiteral("auth/v1/user"), Reply::json(401, c.body), 2);
     std::optional<bool> ok;
     client.setPassword("long enough password", [&](bool done) { ok = done; });
@@ -337,7 +340,8 @@ TEST_F(AccountRequests, WithoutAServerEveryCallFailsAtOnceWithoutLeavingTheCompu
   OskavelAccount::Options options;
   options.baseURL = QUrl();
   options.publishableKey = "key";
-  OskavelAccount client(keychain, browser, nullptr, options);
+  OskavelAccount client(secrets, browser, nullptr, options);
+  ASSERT_TRUE(loaded(client));
   std::optional<bool> ok;
   client.setPassword("long enough password", [&](bool done) { ok = done; });
   EXPECT_FALSE(ok.has_value()) << "completions never run inside the call";
@@ -369,7 +373,8 @@ TEST_F(AccountRequests, ClientGoneBeforeTheReplyDropsItQuietly) {
     OskavelAccount::Options options;
     options.baseURL = server->baseURL();
     options.publishableKey = server->publishableKey();
-    OskavelAccount client(keychain, browser, nullptr, options);
+    OskavelAccount client(secrets, browser, nullptr, options);
+    ASSERT_TRUE(loaded(client));
     client.setPassword("long enough password", [&](bool) { called = true; });
     ASSERT_TRUE(spinUntil([&] { return server->heldCount() == 1; }));
   }

@@ -1,6 +1,8 @@
 #include <QUrlQuery>
 
 #include "account/AccountFixture.h"
+#include "support/platform/HeldKeychain.h"
+#include "support/qt/ProbeTimer.h"
 
 namespace oskavel {
 namespace {
@@ -220,8 +222,62 @@ TEST_F(AccountSignIn, WithoutASecretServiceTheSessionLivesInMemoryOnly) {
   ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
   EXPECT_EQ(*result, EmailResult::done);
   EXPECT_TRUE(account().isSignedIn());
+  settle();  // the save, which the store refused
   keychain.failWith(KeychainStatus::ok);
   EXPECT_EQ(keychainSession(), std::nullopt);
+}
+
+// A locked keyring answers nothing until its user unlocks it: the client is made and
+// started at once, the main thread keeps serving (its probe timer keeps firing), and
+// the saved session signs the user in when the keyring gives it.
+TEST_F(AccountSignIn, ALockedKeyringHoldsUpNothingAndItsSessionSignsInWhenItAnswers) {
+  signedInUser();
+  HeldKeychain locked(keychain);
+  KeychainQueue queue(locked);
+  OskavelAccount::Options options;
+  options.baseURL = server->baseURL();
+  options.publishableKey = server->publishableKey();
+  options.now = [this] { return clock; };
+  OskavelAccount client(queue, browser, nullptr, options);
+  client.start();
+  ProbeTimer probe;
+  ASSERT_TRUE(spinUntil([&] { return locked.waiting() == 1; }));
+  EXPECT_TRUE(probe.firesAgain()) << "the main thread serves while the keyring holds the read";
+  EXPECT_TRUE(client.loadingSession());
+  EXPECT_FALSE(client.isSignedIn());
+  EXPECT_EQ(client.friendsReloadStarted(), 0);
+
+  locked.answer();
+  ASSERT_TRUE(spinUntil([&] { return client.isSignedIn(); }));
+  EXPECT_FALSE(client.loadingSession());
+  EXPECT_EQ(client.session(), stored);
+  EXPECT_EQ(client.friendsReloadStarted(), 1) << "the start's refresh, once signed in";
+}
+
+// A sign-in while the keyring holds the start-up read: it ends at once, its session is
+// saved once the keyring answers, and the older session read late replaces nothing.
+TEST_F(AccountSignIn, ASignInWhileTheKeyringHoldsEndsAtOnceAndIsSavedWhenItAnswers) {
+  signedInUser(3600, "old@example.org");
+  server->addUser("ada@example.org", "correct horse");
+  HeldKeychain locked(keychain);
+  KeychainQueue queue(locked);
+  OskavelAccount::Options options;
+  options.baseURL = server->baseURL();
+  options.publishableKey = server->publishableKey();
+  OskavelAccount client(queue, browser, nullptr, options);
+  std::optional<EmailResult> result;
+  client.signIn("ada@example.org", "correct horse", false, [&](EmailResult r) { result = r; });
+  ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+  EXPECT_EQ(*result, EmailResult::done);
+  EXPECT_TRUE(client.isSignedIn());
+  EXPECT_EQ(client.session()->email, "ada@example.org");
+  EXPECT_GE(locked.waiting(), 1) << "the keyring has answered nothing yet";
+
+  locked.answer();
+  ASSERT_TRUE(spinUntil([&] { return queue.idle(); }));
+  EXPECT_FALSE(client.loadingSession());
+  EXPECT_EQ(client.session()->email, "ada@example.org");
+  EXPECT_EQ(AccountKeychain(keychain).load(), client.session());
 }
 
 TEST_F(AccountSignIn, PublishedStateAnnouncesEveryChange) {
@@ -326,7 +382,8 @@ TEST_F(AccountSignIn, PasswordResetAndNewPasswordReportTheBackendsAnswer) {
   OskavelAccount::Options options;
   options.baseURL = server->baseURL();
   options.publishableKey = server->publishableKey();
-  OskavelAccount client(keychain, browser, nullptr, options);
+  OskavelAccount client(secrets, browser, nullptr, options);
+  ASSERT_TRUE(loaded(client));
   accepted.reset();
   client.setPassword("short", [&](bool a) { accepted = a; });
   ASSERT_TRUE(spinUntil([&] { return accepted.has_value(); }));
@@ -342,7 +399,8 @@ TEST_F(AccountSignIn, SignOutEndsTheSessionHereAndOnTheServer) {
   OskavelAccount::Options options;
   options.baseURL = server->baseURL();
   options.publishableKey = server->publishableKey();
-  OskavelAccount client(keychain, browser, nullptr, options);
+  OskavelAccount client(secrets, browser, nullptr, options);
+  ASSERT_TRUE(loaded(client));
   ASSERT_TRUE(client.isSignedIn());
   client.signOut();
   EXPECT_FALSE(client.isSignedIn());

@@ -14,6 +14,7 @@
 #include "support/common/ReadFile.h"
 #include "support/common/TempDir.h"
 #include "support/qt/SpinUntil.h"
+#include "support/secretservice/SecretServiceSession.h"
 
 namespace oskavel {
 namespace {
@@ -37,6 +38,14 @@ class AppRun : public ::testing::Test {
     process->start(QStringLiteral(OSKAVEL_BINARY), {QStringLiteral("--demo")});
     EXPECT_TRUE(process->waitForStarted(10000));
     return process;
+  }
+
+  // Starts it in `app` with `env`, its output and errors read together; true once started.
+  static bool startReading(QProcess& app, const QProcessEnvironment& env) {
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(OSKAVEL_BINARY), {QStringLiteral("--demo")});
+    return app.waitForStarted(10000);
   }
 
   // Ends it with SIGTERM, as a logout does; true when it exited with status 0.
@@ -88,10 +97,7 @@ TEST_F(AppRun, AnAddressHandedOverWhileItStartsIsNotLost) {
   env.insert(QStringLiteral("OSKAVEL_TEST_SLOW_START_MS"), QStringLiteral("3000"));
   env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("oskavel.app.debug=true"));
   QProcess app;
-  app.setProcessEnvironment(env);
-  app.setProcessChannelMode(QProcess::MergedChannels);
-  app.start(QStringLiteral(OSKAVEL_BINARY), {QStringLiteral("--demo")});
-  ASSERT_TRUE(app.waitForStarted(10000));
+  ASSERT_TRUE(startReading(app, env));
   const std::filesystem::path socket = instanceSocket(dir.path());
   ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(socket); }));
 
@@ -100,6 +106,30 @@ TEST_F(AppRun, AnAddressHandedOverWhileItStartsIsNotLost) {
   std::string output;
   EXPECT_TRUE(readUntil(app, output, "a later launch handed over a sign-in redirect")) << output;
   EXPECT_TRUE(terminate(app));
+}
+
+// A keyring whose unlock prompt stays open holds the account's start-up read of its
+// session: the application starts and shows its icon meanwhile, and a SIGTERM still
+// ends it in the normal shutdown.
+TEST_F(AppRun, WhileTheKeyringHoldsItsAnswerItStartsAndASigtermStillEndsIt) {
+  SecretServiceSession secrets;
+  secrets.start(SecretServiceSession::Service::held);
+  if (!secrets.ready()) {
+    return;
+  }
+  QProcessEnvironment env = environment();
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+             QString::fromStdString(secrets.bus().address()));
+  env.insert(QStringLiteral("OSKAVEL_STARTUP_TRACE"), QStringLiteral("1"));
+  QProcess app;
+  ASSERT_TRUE(startReading(app, env));
+  std::string output;
+  EXPECT_TRUE(spinUntil([&] {
+    output += app.readAll().toStdString();
+    return output.find("status item shown") != std::string::npos && secrets.heldCalls() > 0;
+  })) << output;
+  EXPECT_TRUE(terminate(app)) << "ends with 0 while the keyring still holds its answer";
+  EXPECT_TRUE(std::filesystem::exists(dataDir() / "usage.json")) << "the shutdown saved";
 }
 
 TEST_F(AppRun, DemoRunsAnswersTheGameBridgeAndQuitsCleanlyOnSigterm) {

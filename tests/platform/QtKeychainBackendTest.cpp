@@ -1,20 +1,27 @@
 #include "platform/linux/QtKeychainBackend.h"
 
 #include <gtest/gtest.h>
-#include <qt6keychain/keychain.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QObject>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
+#include "platform/KeychainQueue.h"
 #include "support/common/ScopedEnv.h"
 #include "support/common/TempDir.h"
+#include "support/qt/ProbeTimer.h"
 #include "support/qt/SpinUntil.h"
 #include "support/secretservice/SecretServiceSession.h"
 
@@ -30,15 +37,28 @@ class RealSecretService : public ::testing::Test {
  protected:
   void SetUp() override { secrets.start(); }
 
-  // Deletes an item behind the backend's back, as another program could.
+  // Deletes an item behind the backend's back, as another program could: through the
+  // Secret Service itself, by the attributes QtKeychain gives its items.
   static void deleteDirectly(const std::string& service, const std::string& account) {
-    auto* job = new QKeychain::DeletePasswordJob(QString::fromStdString(service));
-    job->setKey(QString::fromStdString(account));
-    QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    job->start();
-    loop.exec();
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusMessage search = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    const QMap<QString, QString> attributes{
+        {QStringLiteral("user"), QString::fromStdString(account)},
+        {QStringLiteral("server"), QString::fromStdString(service)}};
+    search << QVariant::fromValue(attributes);
+    const QDBusMessage found = bus.call(search);
+    ASSERT_EQ(found.type(), QDBusMessage::ReplyMessage) << found.errorMessage().toStdString();
+    const auto items = qdbus_cast<QList<QDBusObjectPath>>(found.arguments().value(0));
+    ASSERT_FALSE(items.isEmpty());
+    for (const QDBusObjectPath& item : items) {
+      const QDBusMessage deleted = bus.call(QDBusMessage::createMethodCall(
+          QStringLiteral("org.freedesktop.secrets"), item.path(),
+          QStringLiteral("org.freedesktop.Secret.Item"), QStringLiteral("Delete")));
+      ASSERT_EQ(deleted.type(), QDBusMessage::ReplyMessage);
+    }
   }
 
   SecretServiceSession secrets;
@@ -96,50 +116,96 @@ TEST_F(RealSecretService, AccountsLeavesOutItemsDeletedByAnotherProgram) {
             (std::vector<std::string>{"Gone", "Kept"}));
 }
 
-TEST_F(RealSecretService, CallsFromAnotherThreadRunOnTheApplicationThread) {
-  std::atomic<bool> finished{false};
-  Keychain::Result<std::string> found;
-  KeychainStatus added = KeychainStatus::notAvailable;
-  std::thread caller([&] {
-    added = keychain.add("Oskavel Wi-Fi", "Office", "from a thread", "", "");
-    found = keychain.find("Oskavel Wi-Fi", "Office");
-    finished = true;
-  });
-  EXPECT_TRUE(spinUntil([&] { return finished.load(); }, 30000));
-  caller.join();
+// Calls from many threads at once run one at a time: their index updates never
+// interleave, so every item is listed.
+TEST_F(RealSecretService, CallsFromManyThreadsRunOneAtATimeAndAllLand) {
+  const std::vector<std::string> names{"Attic", "Cellar", "Garden", "Office"};
+  std::vector<KeychainStatus> added(names.size(), KeychainStatus::notAvailable);
+  std::vector<Keychain::Result<std::string>> found(names.size());
+  std::atomic<int> finished{0};
+  std::vector<std::thread> callers;
+  for (size_t i = 0; i < names.size(); ++i) {
+    callers.emplace_back([&, i] {
+      added[i] = keychain.add("Oskavel Wi-Fi", names[i], "pass " + names[i], "", "");
+      found[i] = keychain.find("Oskavel Wi-Fi", names[i]);
+      ++finished;
+    });
+  }
+  EXPECT_TRUE(spinUntil([&] { return finished.load() == static_cast<int>(names.size()); }));
+  for (auto& caller : callers) {
+    caller.join();
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(added[i], KeychainStatus::ok) << names[i];
+    EXPECT_EQ(found[i].value, "pass " + names[i]) << names[i];
+  }
+  EXPECT_EQ(sorted(keychain.accounts("Oskavel Wi-Fi").value), names);
+}
+
+// A keyring whose unlock prompt is open answers nothing until its user does; the main
+// thread, whose calls go through the queue, keeps serving meanwhile (its probe timer
+// keeps firing), and the answers come once the keyring gives them.
+TEST(QtKeychainWithAHeldSecretService, TheMainThreadKeepsServingAndTheAnswersComeOnceItAnswers) {
+  SecretServiceSession secrets;
+  secrets.start(SecretServiceSession::Service::held);
+  if (!secrets.ready()) {
+    return;
+  }
+  QtKeychainBackend keychain;
+  KeychainQueue queue(keychain);
+  QObject context;
+  std::optional<KeychainStatus> added;
+  std::optional<Keychain::Result<std::string>> found;
+  queue.run<KeychainStatus>(
+      &context,
+      [](Keychain& store) { return store.add("ch.oskavel.account", "session", "token", "", ""); },
+      [&](KeychainStatus status) { added = status; });
+  queue.run<Keychain::Result<std::string>>(
+      &context, [](Keychain& store) { return store.find("ch.oskavel.account", "session"); },
+      [&](Keychain::Result<std::string> result) { found = std::move(result); });
+
+  ProbeTimer probe;
+  ASSERT_TRUE(spinUntil([&] { return secrets.heldCalls() > 0; }));
+  EXPECT_TRUE(probe.firesAgain()) << "the main thread serves while the keyring holds the call";
+  EXPECT_FALSE(added.has_value());
+  EXPECT_FALSE(found.has_value());
+
+  secrets.release();
+  ASSERT_TRUE(spinUntil([&] { return found.has_value(); }));
   EXPECT_EQ(added, KeychainStatus::ok);
-  EXPECT_EQ(found.status, KeychainStatus::ok);
-  EXPECT_EQ(found.value, "from a thread");
+  EXPECT_EQ(found->status, KeychainStatus::ok);
+  EXPECT_EQ(found->value, "token");
 }
 
-TEST_F(RealSecretService, AChangeStartedWhileAnotherWaitsIsRefusedButReadsGoOn) {
-  ASSERT_EQ(keychain.add("Oskavel Wi-Fi", "Existing", "p0", "", ""), KeychainStatus::ok);
-  KeychainStatus nested = KeychainStatus::ok;
-  Keychain::Result<std::string> nestedRead;
-  // Timers fire inside the local event loop the outer change waits in.
-  QTimer::singleShot(0, [&] {
-    nested = keychain.add("Oskavel Wi-Fi", "Nested", "p1", "", "");
-    nestedRead = keychain.find("Oskavel Wi-Fi", "Existing");
-  });
-  EXPECT_EQ(keychain.add("Oskavel Wi-Fi", "Outer", "p2", "", ""), KeychainStatus::ok);
-  EXPECT_EQ(nested, KeychainStatus::busy);
-  EXPECT_EQ(nestedRead.value, "p0");
-  EXPECT_EQ(keychain.find("Oskavel Wi-Fi", "Nested").status, KeychainStatus::notFound);
-  EXPECT_EQ(sorted(keychain.accounts("Oskavel Wi-Fi").value),
-            (std::vector<std::string>{"Existing", "Outer"}));
-}
-
-TEST_F(RealSecretService, AThreadThatGaveUpWaitingLeavesNothingBehind) {
-  QtKeychainBackend impatient(std::chrono::milliseconds(200));
-  KeychainStatus added = KeychainStatus::ok;
-  // The application's thread is busy joining, so it cannot take the work in time.
-  std::thread caller([&] { added = impatient.add("Oskavel Wi-Fi", "Late", "p", "", ""); });
+// The end of the program while the keyring holds a call: the queue lets it wait only
+// briefly, the backend's interrupt ends it, and nothing after it is asked or told.
+TEST(QtKeychainWithAHeldSecretService, AnInterruptEndsTheWaitingCallAndEveryLaterOne) {
+  SecretServiceSession secrets;
+  secrets.start(SecretServiceSession::Service::held);
+  if (!secrets.ready()) {
+    return;
+  }
+  QtKeychainBackend keychain;
+  std::optional<KeychainStatus> waited;
+  std::thread caller([&] { waited = keychain.add("Oskavel Wi-Fi", "Home", "p", "", ""); });
+  ASSERT_TRUE(spinUntil([&] { return secrets.heldCalls() > 0; }));
+  keychain.interrupt();
   caller.join();
-  EXPECT_EQ(added, KeychainStatus::notAvailable);
-  // The abandoned work reaches the application's thread now, and must not run.
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(keychain.find("Oskavel Wi-Fi", "Late").status, KeychainStatus::notFound);
+  EXPECT_EQ(waited, KeychainStatus::notAvailable);
+  EXPECT_EQ(keychain.find("Oskavel Wi-Fi", "Home").status, KeychainStatus::notAvailable)
+      << "a later call ends at once";
+
+  QtKeychainBackend other;
+  bool told = false;
+  {
+    QObject context;
+    KeychainQueue queue(other, std::chrono::milliseconds(200));
+    queue.run<KeychainStatus>(
+        &context, [](Keychain& store) { return store.add("Oskavel Wi-Fi", "Office", "p", "", ""); },
+        [&](KeychainStatus) { told = true; });
+  }  // gone while the call is held: it waited at most its drain limit
+  processPendingEvents();
+  EXPECT_FALSE(told);
 }
 
 TEST(QtKeychainWithoutSecretService, EveryCallFailsAsNotAvailableAndNothingIsStoredElsewhere) {

@@ -129,7 +129,7 @@ void SettingsPresenter::addChairTabs() {
   WifiTabPresenter::Hooks wifi;
   wifi.chair = hooks_.chair;
   wifi.defaults = &defaults_;
-  wifi.savedNetworks = hooks_.savedNetworks;
+  wifi.secrets = hooks_.secrets;
   wifi.network = hooks_.network;
   wifi.bookkeeping = hooks_.wifiBookkeeping;
   wifi.refreshSettings = refresh;

@@ -17,7 +17,7 @@ class ChairsTab;
 class ChairsTabPresenter;
 class Defaults;
 class MacNetwork;
-class SavedNetworks;
+class KeychainQueue;
 class SettingsChair;
 class SettingsWindow;
 class Usage;
@@ -53,11 +53,12 @@ class SettingsPresenter {
     QString releaseNotes;
     ScrollEdgePanel::Clock clock;  // none: a steady clock
 
-    // The Oskavels and Wi-Fi tabs: the controller, the dialogs, the saved Wi-Fi
-    // passwords (none: none offered) and this computer's network (none: no network).
+    // The Oskavels and Wi-Fi tabs: the controller, the dialogs, the secret store's
+    // queue for the saved Wi-Fi passwords (none: none offered) and this computer's
+    // network (none: no network).
     SettingsChair* chair = nullptr;
     std::function<int(const Alert&)> runAlert;
-    SavedNetworks* savedNetworks = nullptr;
+    KeychainQueue* secrets = nullptr;
     MacNetwork* network = nullptr;
     WifiBookkeeping* wifiBookkeeping = nullptr;
     std::function<void()> importKeys;

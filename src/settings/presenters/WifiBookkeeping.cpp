@@ -3,6 +3,7 @@
 #include "chair/controller/SettingsChair.h"
 #include "chair/wifi/SavedNetworks.h"
 #include "platform/Defaults.h"
+#include "platform/KeychainQueue.h"
 #include "settings/Preferences.h"
 
 namespace oskavel {
@@ -17,8 +18,6 @@ bool WifiBookkeeping::pass(SettingsChair& chair) {
   if (state == lastState_) {
     return false;
   }
-  // Taken first: saving may wait in the secret store's event loop, where this timer
-  // can come round again.
   lastState_ = state;
   std::optional<Pending> pending = std::move(pending_);
   pending_.reset();
@@ -27,8 +26,10 @@ bool WifiBookkeeping::pass(SettingsChair& chair) {
       Preferences::wifiHost.write(defaults_, state.host);
       Preferences::wifiOff.write(defaults_, false);
       Preferences::wifiOffPending.write(defaults_, false);
-      if (pending && savedNetworks_) {
-        savedNetworks_->save(pending->password, pending->ssid);
+      if (pending && secrets_) {
+        secrets_->run([saved = *pending](Keychain& keychain) {
+          SavedNetworks(keychain).save(saved.password, saved.ssid);
+        });
       }
       return true;
     case WifiSetupState::Kind::failed:

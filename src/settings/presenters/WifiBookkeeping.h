@@ -8,12 +8,13 @@
 namespace oskavel {
 
 class Defaults;
-class SavedNetworks;
+class KeychainQueue;
 class SettingsChair;
 
 // The status timer's part of the chair's Wi-Fi: the turn-off that waited for the
 // cable, and the end of a set-up started from the Wi-Fi tab, whose password is kept
-// here, in memory only, until the set-up has worked. Main thread.
+// here, in memory only, until the set-up has worked, then handed to the secret store's
+// queue. Main thread.
 class WifiBookkeeping {
  public:
   struct Pending {
@@ -21,9 +22,9 @@ class WifiBookkeeping {
     std::string password;
   };
 
-  // Without saved networks no password is saved.
-  WifiBookkeeping(Defaults& defaults, SavedNetworks* savedNetworks)
-      : defaults_(defaults), savedNetworks_(savedNetworks) {}
+  // Without the secret store's queue no password is saved.
+  WifiBookkeeping(Defaults& defaults, KeychainQueue* secrets)
+      : defaults_(defaults), secrets_(secrets) {}
 
   // The network of the set-up the Wi-Fi tab just started: its end is acted on even
   // when it comes before the timer has seen it running.
@@ -34,12 +35,12 @@ class WifiBookkeeping {
 
   // One pass of the timer: a pending turn-off is sent once the cable allows it, and
   // a new set-up state is acted on once. True when a set-up has just succeeded (the
-  // Wi-Fi tab then lists its network).
+  // Wi-Fi tab then lists its network: a read queued after the save sees it).
   bool pass(SettingsChair& chair);
 
  private:
   Defaults& defaults_;
-  SavedNetworks* savedNetworks_;
+  KeychainQueue* secrets_;
   std::optional<Pending> pending_;
   WifiSetupState lastState_;
 };

@@ -10,6 +10,7 @@
 #include "chair/wifi/SavedNetworks.h"
 #include "chair/wifi/WifiText.h"
 #include "platform/Defaults.h"
+#include "platform/KeychainQueue.h"
 #include "settings/Preferences.h"
 #include "settings/WifiTab.h"
 #include "settings/presenters/WifiBookkeeping.h"
@@ -76,7 +77,7 @@ MacNetwork::Link WifiTabPresenter::link() const {
 // This computer's network is learnt without waiting, so its name may come after the
 // tab was built: it joins the list, and fills the name field the user has not touched.
 void WifiTabPresenter::macNetworkChanged() {
-  fillWifiNetworks();
+  showNetworks();
   const MacNetwork::Link mac = link();
   if (!nameChosen_ && tab_->name().trimmed().isEmpty() &&
       mac.kind == MacNetwork::Link::Kind::wifi && mac.name) {
@@ -182,10 +183,20 @@ void WifiTabPresenter::showMacNetworkName() {
 }
 
 void WifiTabPresenter::fillWifiNetworks() {
-  std::vector<std::string> names;
-  if (hooks_.savedNetworks) {
-    names = hooks_.savedNetworks->names();
+  showNetworks();
+  if (!hooks_.secrets) {
+    return;
   }
+  hooks_.secrets->run<std::vector<std::string>>(
+      tab_, [](Keychain& keychain) { return SavedNetworks(keychain).names(); },
+      [this](std::vector<std::string> names) {
+        savedNames_ = std::move(names);
+        showNetworks();
+      });
+}
+
+void WifiTabPresenter::showNetworks() {
+  std::vector<std::string> names = savedNames_;
   if (const MacNetwork::Link mac = link(); mac.kind == MacNetwork::Link::Kind::wifi && mac.name) {
     std::erase(names, *mac.name);
     names.insert(names.begin(), *mac.name);
@@ -195,11 +206,22 @@ void WifiTabPresenter::fillWifiNetworks() {
 
 void WifiTabPresenter::fillSavedPassword() {
   const std::string name = tab_->name().trimmed().toStdString();
-  std::optional<std::string> password;
-  if (!name.empty() && hooks_.savedNetworks) {
-    password = hooks_.savedNetworks->password(name);
+  const int ask = ++passwordAsks_;
+  if (name.empty() || !hooks_.secrets) {
+    tab_->setPassword(QString());
+    return;
   }
-  tab_->setPassword(QString::fromStdString(password.value_or("")));
+  // The answer may come late (a locked keyring): it fills the field only while the
+  // name is still the one asked about and nobody has typed a password meanwhile.
+  const QString before = tab_->password();
+  hooks_.secrets->run<std::optional<std::string>>(
+      tab_, [name](Keychain& keychain) { return SavedNetworks(keychain).password(name); },
+      [this, ask, name, before](std::optional<std::string> password) {
+        if (ask == passwordAsks_ && tab_->name().trimmed().toStdString() == name &&
+            tab_->password() == before) {
+          tab_->setPassword(QString::fromStdString(password.value_or("")));
+        }
+      });
 }
 
 void WifiTabPresenter::clearResult() {

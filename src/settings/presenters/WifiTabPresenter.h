@@ -1,14 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "settings/WifiTabTexts.h"
 
 namespace oskavel {
 
 class Defaults;
+class KeychainQueue;
 class MacNetwork;
-class SavedNetworks;
 class SettingsChair;
 class WifiBookkeeping;
 class WifiTab;
@@ -17,14 +19,16 @@ class WifiTab;
 // checked, its network remembered, its password kept for the status timer), the
 // check and the turn-off sent to the controller, the saved networks offered, "Copy
 // Details", and the refresh that turns the controller's state, this computer's
-// network and the preferences into the tab's lines. Main thread.
+// network and the preferences into the tab's lines. Main thread; the saved networks
+// are read through the secret store's queue and shown when they come.
 class WifiTabPresenter {
  public:
   struct Hooks {
     SettingsChair* chair = nullptr;
     Defaults* defaults = nullptr;
-    // None: no network is offered and no password filled in.
-    SavedNetworks* savedNetworks = nullptr;
+    // Where the saved networks are read; none: no network is offered and no password
+    // filled in.
+    KeychainQueue* secrets = nullptr;
     // None: this computer reads as being on no network.
     MacNetwork* network = nullptr;
     WifiBookkeeping* bookkeeping = nullptr;
@@ -57,12 +61,16 @@ class WifiTabPresenter {
  private:
   MacNetwork::Link link() const;
   void macNetworkChanged();
+  // The saved networks as last read, this computer's first.
+  void showNetworks();
   void clearResult();
 
   Hooks hooks_;
   WifiTab* tab_ = nullptr;
   // The name field holds a stored or the user's name, not this computer's network's.
   bool nameChosen_ = false;
+  std::vector<std::string> savedNames_;
+  int passwordAsks_ = 0;  // only the newest ask's answer fills the field
 };
 
 }  // namespace oskavel

@@ -23,6 +23,7 @@
 #include "activity/window/GoalBar.h"
 #include "activity/window/RenderTools.h"
 #include "activity/window/TodayRow.h"
+#include "platform/KeychainQueue.h"
 #include "support/accountserver/AccountServer.h"
 #include "support/platform/FixedSchemeRegistry.h"
 #include "support/platform/MemoryKeychain.h"
@@ -48,7 +49,7 @@ struct FriendsFixture : ActivityFixture {
     return id;
   }
 
-  // The client, made on first use (so it loads whatever the Keychain holds then).
+  // The client, made on first use, once it has read whatever the Keychain holds then.
   OskavelAccount& account() {
     if (!account_) {
       OskavelAccount::Options options;
@@ -57,8 +58,9 @@ struct FriendsFixture : ActivityFixture {
       options.onSend = [this](const std::string&, const std::string&) { ++sent; };
       options.requestTimeout = requestTimeout;
       account_ = std::make_unique<OskavelAccount>(
-          keychain, browser, [this](int count) { return log.days(count, clock(), *calendar); },
+          secrets, browser, [this](int count) { return log.days(count, clock(), *calendar); },
           options);
+      EXPECT_TRUE(spinUntil([this] { return !account_->loadingSession(); }));
     }
     return *account_;
   }
@@ -167,6 +169,7 @@ struct FriendsFixture : ActivityFixture {
 
   std::unique_ptr<AccountServer> server = std::make_unique<AccountServer>();
   MemoryKeychain keychain;
+  KeychainQueue secrets{keychain};
   ScriptedWebAuthSession browser;
   FixedSchemeRegistry links;
   bool configured = true;

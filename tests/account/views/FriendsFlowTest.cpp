@@ -84,6 +84,7 @@ TEST_F(FriendsFlowTest, SignUpSeeTheWeekMakeFriendsSignOutAndDelete) {
   click(section().accountBox()->signOutButton());
   EXPECT_EQ(section().title()->text(), u"Friends"_s);
   EXPECT_TRUE(shown(section().signedOutView()));
+  ASSERT_TRUE(spinUntil([&] { return secrets.idle(); }));
   EXPECT_FALSE(AccountKeychain(keychain).load());
 
   // Sign in again, then delete the account after saying yes.

@@ -14,8 +14,8 @@
 #include "app/ControllerAppChair.h"
 #include "chair/controller/OskavelController.h"
 #include "chair/wifi/MacNetwork.h"
-#include "chair/wifi/SavedNetworks.h"
 #include "engine/core/Engine.h"
+#include "platform/KeychainQueue.h"
 #include "settings/WifiTab.h"
 #include "settings/presenters/SettingsPresenter.h"
 #include "support/common/TempDir.h"
@@ -58,7 +58,7 @@ class DemoApp {
       told.push_back(alert.informativeText.toStdString());
       return Alert::firstButton;
     };
-    environment.savedNetworks = &savedNetworks;
+    environment.secrets = &secrets;
     environment.macNetwork = &network;
     app = std::make_unique<AppDelegate>(environment);
     app->applicationDidFinishLaunching();
@@ -94,7 +94,7 @@ class DemoApp {
   MemoryDefaults defaults;
   Engine engine;
   MemoryKeychain keychain;
-  SavedNetworks savedNetworks{keychain};
+  KeychainQueue secrets{keychain};
   FixedWifiInfo wifiInfo;
   MacNetwork network{wifiInfo, [] {
                        return std::optional(MacNetwork::Interface{"wlan0", "192.168.1.5"});

@@ -10,12 +10,14 @@
 #include "app/update/UpdateCheck.h"
 #include "chair/wifi/MacNetwork.h"
 #include "chair/wifi/SavedNetworks.h"
+#include "platform/KeychainQueue.h"
 #include "platform/linux/QSettingsDefaults.h"
 #include "settings/presenters/SettingsPresenter.h"
 #include "support/common/TempDir.h"
 #include "support/platform/FixedWifiInfo.h"
 #include "support/platform/MemoryKeychain.h"
 #include "support/platform/RecordingNotifier.h"
+#include "support/qt/SpinUntil.h"
 #include "usage/Usage.h"
 
 namespace oskavel::test {
@@ -56,7 +58,7 @@ struct SettingsAppFixture {
       return answer ? answer(alert) : Alert::firstButton;
     };
     environment.updates = updates;
-    environment.savedNetworks = &savedNetworks;
+    environment.secrets = &secrets;
     environment.macNetwork = &macNetwork;
     environment.chooseKeyFile = [this] { return keyFile; };
     environment.keyServerHost = [this] { return keyServerHost; };
@@ -71,6 +73,11 @@ struct SettingsAppFixture {
   }
 
   FakeSettingsChair& chair() { return controller->settings; }
+
+  // Once the secret store has made every change handed to it and its answers are in.
+  bool settled() {
+    return spinUntil([&] { return secrets.idle(); });
+  }
 
   // What a later start would read: the file, through a reader of its own.
   QSettingsDefaults stored() const { return QSettingsDefaults(file); }
@@ -89,7 +96,8 @@ struct SettingsAppFixture {
   // Answers each alert (with its accessory, if any, to fill in); none: the first button.
   std::function<int(const Alert&)> answer;
   MemoryKeychain keychain;
-  SavedNetworks savedNetworks{keychain};
+  KeychainQueue secrets{keychain};
+  SavedNetworks savedNetworks{keychain};  // the store itself, for what a test sets up
   FixedWifiInfo wifiInfo;
   std::optional<MacNetwork::Interface> preferred = MacNetwork::Interface{"wlan0", "192.168.1.5"};
   MacNetwork macNetwork{wifiInfo, [this] { return preferred; }};

@@ -17,6 +17,7 @@
 #include "chair/controller/ControllerRig.h"
 #include "chair/wifi/MacNetwork.h"
 #include "chair/wifi/SavedNetworks.h"
+#include "platform/KeychainQueue.h"
 #include "platform/linux/QtKeychainBackend.h"
 #include "settings/WifiTab.h"
 #include "settings/presenters/SettingsPresenter.h"
@@ -56,6 +57,7 @@ class WifiSetUpFromTheTab : public ::testing::TestWithParam<Store> {
     } else {
       keychain = std::make_unique<MemoryKeychain>();
     }
+    queue = std::make_unique<KeychainQueue>(*keychain);
     saved = std::make_unique<SavedNetworks>(*keychain);
     ASSERT_TRUE(saved->save("cottage-pass", "Cottage"));
     wifiInfo.setWireless("wlan0", "Home");
@@ -68,13 +70,14 @@ class WifiSetUpFromTheTab : public ::testing::TestWithParam<Store> {
     chair = &made->controller();
     environment.chair = made;
     environment.runAlert = [](const Alert&) { return Alert::firstButton; };
-    environment.savedNetworks = saved.get();
+    environment.secrets = queue.get();
     environment.macNetwork = &network;
     app = std::make_unique<AppDelegate>(environment);
     app->applicationDidFinishLaunching();
     ASSERT_TRUE(until([&] { return chair->canSetUpWifi(); }));
     app->openSettings(QStringLiteral("Wi-Fi"));
     tab = &app->settingsPresenter()->wifiTab();
+    ASSERT_TRUE(settled()) << "the saved networks are listed once read";
   }
 
   void TearDown() override {
@@ -95,6 +98,11 @@ class WifiSetUpFromTheTab : public ::testing::TestWithParam<Store> {
         limit);
   }
 
+  // Once the secret store has made every change handed to it and its answers are in.
+  bool settled() {
+    return until([&] { return queue->idle(); });
+  }
+
   bool menuHas(const std::string& title) {
     const auto items = StatusMenu::build(app->menuSnapshot());
     return std::any_of(items.begin(), items.end(),
@@ -106,7 +114,7 @@ class WifiSetUpFromTheTab : public ::testing::TestWithParam<Store> {
   void setUp(const QString& password) {
     tab->setName(QStringLiteral("Home"));
     Q_EMIT tab->nameField().lineEdit()->editingFinished();
-    processPendingEvents();  // leaving the name field fills in its saved password, if any
+    ASSERT_TRUE(settled());  // leaving the name field fills in its saved password, if any
     tab->passwordField().setText(password);
     ASSERT_TRUE(until([&] {
       app->refreshSettings();
@@ -118,6 +126,7 @@ class WifiSetUpFromTheTab : public ::testing::TestWithParam<Store> {
 
   SecretServiceSession secrets;
   std::unique_ptr<Keychain> keychain;
+  std::unique_ptr<KeychainQueue> queue;
   std::unique_ptr<SavedNetworks> saved;
   FixedWifiInfo wifiInfo;
   MacNetwork network{wifiInfo, [] { return MacNetwork::Interface{"wlan0", "127.0.0.1"}; }};
@@ -149,6 +158,7 @@ TEST_P(WifiSetUpFromTheTab, TheChairJoinsTheNetworkAndThenStreamsOverUdp) {
   EXPECT_EQ(chair->wifiSetupState(), WifiSetupState::done("127.0.0.1"));
   EXPECT_EQ(rig.chair.wifiClient(),
             (ChairEmulator::WifiClient{"Home", "hunter22", "127.0.0.1", rig.udpPort}));
+  ASSERT_TRUE(settled());
   EXPECT_EQ(saved->password("Home"), "hunter22");
   EXPECT_EQ(tab->networks(), (std::vector<std::string>{"Home", "Cottage"}));
   EXPECT_FALSE(rig.defaults.boolValue("wifiOff"));
@@ -212,6 +222,7 @@ TEST_P(WifiSetUpFromTheTab, AFailedSetUpSaysWhyAndKeepsNoPassword) {
   ASSERT_TRUE(until([&] { return tab->resultLabel().isVisibleTo(tab); }));
   EXPECT_EQ(tab->resultLabel().text(),
             QStringLiteral("Didn't work: Oskavel's Wi-Fi module reported an error (ERR)."));
+  ASSERT_TRUE(settled());
   EXPECT_FALSE(saved->password("Home"));
   EXPECT_FALSE(rig.defaults.has("wifiHost"));
   EXPECT_TRUE(until([&] { return tab->setUpButton().isEnabled(); })) << "ready to try again";

@@ -81,6 +81,7 @@ TEST_F(WifiTabTest, ASetUpThatWorksStoresTheHostAndSavesThePasswordOnce) {
   ASSERT_EQ(chair().plans.size(), 1u);
   EXPECT_EQ(chair().plans[0], (WifiPlan{"Home", "hunter22 ", "192.168.1.5", 3000}));
   EXPECT_EQ(stored().stringValue("wifiSSID"), "Home");
+  ASSERT_TRUE(settled());
   EXPECT_FALSE(savedNetworks.password("Home")) << "saved only once it worked";
   EXPECT_EQ(tab.statusLabel().text(), QStringLiteral("Setting up Wi-Fi\u2026"));
   EXPECT_EQ(tab.detailLabel().text(), QStringLiteral("Keep the cable plugged in."));
@@ -93,6 +94,7 @@ TEST_F(WifiTabTest, ASetUpThatWorksStoresTheHostAndSavesThePasswordOnce) {
   EXPECT_FALSE(stored().boolValue("wifiOff"));
   EXPECT_TRUE(stored().has("wifiOffPending"));
   EXPECT_FALSE(stored().boolValue("wifiOffPending"));
+  ASSERT_TRUE(settled());
   EXPECT_EQ(savedNetworks.password("Home"), "hunter22 ");
   EXPECT_EQ(tab.resultLabel().text(),
             QStringLiteral("\u2713 Wi-Fi is set up. Unplug the cable to use it."));
@@ -102,6 +104,7 @@ TEST_F(WifiTabTest, ASetUpThatWorksStoresTheHostAndSavesThePasswordOnce) {
 
   savedNetworks.save("changed since", "Home");
   app->timerFired();
+  ASSERT_TRUE(settled());
   EXPECT_EQ(savedNetworks.password("Home"), "changed since") << "the same state acts once";
 }
 
@@ -118,6 +121,7 @@ TEST_F(WifiTabTest, AFailedSetUpForgetsItsPassword) {
                            "it back in, then try again."));
   chair().wifiState = WifiSetupState::done("192.168.1.5");  // a later run, not from the tab
   app->timerFired();
+  ASSERT_TRUE(settled());
   EXPECT_FALSE(savedNetworks.password("Home"));
   EXPECT_EQ(stored().stringValue("wifiHost"), "192.168.1.5");
 }
@@ -163,6 +167,7 @@ TEST_F(WifiTabTest, TheSavedNetworksAreOfferedWithThisComputersFirst) {
   savedNetworks.save("home-pass", "Home");
   savedNetworks.save("attic-pass", "Attic");
   WifiTab& tab = open();
+  ASSERT_TRUE(settled()) << "the saved networks come from the secret store's queue";
   EXPECT_EQ(tab.networks(), (std::vector<std::string>{"Home", "Attic", "Cottage"}));
   EXPECT_EQ(tab.password(), QStringLiteral("home-pass"));
 
@@ -176,6 +181,7 @@ TEST_F(WifiTabTest, TheSavedNetworksAreOfferedWithThisComputersFirst) {
 
   tab.setName(QStringLiteral("Library"));
   Q_EMIT tab.nameField().lineEdit()->editingFinished();
+  ASSERT_TRUE(settled());
   EXPECT_EQ(tab.password(), QString()) << "a network without a saved password empties the field";
 }
 
@@ -186,11 +192,13 @@ TEST_F(WifiTabTest, ThisComputersNetworkLearntLaterJoinsTheListAndAnUntouchedNam
   savedNetworks.save("attic-pass", "Attic");
   wifiInfo.setWireless("wlan0", std::nullopt);  // known as Wi-Fi, its network not yet
   WifiTab& tab = open();
+  ASSERT_TRUE(settled());
   EXPECT_EQ(tab.name(), QString());
   EXPECT_EQ(tab.macLabel().text(), QStringLiteral("This computer: Wi-Fi \u00B7 192.168.1.5"));
 
   wifiInfo.setWireless("wlan0", "Home");  // the late answer
   EXPECT_EQ(tab.name(), QStringLiteral("Home"));
+  ASSERT_TRUE(settled());
   EXPECT_EQ(tab.password(), QStringLiteral("home-pass"));
   EXPECT_EQ(tab.networks(), (std::vector<std::string>{"Home", "Attic"}));
   EXPECT_EQ(tab.macLabel().text(),
@@ -198,6 +206,7 @@ TEST_F(WifiTabTest, ThisComputersNetworkLearntLaterJoinsTheListAndAnUntouchedNam
 
   tab.setName(QStringLiteral("Attic"));
   Q_EMIT tab.nameField().lineEdit()->editingFinished();
+  ASSERT_TRUE(settled());
   wifiInfo.setWireless("wlan0", "Cottage");
   EXPECT_EQ(tab.name(), QStringLiteral("Attic")) << "the user's choice stays";
   EXPECT_EQ(tab.password(), QStringLiteral("attic-pass"));
