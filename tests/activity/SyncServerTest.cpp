@@ -394,6 +394,7 @@ TEST_F(SyncServerTest, ItsThreadLeavesNothingOfOpenSslToTheExit) {
         pair(*phone);
         phone.reset();
         server.reset();
+        std::filesystem::remove_all(dir.path());  // the exit skips the fixture's end
         end.exitProcess();
       },
       ::testing::ExitedWithCode(0), "");
