@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/StatusMenu.h"
+#include "chair/controller/EngineWatch.h"
 #include "usage/UsageSource.h"
 
 namespace oskavel {
@@ -40,6 +41,8 @@ class AppChair : public UsageSource {
   virtual void stop() = 0;
   // Runs `body` with the engine under the controller's lock.
   virtual void withEngine(const std::function<void(Engine&)>& body) = 0;
+  // Sets (or with none drops) the owner's one watch of the engine (EngineWatch).
+  virtual void watchEngine(const void* owner, std::optional<EngineWatch> watch) = 0;
   virtual ChairSnapshot snapshot() = 0;
   virtual void retryKeyFetch() = 0;
   // Called from any thread after every change of the chair's state; set before start.

@@ -15,6 +15,7 @@
 #include "platform/Defaults.h"
 #include "platform/LogCategories.h"
 #include "platform/MotionPreference.h"
+#include "platform/SaveHealth.h"
 #include "platform/TrayHost.h"
 #include "settings/EnginePreferences.h"
 #include "settings/Preferences.h"
@@ -85,6 +86,7 @@ AppDelegate::AppDelegate(AppEnvironment environment)
 }
 
 AppDelegate::~AppDelegate() {
+  watchEngineForIcon(false);
   // The menu may still be shown by the tray item: let the item go first.
   statusItem_.reset();
 }
@@ -132,7 +134,23 @@ void AppDelegate::applicationDidFinishLaunching() {
   timer_ = new QTimer(this);
   timer_->setInterval(env_.statusInterval);
   connect(timer_, &QTimer::timeout, this, [this] { timerFired(); });
-  timer_->start();
+  followStatusTimer();
+  // A history that could not be read is set aside by its log's first save, whenever
+  // that comes: the user hears of it then.
+  for (SaveHealth* log : env_.savedLogs) {
+    log->setOnKeptAside([self = QPointer<AppDelegate>(this)] {
+      // From the log's saving thread, maybe after this delegate: only schedule the
+      // alert, for a delegate that is still there.
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [self] {
+            if (self) {
+              self->tellOfHistoryKeptAside();
+            }
+          },
+          Qt::QueuedConnection);
+    });
+  }
 
   hotKeys_ = std::make_unique<HotKeys>(env_.hotKeyBackend);
   recenterHotKey_ = hotKeys_->make(HotKey::recenterKeyCode, HotKey::recenterModifiers,

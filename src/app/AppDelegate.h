@@ -180,6 +180,10 @@ class AppDelegate : public QObject {
   SettingsPresenter* settingsPresenter() { return settings_.get(); }
   const std::shared_ptr<HotKey>& recenterHotKey() const { return recenterHotKey_; }
   bool animationRunning() const;
+  // The status timer runs (only while the menu or Settings window is open or a Wi-Fi
+  // set-up runs); the icon at rest waits for the engine to move.
+  bool statusTimerRunning() const;
+  bool iconWaitsForTheEngine() const { return iconWatched_; }
   const TrayIconLook& look() const { return look_; }
   const TrayIconAnimator& animator() const { return animator_; }
   // The offset (quarter points) and look of the picture last given to the item.
@@ -197,6 +201,11 @@ class AppDelegate : public QObject {
   // A new status item when the tray came or went.
   void followTray();
   void showMark(double dx, double dy);
+  void startAnimation();
+  void stopAnimation();
+  void watchEngineForIcon(bool on);
+  bool statusTimerNeeded();
+  void followStatusTimer();
   void askForAccessibility();
   void tellOfHistoryKeptAside();
   void addSettingsShortcut();
@@ -217,6 +226,7 @@ class AppDelegate : public QObject {
   QPointer<QMenu> openMenu_;
   QTimer* timer_ = nullptr;
   QTimer* animTimer_ = nullptr;
+  bool iconWatched_ = false;
   std::unique_ptr<HotKeys> hotKeys_;
   std::shared_ptr<HotKey> recenterHotKey_;
 

@@ -18,6 +18,9 @@ void AppDelegate::openSettings(const std::optional<QString>& tab) {
     hooks.withEngine = [this](const std::function<void(Engine&)>& body) {
       controller_->withEngine(body);
     };
+    hooks.watchEngine = [this](const void* owner, std::optional<EngineWatch> watch) {
+      controller_->watchEngine(owner, std::move(watch));
+    };
     hooks.applyPreferences = [this] { applyPreferences(); };
     hooks.setShowInDock = [this](bool show) { setShowInDock(show); };
     hooks.showHelp = [this] { showHelp(); };
@@ -46,6 +49,7 @@ void AppDelegate::openSettings(const std::optional<QString>& tab) {
     settings_ = std::make_unique<SettingsPresenter>(std::move(hooks));
   }
   settings_->open(tab);
+  followStatusTimer();
 }
 
 void AppDelegate::refreshSettings() {

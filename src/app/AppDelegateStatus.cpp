@@ -66,12 +66,14 @@ void AppDelegate::menuNeedsUpdate(QMenu& menu) {
 
 void AppDelegate::menuWillOpen(QMenu& menu) {
   openMenu_ = &menu;
+  followStatusTimer();
 }
 
 void AppDelegate::menuDidClose(QMenu& menu) {
   if (openMenu_ == &menu) {
     openMenu_ = nullptr;
   }
+  followStatusTimer();
 }
 
 void AppDelegate::perform(MenuAction action, const std::string& represented) {
@@ -157,6 +159,34 @@ void AppDelegate::timerFired() {
     StatusMenuQt::update(*openMenu_, StatusMenu::build(menuSnapshot()));
   }
   tellOfHistoryKeptAside();
+  followStatusTimer();
+}
+
+// Every change of the chair comes as a change notification, which runs the duty at
+// once. The timer is for what changes without one: what an open menu or Settings
+// window shows besides the chair (this computer's network, the seconds since the
+// chair was last heard), and a Wi-Fi set-up's steps while one runs.
+bool AppDelegate::statusTimerNeeded() {
+  if (openMenu_ || (settings_ && settings_->visible())) {
+    return true;
+  }
+  return controller_->snapshot().wifiBusy;
+}
+
+void AppDelegate::followStatusTimer() {
+  if (!timer_) {
+    return;
+  }
+  const bool needed = statusTimerNeeded();
+  if (needed && !timer_->isActive()) {
+    timer_->start();
+  } else if (!needed && timer_->isActive()) {
+    timer_->stop();
+  }
+}
+
+bool AppDelegate::statusTimerRunning() const {
+  return timer_ && timer_->isActive();
 }
 
 // A history file that could not be read is set aside by its log's first save; the
@@ -190,20 +220,62 @@ void AppDelegate::refreshIcon() {
   look_ = look;
   lookShown_ = true;
 
-  if (look.animate && !animTimer_) {
-    animTimer_ = new QTimer(this);
-    animTimer_->setInterval(env_.animationInterval);
-    connect(animTimer_, &QTimer::timeout, this, [this] { animTick(); });
-    animTimer_->start();
-  } else if (!look.animate && animTimer_) {
-    animTimer_->stop();
-    animTimer_->deleteLater();
-    animTimer_ = nullptr;
+  if (!look.animate) {
+    stopAnimation();
+    watchEngineForIcon(false);
     animator_.stopped();
+  } else if (!animTimer_) {
+    if (animator_.resting()) {
+      watchEngineForIcon(true);
+    } else {
+      startAnimation();
+    }
   }
   if (!animator_.animating()) {
     showMark(0, 0);
   }
+}
+
+// The animation runs only while the mark moves; at rest the icon waits for the
+// engine to scroll, recenter, mute or check, and the reader thread says when.
+void AppDelegate::startAnimation() {
+  watchEngineForIcon(false);
+  if (!animTimer_) {
+    animTimer_ = new QTimer(this);
+    animTimer_->setInterval(env_.animationInterval);
+    connect(animTimer_, &QTimer::timeout, this, [this] { animTick(); });
+    animTimer_->start();
+  }
+}
+
+void AppDelegate::stopAnimation() {
+  if (animTimer_) {
+    animTimer_->stop();
+    animTimer_->deleteLater();
+    animTimer_ = nullptr;
+  }
+}
+
+void AppDelegate::watchEngineForIcon(bool on) {
+  if (on == iconWatched_) {
+    return;
+  }
+  iconWatched_ = on;
+  if (!on) {
+    controller_->watchEngine(&animator_, std::nullopt);
+    return;
+  }
+  controller_->watchEngine(&animator_,
+                           EngineWatch{[seen = animator_](const Engine& engine) {
+                                         return seen.wouldChange(EngineReading::of(engine));
+                                       },
+                                       [this] {
+                                         iconWatched_ = false;
+                                         if (look_.animate) {
+                                           startAnimation();
+                                           animTick();
+                                         }
+                                       }});
 }
 
 void AppDelegate::animTick() {
@@ -211,10 +283,7 @@ void AppDelegate::animTick() {
     return;
   }
   EngineReading r;
-  controller_->withEngine([&](Engine& e) {
-    r = {e.scrollActivity(), e.recenterCount(), e.lastRecenterShift(),
-         e.isMuted(),        e.checkCount(),    e.lastCheck()};
-  });
+  controller_->withEngine([&](Engine& e) { r = EngineReading::of(e); });
   const auto tick = animator_.tick(r, env_.clock(), reduceMotion());
   if (tick.frame.kind == IconFrame::Kind::moved) {
     showMark(tick.frame.dx, tick.frame.dy);
@@ -223,6 +292,10 @@ void AppDelegate::animTick() {
   }
   if (tick.refreshIcon) {
     refreshIcon();
+  }
+  if (animTimer_ && animator_.resting() && look_.animate) {
+    stopAnimation();
+    watchEngineForIcon(true);
   }
 }
 

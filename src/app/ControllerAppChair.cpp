@@ -71,6 +71,10 @@ ChairSnapshot ControllerAppChair::snapshot() {
   return s;
 }
 
+void ControllerAppChair::watchEngine(const void* owner, std::optional<EngineWatch> watch) {
+  controller_->watchEngine(owner, std::move(watch));
+}
+
 void ControllerAppChair::retryKeyFetch() {
   controller_->retryKeyFetch();
 }

@@ -27,6 +27,7 @@ class ControllerAppChair final : public AppChair {
   void start() override;
   void stop() override;
   void withEngine(const std::function<void(Engine&)>& body) override;
+  void watchEngine(const void* owner, std::optional<EngineWatch> watch) override;
   ChairSnapshot snapshot() override;
   void retryKeyFetch() override;
   void setOnChange(std::function<void()> onChange) override;

@@ -15,13 +15,12 @@
 #include "platform/linux/DesktopWebAuthSession.h"
 #include "platform/linux/EventPosters.h"
 #include "platform/linux/FreedesktopNotifier.h"
-#include "platform/linux/LogindSleepWatcher.h"
 #include "platform/linux/NetworkManagerWifiInfo.h"
 #include "platform/linux/PortalMotionPreference.h"
 #include "platform/linux/ProcNetworkState.h"
 #include "platform/linux/QSettingsDefaults.h"
 #include "platform/linux/QtKeychainBackend.h"
-#include "platform/linux/SuspendClockWatcher.h"
+#include "platform/linux/SystemSleepWatcher.h"
 #include "platform/linux/X11GlobalHotKey.h"
 #include "platform/linux/XTestGuard.h"
 #include "platform/linux/XdgSchemeRegistry.h"
@@ -101,8 +100,7 @@ std::unique_ptr<MotionPreference> LinuxBackends::motionPreference() {
 
 std::vector<std::unique_ptr<SleepWatcher>> LinuxBackends::sleepWatchers() {
   std::vector<std::unique_ptr<SleepWatcher>> watchers;
-  watchers.push_back(std::make_unique<LogindSleepWatcher>());
-  watchers.push_back(std::make_unique<SuspendClockWatcher>());
+  watchers.push_back(std::make_unique<SystemSleepWatcher>());
   return watchers;
 }
 

@@ -64,8 +64,8 @@ struct LinuxBackends {
   static std::unique_ptr<TrayHost> trayHost();
   // Reduce motion from the desktop's settings portal.
   static std::unique_ptr<MotionPreference> motionPreference();
-  // Wakes from sleep: logind's signal on the system bus, and the suspend clock for
-  // desktops without logind (main thread).
+  // Wakes from sleep: logind's signal on the system bus, or the suspend clock where
+  // logind does not run (main thread).
   static std::vector<std::unique_ptr<SleepWatcher>> sleepWatchers();
 };
 

@@ -27,6 +27,17 @@ TrayIconLook TrayIconLook::of(const MenuSnapshot& s, bool recenterPending, bool 
   return look;
 }
 
+EngineReading EngineReading::of(const Engine& e) {
+  return {e.scrollActivity(), e.recenterCount(), e.lastRecenterShift(),
+          e.isMuted(),        e.checkCount(),    e.lastCheck()};
+}
+
+bool TrayIconAnimator::wouldChange(const EngineReading& r) const {
+  return r.scrollActivity.x != 0 || r.scrollActivity.y != 0 ||
+         r.recenterCount != seenRecenterCount_ || r.isMuted != muted_ ||
+         (r.checkCount != seenCheckCount_ && r.lastCheck);
+}
+
 TrayIconAnimator::Tick TrayIconAnimator::tick(const EngineReading& r, double now,
                                               bool reduceMotion) {
   Tick result;

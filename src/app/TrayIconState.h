@@ -33,6 +33,8 @@ struct EngineReading {
   bool isMuted = false;
   int64_t checkCount = 0;
   std::optional<Engine::Check> lastCheck;
+
+  static EngineReading of(const Engine& engine);
 };
 
 // What one animation frame draws: nothing new, the mark at rest, or the mark moved
@@ -65,6 +67,11 @@ class TrayIconAnimator {
   Tick tick(const EngineReading& reading, double now, bool reduceMotion);
 
   bool animating() const { return animating_; }
+  // Nothing to draw until the engine moves: no bob, no wiggle, no glyph waiting to go.
+  bool resting() const { return !animating_ && !recenterAnim_; }
+  // Whether a tick on this reading would do anything: scrolling, or a recenter, a
+  // mute or a check not seen yet.
+  bool wouldChange(const EngineReading& reading) const;
   bool muted() const { return muted_; }
   bool recenterPending() const { return recenterAnim_.has_value(); }
   const std::optional<SeenCheck>& lastCheck() const { return lastCheck_; }

@@ -44,9 +44,21 @@ void SaveHealth::failed(const std::exception& error) {
   }
 }
 
-void SaveHealth::keptAside(const std::filesystem::path& aside) {
+void SaveHealth::setOnKeptAside(std::function<void()> onKeptAside) {
   std::lock_guard lock(lock_);
-  keptAside_ = aside;
+  onKeptAside_ = std::move(onKeptAside);
+}
+
+void SaveHealth::keptAside(const std::filesystem::path& aside) {
+  std::function<void()> tell;
+  {
+    std::lock_guard lock(lock_);
+    keptAside_ = aside;
+    tell = onKeptAside_;
+  }
+  if (tell) {
+    tell();
+  }
 }
 
 std::optional<std::string> SaveHealth::problem() const {

@@ -23,6 +23,8 @@ class SaveHealth {
 
   // Where the log lines go instead (tests).
   void setConsole(Console console);
+  // Told, on the saving thread, each time a file was kept aside (none: nobody is).
+  void setOnKeptAside(std::function<void()> onKeptAside);
 
   void succeeded();
   void failed(const std::exception& error);
@@ -38,6 +40,7 @@ class SaveHealth {
   const LogService service_;
   mutable std::mutex lock_;
   Console console_;
+  std::function<void()> onKeptAside_;
   std::optional<std::string> problem_;
   std::optional<std::filesystem::path> keptAside_;
 };

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 #include "base/SaturatingCast.h"
 #include "settings/ViewFlip.h"
@@ -31,6 +32,38 @@ EdgeMeter::EdgeMeter(QWidget* parent) : QWidget(parent) {
 void EdgeMeter::setValue(std::optional<double> value) {
   model_.value = value;
   update();
+}
+
+bool EdgeMeter::showLive(std::optional<double> value, std::optional<double> seenMin,
+                         std::optional<double> seenMax) {
+  model_.value = value;
+  model_.seenMin = seenMin;
+  model_.seenMax = seenMax;
+  LiveKey key = liveKey();
+  if (key == liveShown_) {
+    return false;
+  }
+  liveShown_ = key;
+  update();
+  return true;
+}
+
+EdgeMeter::LiveKey EdgeMeter::liveKey() const {
+  const ViewRect b = bounds();
+  const double ratio = devicePixelRatioF();
+  auto pixel = [&](std::optional<double> v) -> std::optional<long> {
+    if (!v) {
+      return std::nullopt;
+    }
+    return std::lround(model_.x(b, *v) * ratio);
+  };
+  return {pixel(model_.value), model_.value && model_.valueBeyondEdge(), pixel(model_.seenMin),
+          pixel(model_.seenMax)};
+}
+
+double EdgeMeter::degreesPerPixel() const {
+  const double pixels = model_.track(bounds()).width * devicePixelRatioF();
+  return pixels > 0 ? 2 * model_.range / pixels : 2 * model_.range;
 }
 
 void EdgeMeter::setEdgePos(double degrees) {

@@ -19,6 +19,12 @@ class EdgeMeter final : public QWidget, public HandleView {
 
   // Each setter of a shown value redraws; range and scale do not.
   void setValue(std::optional<double> value);
+  // The live value and the range seen, redrawn only where they move the picture by a
+  // device pixel or change the dot's colour; true when it is redrawn.
+  bool showLive(std::optional<double> value, std::optional<double> seenMin,
+                std::optional<double> seenMax);
+  // Degrees of the track per device pixel: what moves the live dot by one.
+  double degreesPerPixel() const;
   void setEdgePos(double degrees);
   void setEdgeNeg(double degrees);
   void setSeenMin(std::optional<double> degrees);
@@ -52,12 +58,22 @@ class EdgeMeter final : public QWidget, public HandleView {
   bool focusNextPrevChild(bool next) override;
 
  private:
+  // What the live part of the picture is made of, in device pixels.
+  struct LiveKey {
+    std::optional<long> dot;
+    bool green = false;
+    std::optional<long> seenMin, seenMax;
+    bool operator==(const LiveKey&) const = default;
+  };
+
   ViewRect bounds() const;
   void updateCursor(QPointF position);
+  LiveKey liveKey() const;
 
   EdgeMeterModel model_;
   std::function<void(double, double)> onEdgesChanged_;
   std::optional<EdgeMeterModel::Side> focused_;
+  LiveKey liveShown_;
 };
 
 }  // namespace oskavel

@@ -85,20 +85,74 @@ const QImage& EdgePad::heatMap() {
   return heatImage_;
 }
 
-void EdgePad::buildLayers(double devicePixelRatio) {
-  // The range seen grows by hairs while the user explores; drawn out to the next
-  // quarter degree it is redrawn only when it grew by something one could see.
-  auto outward = [](std::optional<SeenRange> seen) -> std::optional<SeenRange> {
-    if (!seen) {
-      return std::nullopt;
-    }
-    return SeenRange{std::floor(seen->lo * 4) / 4, std::ceil(seen->hi * 4) / 4};
+// The range seen grows by hairs while the user explores; drawn out to the next
+// quarter degree it is redrawn only when it grew by something one could see.
+std::optional<SeenRange> EdgePad::drawnSeen(std::optional<SeenRange> seen) {
+  if (!seen) {
+    return std::nullopt;
+  }
+  return SeenRange{std::floor(seen->lo * 4) / 4, std::ceil(seen->hi * 4) / 4};
+}
+
+bool EdgePad::showLive(std::optional<PadDegrees> pose, std::optional<SeenRange> seenX,
+                       std::optional<SeenRange> seenY) {
+  model_.setValue(pose);
+  model_.seenX = seenX;
+  model_.seenY = seenY;
+  LiveKey key = liveKey();
+  if (key == liveShown_) {
+    return false;
+  }
+  liveShown_ = std::move(key);
+  update();
+  return true;
+}
+
+EdgePad::LiveKey EdgePad::liveKey() const {
+  const ViewRect b = bounds();
+  const double ratio = devicePixelRatioF();
+  auto pixel = [&](PadDegrees d) {
+    const ViewPoint p = model_.toPoints(b, d);
+    return QPoint(static_cast<int>(std::lround(p.x * ratio)),
+                  static_cast<int>(std::lround(p.y * ratio)));
   };
+  LiveKey key;
+  key.seenX = drawnSeen(model_.seenX);
+  key.seenY = drawnSeen(model_.seenY);
+  const auto& trail = model_.trail();
+  const size_t count = trail.size();
+  if (count >= 2) {
+    constexpr int steps = EdgePadPainter::TrailDots::steps;
+    key.trail.reserve(count - 1);
+    for (size_t k = 1; k < count; ++k) {
+      const double q = static_cast<double>(k) / static_cast<double>(count);
+      key.trail.emplace_back(pixel(trail[k - 1]), std::min(steps - 1, int(q * steps)));
+    }
+  }
+  if (const auto& pose = model_.value()) {
+    const double s = model_.beyondEdges(*pose) ? model_.speed(pose->x, pose->y) : 0;
+    key.dot = pixel(*pose);
+    key.speed = model_.beyondEdges(*pose) ? 1 + std::lround(s * 256) : 0;
+    key.readout = EdgePadModel::readout(*pose, s, model_.leanScale);
+  }
+  return key;
+}
+
+PadDegrees EdgePad::degreesPerPixel() const {
+  const ViewRect r = EdgePadModel::padRect(bounds());
+  const double ratio = devicePixelRatioF();
+  auto per = [ratio](double range, double points) {
+    return points * ratio > 0 ? 2 * range / (points * ratio) : 2 * range;
+  };
+  return {per(model_.rangeX(), r.width), per(model_.rangeY(), r.height)};
+}
+
+void EdgePad::buildLayers(double devicePixelRatio) {
   const LayerKey key{heatKey(),
                      devicePixelRatio,
                      model_.stopGap,
-                     outward(model_.seenX),
-                     outward(model_.seenY),
+                     drawnSeen(model_.seenX),
+                     drawnSeen(model_.seenY),
                      model_.dragging(),
                      model_.wasd(),
                      model_.leanScale,

@@ -3,7 +3,10 @@
 #include <QImage>
 #include <QWidget>
 #include <optional>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "settings/EdgePadModel.h"
 #include "settings/EdgePadPainter.h"
@@ -26,6 +29,15 @@ class EdgePad final : public QWidget, public HandleView {
   // model and then calls update(); reports come through the model's callbacks.
   EdgePadModel& model() { return model_; }
   const EdgePadModel& model() const { return model_; }
+
+  // The live pose (which joins the trail) and the ranges seen, redrawn only where
+  // they change the picture by a device pixel, a shade of the dot or a character of
+  // the readout; true when it is redrawn.
+  bool showLive(std::optional<PadDegrees> pose, std::optional<SeenRange> seenX,
+                std::optional<SeenRange> seenY);
+  // Degrees of seat turn (x) and lean (y) per device pixel: what moves the live dot
+  // by one.
+  PadDegrees degreesPerPixel() const;
 
   // The heat map for the current values, size and appearance, one pixel per point
   // whatever the screen's scale (it has no edges: it fades in from the edge curve and
@@ -75,8 +87,22 @@ class EdgePad final : public QWidget, public HandleView {
     bool operator==(const LayerKey&) const = default;
   };
 
+  // What the live part of the picture (and the range seen, drawn with the still
+  // part) is made of, in device pixels.
+  struct LiveKey {
+    std::optional<QPoint> dot;
+    long speed = 0;  // in 1/256 of full speed: the dot's size and shade
+    std::string readout;
+    std::vector<std::pair<QPoint, int>> trail;  // each dot's place and shade
+    std::optional<SeenRange> seenX, seenY;
+    bool operator==(const LiveKey&) const = default;
+  };
+
   ViewRect bounds() const;
   HeatMapKey heatKey() const;
+  LiveKey liveKey() const;
+  // The range seen as it is drawn: out to the next quarter degree.
+  static std::optional<SeenRange> drawnSeen(std::optional<SeenRange> seen);
   void buildLayers(double devicePixelRatio);
   void updateCursor(QPointF position);
   void changed();
@@ -93,6 +119,7 @@ class EdgePad final : public QWidget, public HandleView {
   std::optional<EdgePadLabels> labels_;
   int layerBuilds_ = 0;
   std::optional<EdgePadModel::Side> focused_;
+  LiveKey liveShown_;
 };
 
 }  // namespace oskavel

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "ui/SegmentedControl.h"
 
@@ -76,7 +77,9 @@ ScrollEdgePanel::ScrollEdgePanel(const EdgeValues& values, const EdgeValues& def
   syncViews();
 }
 
-ScrollEdgePanel::~ScrollEdgePanel() = default;
+ScrollEdgePanel::~ScrollEdgePanel() {
+  stopWaiting();
+}
 
 void ScrollEdgePanel::buildRows() {
   setFixedWidth(pageWidth);
@@ -248,16 +251,51 @@ void ScrollEdgePanel::changeEvent(QEvent* event) {
 void ScrollEdgePanel::startLiveView() {
   scrollPad_->model().refit();
   scrollPad_->update();
-  if (!timer_) {
-    timer_ = new QTimer(this);
-    timer_->setTimerType(Qt::PreciseTimer);
-    timer_->setInterval(1000 / 60);
-    connect(timer_, &QTimer::timeout, this, [this] { livePass(); });
-    timer_->start();
-  }
+  liveOn_ = true;
+  followLiveView();
 }
 
 void ScrollEdgePanel::stopLiveView() {
+  liveOn_ = false;
+  followLiveView();
+}
+
+void ScrollEdgePanel::followLiveView() {
+  const QWidget* top = window();
+  const bool shown = liveOn_ && isVisible() && !(top && top->isMinimized());
+  if (!shown) {
+    stopTimer();
+    stopWaiting();
+    return;
+  }
+  if (!waitingForAxes_) {
+    startTimer();
+  }
+}
+
+void ScrollEdgePanel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  followLiveView();
+}
+
+void ScrollEdgePanel::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  followLiveView();
+}
+
+void ScrollEdgePanel::startTimer() {
+  if (timer_) {
+    return;
+  }
+  stillPasses_ = 0;
+  timer_ = new QTimer(this);
+  timer_->setTimerType(Qt::PreciseTimer);
+  timer_->setInterval(1000 / 60);
+  connect(timer_, &QTimer::timeout, this, [this] { livePass(); });
+  timer_->start();
+}
+
+void ScrollEdgePanel::stopTimer() {
   delete timer_;
   timer_ = nullptr;
 }
@@ -265,17 +303,83 @@ void ScrollEdgePanel::stopLiveView() {
 void ScrollEdgePanel::livePass() {
   const AxisValues axes = readAxes ? readAxes() : AxisValues{};
   const LivePreview::Frame frame = live_.pass(axes, clock_(), yawMeter_->model().displayScale);
-  EdgePadModel& pad = scrollPad_->model();
-  pad.setValue(frame.padValue);
-  pad.seenX = live_.seen(Axis::center);
-  pad.seenY = live_.seen(Axis::pitch);
-  scrollPad_->update();
-  yawMeter_->setValue(frame.meterValue);
-  if (const auto yaw = live_.seen(Axis::yaw)) {
-    yawMeter_->setSeenMin(yaw->lo);
-    yawMeter_->setSeenMax(yaw->hi);
+  bool redrawn =
+      scrollPad_->showLive(frame.padValue, live_.seen(Axis::center), live_.seen(Axis::pitch));
+  const EdgeMeterModel& meter = yawMeter_->model();
+  const auto yaw = live_.seen(Axis::yaw);
+  redrawn = yawMeter_->showLive(frame.meterValue, yaw ? std::optional(yaw->lo) : meter.seenMin,
+                                yaw ? std::optional(yaw->hi) : meter.seenMax) ||
+            redrawn;
+  const QString line = QString::fromStdString(frame.line);
+  if (line != yawLive_->text()) {
+    yawLive_->setText(line);
+    redrawn = true;
   }
-  yawLive_->setText(QString::fromStdString(frame.line));
+  stillPasses_ = redrawn ? 0 : stillPasses_ + 1;
+  if (timer_ && watchAxes && stillPasses_ >= stillPassesBeforeWaiting) {
+    waitForTheAxes(axes);
+  }
+}
+
+void ScrollEdgePanel::waitForTheAxes(const AxisValues& read) {
+  stopTimer();
+  waitingForAxes_ = true;
+  // The smoothed pose it shows, for the axes the engine gave: noise around it that
+  // the filter hides does not wake the view.
+  AxesWatch watch;
+  const auto& states = live_.smoother().states();
+  for (Axis axis : {Axis::center, Axis::pitch, Axis::yaw}) {
+    if (auto it = read.find(axis); it != read.end()) {
+      auto state = states.find(axis);
+      watch.from[axis] = state != states.end() ? state->second.value : it->second;
+    }
+  }
+  // A pixel and a half: less than that moves nothing one could see.
+  const PadDegrees pad = scrollPad_->degreesPerPixel();
+  watch.tolerance = {{Axis::center, 1.5 * pad.x},
+                     {Axis::pitch, 1.5 * pad.y},
+                     {Axis::yaw, 1.5 * yawMeter_->degreesPerPixel()}};
+  watchAxes(std::move(watch));
+}
+
+void ScrollEdgePanel::stopWaiting() {
+  if (!waitingForAxes_) {
+    return;
+  }
+  waitingForAxes_ = false;
+  if (watchAxes) {
+    watchAxes(std::nullopt);
+  }
+}
+
+void ScrollEdgePanel::axesMoved() {
+  if (!waitingForAxes_) {
+    return;
+  }
+  waitingForAxes_ = false;
+  followLiveView();
+  if (timer_) {
+    livePass();  // at once: the first move shows without a timer's delay
+  }
+}
+
+bool ScrollEdgePanel::movedAway(const AxesWatch& watch, const AxisValues& now) {
+  for (Axis axis : {Axis::center, Axis::pitch, Axis::yaw}) {
+    const auto from = watch.from.find(axis);
+    const auto to = now.find(axis);
+    if ((from == watch.from.end()) != (to == now.end())) {
+      return true;  // an axis came or went
+    }
+    if (from == watch.from.end()) {
+      continue;
+    }
+    const auto tolerance = watch.tolerance.find(axis);
+    const double allowed = tolerance == watch.tolerance.end() ? 0 : tolerance->second;
+    if (!(std::fabs(to->second - from->second) <= allowed)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void ScrollEdgePanel::setSideSki(bool on) {
@@ -354,6 +458,11 @@ void ScrollEdgePanel::clearRange() {
   live_.clearSeen();
   scrollPad_->model().clearTrail();
   syncViews();
+  // The range starts again from the pose shown now.
+  if (waitingForAxes_) {
+    stopWaiting();
+    followLiveView();
+  }
 }
 
 void ScrollEdgePanel::recenter() {

@@ -21,8 +21,10 @@ class SegmentedControl;
 
 // The Settings window's first tab, "Scroll", on which leaning and turning are tuned
 // on the edge pad and the rotate meter, with the sideways mode, the scroll speed and
-// direction and three buttons. While its window is shown it polls the engine's axes
-// 60 times a second, smooths them and shows the live pose and the range reached.
+// direction and three buttons. While it is shown it polls the engine's axes 60 times
+// a second, smooths them and shows the live pose and the range reached, redrawing
+// only what moved. Once the picture has stood still for a while it stops polling and
+// asks to be told when the axes move (watchAxes); without a way to ask it polls on.
 //
 // The panel changes nothing outside its own views: every user change leaves through
 // a callback, and its owner stores it and answers through the setters (sideSki,
@@ -45,13 +47,33 @@ class ScrollEdgePanel final : public QWidget {
   std::function<void(bool sideSki, bool skiReversed)> onSideChange;
   std::function<AxisValues()> readAxes;  // the engine's move axes, every live pass
 
+  // What the live view waits for once its picture stands still: the axes it shows
+  // leaving `from` (the smoothed pose shown) by more than `tolerance` (about a device
+  // pixel's worth), or one of them coming or going.
+  struct AxesWatch {
+    AxisValues from;
+    AxisValues tolerance;
+  };
+  static bool movedAway(const AxesWatch& watch, const AxisValues& now);
+  // Asks the owner to call axesMoved() (on the main thread, once) when the engine's
+  // axes leave the watch; none: asks no longer.
+  std::function<void(std::optional<AxesWatch>)> watchAxes;
+  void axesMoved();
+
   // The live view, while the window is shown: started with the pad's ranges fitted
-  // again (a running one goes on), and stopped.
+  // again (a running one goes on), and stopped. It runs only while the tab is the
+  // one shown and the window is not minimised (followLiveView, which the window
+  // calls when that changes).
   void startLiveView();
   void stopLiveView();
+  void followLiveView();
   bool livePreviewRunning() const { return timer_ != nullptr; }
+  // The picture stands still and the view waits to be told of a move.
+  bool liveViewWaitsForTheAxes() const { return waitingForAxes_; }
   // One pass of the live view (the timer's; tests call it with their clock).
   void livePass();
+  // Passes in a row that changed nothing on screen before the view waits.
+  static constexpr int stillPassesBeforeWaiting = 30;
 
   // The owner's answers.
   void setSideSki(bool on);
@@ -86,8 +108,14 @@ class ScrollEdgePanel final : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  void startTimer();
+  void stopTimer();
+  void waitForTheAxes(const AxisValues& read);
+  void stopWaiting();
   void buildRows();
   void wireViews();
   void syncViews();
@@ -104,6 +132,9 @@ class ScrollEdgePanel final : public QWidget {
   Clock clock_;
   LivePreview live_;
   QTimer* timer_ = nullptr;
+  bool liveOn_ = false;  // from startLiveView to stopLiveView
+  bool waitingForAxes_ = false;
+  int stillPasses_ = 0;
 
   EdgePad* scrollPad_ = nullptr;
   EdgeMeter* yawMeter_ = nullptr;

@@ -289,6 +289,9 @@ void SettingsWindow::closeEvent(QCloseEvent* event) {
 }
 
 void SettingsWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange) {
+    scroll_->followLiveView();  // minimised, nobody sees the live view
+  }
   if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
     for (size_t i = 0; i < tabs_.size(); ++i) {
       tabBar_->setTabIcon(static_cast<int>(i), TabIcons::icon(tabs_[i].iconName, palette()));

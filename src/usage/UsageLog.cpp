@@ -66,6 +66,7 @@ UsageLog::UsageLog(std::optional<std::filesystem::path> url,
   }
   if (auto decoded = UsageFile::decode(*bytes)) {
     s_ = std::move(*decoded);
+    lastWritten_ = std::move(*bytes);
   } else {
     unreadableFile_ = true;
   }
@@ -78,6 +79,9 @@ void UsageLog::save() {
   // A copy under the lock and the encoding outside it: a count from the output
   // thread waits for the copy only, not for the much slower JSON encoding.
   std::string bytes = UsageFile::encode(stored());
+  if (bytes == lastWritten_) {
+    return;  // the file holds these bytes already: no write, no fsync
+  }
   try {
     if (unreadableFile_) {
       // Keep the history that could not be read: move it aside before anything is
@@ -88,6 +92,7 @@ void UsageLog::save() {
       unreadableFile_ = false;
     }
     DataFile::writeAtomically(*url_, bytes);
+    lastWritten_ = std::move(bytes);
     health_.succeeded();
   } catch (const std::system_error& error) {
     // The old file stays as it was; the next save tries again.

@@ -50,8 +50,9 @@ class UsageLog {
   UsageLog(const UsageLog&) = delete;
   UsageLog& operator=(const UsageLog&) = delete;
 
-  // Writes the whole file atomically, from a snapshot taken under the lock;
-  // failures are ignored (the next save tries again). Called on the main thread only.
+  // Writes the whole file atomically, from a snapshot taken under the lock, unless
+  // the file holds those very bytes already (as loaded or last written); failures
+  // are ignored (the next save tries again). Called on the main thread only.
   void save();
   // How the saves are going, and where an unreadable file was kept.
   SaveHealth& saveHealth() { return health_; }
@@ -111,6 +112,8 @@ class UsageLog {
   const std::shared_ptr<const Calendar> calendar_;  // none: Calendar::current()
   // Set when the file could not be decoded; cleared once it has been moved aside.
   bool unreadableFile_ = false;
+  // What the file holds, as far as this log knows: the bytes it loaded or last wrote.
+  std::optional<std::string> lastWritten_;
   SaveHealth health_;
 };
 

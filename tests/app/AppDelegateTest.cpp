@@ -365,8 +365,8 @@ TEST_F(AppDelegateTest, FailingSavesShowInTheMenuAndAHistoryKeptAsideIsToldOnce)
 
   alerts.clear();
   sessionsHealth.keptAside("/data/sessions.json.unreadable-20261226T120000Z");
-  app->timerFired();
-  spin();
+  EXPECT_FALSE(app->statusTimerRunning());
+  ASSERT_TRUE(spinUntil([&] { return !alerts.empty(); })) << "told when it happens";
   app->timerFired();
   spin();
   EXPECT_EQ(alerts, std::vector<std::string>{"Oskavel couldn't read your activity history."});
@@ -429,7 +429,8 @@ TEST_F(AppDelegateTest, IconLooksFollowTheChairAndEachPictureIsHandedOverOnce) {
   controller->chair.status = MenuSnapshot::Status::running;
   app->timerFired();
   EXPECT_FALSE(app->look().disabled);
-  EXPECT_TRUE(app->animationRunning());
+  EXPECT_FALSE(app->animationRunning()) << "at rest: no timer";
+  EXPECT_TRUE(app->iconWaitsForTheEngine());
   EXPECT_EQ(item->images, images + 1) << "the enabled mark";
   EXPECT_EQ(item->picture, MarkPicture{});
 
@@ -439,6 +440,8 @@ TEST_F(AppDelegateTest, IconLooksFollowTheChairAndEachPictureIsHandedOverOnce) {
   app->perform(MenuAction::setMode, "Off");
   EXPECT_TRUE(app->look().disabled);
   EXPECT_FALSE(app->animationRunning());
+  EXPECT_FALSE(app->iconWaitsForTheEngine()) << "nothing to animate in Off mode";
+  EXPECT_TRUE(controller->watches.empty());
   EXPECT_EQ(item->images, images + 2) << "back to the disabled mark";
   EXPECT_TRUE(item->picture.disabled);
 }
@@ -515,6 +518,62 @@ TEST_F(AppDelegateTest, ClosingTheWindowWithoutATrayAsksWhetherToQuit) {
     EXPECT_EQ(quits, answer == Alert::firstButton ? 1 : 0);
     app->applicationWillTerminate();
   }
+}
+
+// The mark's timer runs while it moves: scrolling wakes it through the engine watch,
+// and back at rest it stops and the icon waits for the engine again.
+TEST_F(AppDelegateTest, TheAnimationTimerRunsOnlyWhileTheMarkMoves) {
+  defaults.set("welcomed", true);
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  controller->chair.status = MenuSnapshot::Status::running;
+  app->timerFired();
+  ASSERT_TRUE(app->iconWaitsForTheEngine());
+  controller->engineMoved();
+  EXPECT_FALSE(app->animationRunning()) << "sitting still wakes nothing";
+
+  // The demo's first four seconds: sitting still, then leaning forward past the edge.
+  controller->withEngine([](Engine& engine) {
+    for (int i = 0; i < 400; ++i) {
+      engine.handle(OskavelFrame{DemoScript::pose(i * 0.01).angles, "demo"});
+    }
+  });
+  controller->engineMoved();
+  EXPECT_TRUE(app->animationRunning()) << "scrolling";
+  EXPECT_FALSE(app->iconWaitsForTheEngine());
+  ASSERT_TRUE(app->shownIcon().has_value());
+  EXPECT_NE(std::get<1>(*app->shownIcon()), 0) << "the first frame is drawn at once";
+
+  controller->withEngine([](Engine& engine) { engine.recenter(); });  // no more scrolling
+  app->animTick();
+  EXPECT_FALSE(app->animationRunning()) << "at rest again";
+  EXPECT_TRUE(app->iconWaitsForTheEngine());
+  EXPECT_EQ(app->shownIcon(), (AppDelegate::IconKey{0, 0, false}));
+}
+
+// Nothing polls while nobody looks: the chair's changes come as change notifications,
+// and the status timer runs only while the menu is open.
+TEST_F(AppDelegateTest, TheIconAndMenuFollowTheChangeNotificationWithoutTheStatusTimer) {
+  defaults.set("welcomed", true);
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  EXPECT_FALSE(app->statusTimerRunning()) << "no chair, no menu: nothing to poll";
+  const QString searching = item->toolTip;
+  controller->chair.status = MenuSnapshot::Status::running;
+  controller->onChange();  // as the controller's reader thread calls it
+  ASSERT_TRUE(spinUntil([&] { return item->toolTip != searching; }));
+  EXPECT_FALSE(app->statusTimerRunning());
+
+  QMenu& menu = *app->menu();
+  app->menuNeedsUpdate(menu);
+  app->menuWillOpen(menu);
+  EXPECT_TRUE(app->statusTimerRunning()) << "an open menu is kept current";
+  controller->chair.status = MenuSnapshot::Status::searching;
+  controller->onChange();
+  ASSERT_TRUE(spinUntil([&] { return item->toolTip == searching; }));
+  EXPECT_EQ(StatusMenuQt::read(menu), StatusMenu::build(app->menuSnapshot()));
+  app->menuDidClose(menu);
+  EXPECT_FALSE(app->statusTimerRunning());
 }
 
 TEST_F(AppDelegateTest, ATrayThatComesOrGoesGetsTheStatusItemMadeAgain) {

@@ -2,6 +2,7 @@
 
 #include <QMenu>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,26 @@ class FakeAppChair : public AppChair {
     ++engineCalls;
     body(engine);
   }
+  void watchEngine(const void* owner, std::optional<EngineWatch> watch) override {
+    if (watch) {
+      watches[owner] = std::move(*watch);
+    } else {
+      watches.erase(owner);
+    }
+  }
+  // What the reader does after a batch of frames: each watch the engine now answers
+  // yes is taken and told (here at once, on the calling thread).
+  void engineMoved() {
+    for (auto it = watches.begin(); it != watches.end();) {
+      if (it->second.changedFrom(engine)) {
+        auto changed = std::move(it->second.changed);
+        it = watches.erase(it);
+        changed();
+      } else {
+        ++it;
+      }
+    }
+  }
   ChairSnapshot snapshot() override { return chair; }
   void retryKeyFetch() override { ++retries; }
   void setOnChange(std::function<void()> callback) override { onChange = std::move(callback); }
@@ -67,6 +88,7 @@ class FakeAppChair : public AppChair {
   UsageFigures next;
   std::function<void()> onChange;
   std::function<void()> onStart;
+  std::map<const void*, EngineWatch> watches;
   int engineCalls = 0;
   int retries = 0;
 

@@ -7,6 +7,7 @@
 
 #include "platform/linux/LogindSleepWatcher.h"
 #include "platform/linux/SuspendClockWatcher.h"
+#include "platform/linux/SystemSleepWatcher.h"
 #include "support/common/Installed.h"
 #include "support/dbus/PrivateBus.h"
 #include "support/qt/SpinUntil.h"
@@ -52,6 +53,47 @@ TEST(LogindSleepWatcher, WakesWhenLogindSaysSleepIsOver) {
 TEST(LogindSleepWatcher, WithoutABusItListensToNothing) {
   LogindSleepWatcher watcher(QDBusConnection(QStringLiteral("not connected")));
   EXPECT_FALSE(watcher.listening());
+}
+
+// The clock stands in for logind only until the bus says logind runs.
+TEST(SystemSleepWatcher, PollsTheClockOnlyWhereLogindDoesNotRun) {
+  PrivateBus bus;
+  OSKAVEL_SKIP_UNLESS_INSTALLED(bus.running(), "dbus-daemon could not be started");
+  const QString address = QString::fromStdString(bus.address());
+  QDBusConnection watcherSide = QDBusConnection::connectToBus(address, QStringLiteral("system"));
+  QDBusConnection logind = QDBusConnection::connectToBus(address, QStringLiteral("logind"));
+  ASSERT_TRUE(watcherSide.isConnected());
+  double suspended = 0;
+  auto clock = [&] {
+    return std::make_unique<SuspendClockWatcher>(std::chrono::hours(1), [&] { return suspended; });
+  };
+  {
+    SystemSleepWatcher withoutLogind(watcherSide, clock);
+    ASSERT_TRUE(spinUntil([&] { return withoutLogind.answered(); }));
+    EXPECT_TRUE(withoutLogind.pollingClock());
+  }
+  ASSERT_TRUE(logind.registerService(QString::fromLatin1(LogindSleepWatcher::service)));
+  {
+    SystemSleepWatcher withLogind(watcherSide, clock);
+    EXPECT_TRUE(withLogind.pollingClock()) << "until the bus has answered";
+    int wakes = 0;
+    withLogind.onWake = [&] { ++wakes; };
+    ASSERT_TRUE(spinUntil([&] { return withLogind.answered(); }));
+    EXPECT_FALSE(withLogind.pollingClock());
+    auto signal = QDBusMessage::createSignal(QString::fromLatin1(LogindSleepWatcher::path),
+                                             QString::fromLatin1(LogindSleepWatcher::interface),
+                                             QString::fromLatin1(LogindSleepWatcher::member));
+    signal << false;
+    logind.send(signal);
+    ASSERT_TRUE(spinUntil([&] { return wakes == 1; })) << "logind's wakes come through";
+  }
+  {
+    SystemSleepWatcher withoutBus(QDBusConnection(QStringLiteral("not connected")), clock);
+    EXPECT_TRUE(withoutBus.answered());
+    EXPECT_TRUE(withoutBus.pollingClock());
+  }
+  QDBusConnection::disconnectFromBus(QStringLiteral("system"));
+  QDBusConnection::disconnectFromBus(QStringLiteral("logind"));
 }
 
 TEST(SuspendClockWatcher, WakesWhenTheTimeSpentSuspendedGrows) {

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <cmath>
 
 #include "settings/EdgeMeter.h"
 #include "settings/EdgePad.h"
@@ -294,6 +295,120 @@ TEST_F(ScrollEdgePanelTest, TheHeatMapIsMadeOncePerValuesSizeAndAppearance) {
   pad.setFixedWidth(pad.width() - 20);
   pad.heatMap();
   EXPECT_EQ(pad.heatMapBuilds(), built + 3) << "another size";
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    paints += event->type() == QEvent::Paint ? 1 : 0;
+    return false;
+  }
+};
+
+// Each part is redrawn only when what it shows moved: nothing while there is no chair
+// or the pose sits still (also with noise well below a pixel), the pad alone for a
+// seat turn, the meter and its line alone for a knee rotation.
+TEST_F(ScrollEdgePanelTest, ALivePassRedrawsOnlyWhatItMoved) {
+  struct Case {
+    const char* name;
+    std::function<AxisValues(int pass)> axes;
+    bool padRedrawn, meterRedrawn;
+  };
+  const Case cases[] = {
+      {"no chair", [](int) { return AxisValues{}; }, false, false},
+      {"sitting still",
+       [](int) {
+         return AxisValues{{Axis::center, 4}, {Axis::pitch, 20}, {Axis::yaw, 10}};
+       },
+       false, false},
+      {"noise below a pixel",
+       [](int pass) {
+         const double hair = pass % 2 ? 0.003 : -0.003;
+         return AxisValues{
+             {Axis::center, 4 + hair}, {Axis::pitch, 20 - hair}, {Axis::yaw, 10 + hair}};
+       },
+       false, false},
+      {"turning the seat",
+       [](int pass) {
+         return AxisValues{
+             {Axis::center, 12 * std::sin(pass * 0.1)}, {Axis::pitch, 20}, {Axis::yaw, 10}};
+       },
+       true, false},
+      {"rotating a knee",
+       [](int pass) {
+         return AxisValues{
+             {Axis::center, 4}, {Axis::pitch, 20}, {Axis::yaw, 40 * std::sin(pass * 0.1)}};
+       },
+       false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScrollEdgePanel& panel = make();
+    panel.stopLiveView();  // only the passes below
+    int pass = 0;
+    panel.readAxes = [&] { return c.axes(pass); };
+    // Long enough for the trail to fill and the filters to settle.
+    for (; pass < 120; ++pass) {
+      now += 1.0 / 60;
+      panel.livePass();
+      QCoreApplication::processEvents();
+    }
+    PaintCounter pad(panel.scrollPad());
+    PaintCounter meter(panel.yawMeter());
+    PaintCounter line(panel.yawLive());
+    for (int i = 0; i < 10; ++i, ++pass) {
+      now += 1.0 / 60;
+      panel.livePass();
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(pad.paints > 0, c.padRedrawn) << pad.paints << " paints of the pad";
+    EXPECT_EQ(meter.paints > 0, c.meterRedrawn) << meter.paints << " paints of the meter";
+    EXPECT_EQ(line.paints > 0, c.meterRedrawn) << line.paints << " paints of the live line";
+  }
+}
+
+// Once nothing has moved for a while the view stops its timer and waits to be told
+// that the axes left what it shows; being told starts it again.
+TEST_F(ScrollEdgePanelTest, AStillLiveViewWaitsForTheAxesToMove) {
+  ScrollEdgePanel& panel = make();
+  const AxisValues still{{Axis::center, 4}, {Axis::pitch, 20}, {Axis::yaw, 10}};
+  panel.readAxes = [&] { return still; };
+  std::vector<std::optional<ScrollEdgePanel::AxesWatch>> asked;
+  panel.watchAxes = [&](std::optional<ScrollEdgePanel::AxesWatch> watch) {
+    asked.push_back(std::move(watch));
+  };
+  ASSERT_TRUE(spinUntil([&] { return panel.liveViewWaitsForTheAxes(); }));
+  EXPECT_FALSE(panel.livePreviewRunning());
+  ASSERT_EQ(asked.size(), 1u);
+  ASSERT_TRUE(asked[0]);
+  const ScrollEdgePanel::AxesWatch watch = *asked[0];
+  const double pixel = panel.scrollPad().degreesPerPixel().x;
+  auto turned = [&](double by) {
+    AxisValues axes = still;
+    axes[Axis::center] += by;
+    return axes;
+  };
+  EXPECT_FALSE(ScrollEdgePanel::movedAway(watch, still));
+  EXPECT_FALSE(ScrollEdgePanel::movedAway(watch, turned(0.5 * pixel))) << "less than a pixel";
+  EXPECT_TRUE(ScrollEdgePanel::movedAway(watch, turned(3 * pixel)));
+  EXPECT_TRUE(ScrollEdgePanel::movedAway(watch, {{Axis::center, 4}, {Axis::pitch, 20}}))
+      << "an axis went";
+  EXPECT_TRUE(ScrollEdgePanel::movedAway(ScrollEdgePanel::AxesWatch{}, still)) << "the chair came";
+
+  panel.axesMoved();
+  EXPECT_TRUE(panel.livePreviewRunning());
+  EXPECT_FALSE(panel.liveViewWaitsForTheAxes());
+  ASSERT_TRUE(spinUntil([&] { return panel.liveViewWaitsForTheAxes(); }));
+  windows.back()->close();
+  EXPECT_FALSE(panel.liveViewWaitsForTheAxes());
+  EXPECT_FALSE(panel.livePreviewRunning());
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_FALSE(asked.back()) << "a closed window asks no longer";
 }
 
 }  // namespace

@@ -49,6 +49,25 @@ TEST_F(SettingsWindowTest, TheLiveViewRunsOnlyWhileShown) {
   EXPECT_EQ(panel.livePreview().lastStep(), 0.1) << "minutes hidden count as a tenth";
 }
 
+// Nobody sees the live view on another tab or in a minimised window: its timer stops.
+TEST_F(SettingsWindowTest, TheLiveViewStopsWhileItsTabIsHiddenOrTheWindowMinimised) {
+  ScrollEdgePanel& panel = window->scrollPanel();
+  window->addTab(QStringLiteral("Zoom"), QStringLiteral("zoom-in"), new QLabel);
+  ASSERT_TRUE(panel.livePreviewRunning());
+  window->selectTab(QStringLiteral("Zoom"));
+  EXPECT_FALSE(panel.livePreviewRunning());
+  window->selectTab(QStringLiteral("Scroll"));
+  EXPECT_TRUE(panel.livePreviewRunning());
+  window->showMinimized();
+  EXPECT_FALSE(panel.livePreviewRunning());
+  window->showNormal();
+  EXPECT_TRUE(panel.livePreviewRunning());
+  window->selectTab(QStringLiteral("Zoom"));
+  window->close();
+  window->showWindow();
+  EXPECT_FALSE(panel.livePreviewRunning()) << "shown again on the Zoom tab";
+}
+
 TEST_F(SettingsWindowTest, TabsAreAddedSelectedResizedAndRefreshedByTitle) {
   auto* page = new QWidget;
   page->setFixedWidth(460);

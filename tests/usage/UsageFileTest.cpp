@@ -1,6 +1,7 @@
 #include "usage/UsageFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -116,6 +117,34 @@ TEST(UsageFileTest, LogRoundTripsThroughItsFile) {
   EXPECT_EQ(reloaded.stored(), log.stored());
   EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::others_read,
             std::filesystem::perms::none);
+}
+
+// Every write goes to a new file renamed into place, so the inode tells a rewrite.
+ino_t inodeOf(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+TEST(UsageFileTest, ASaveOfTheBytesTheFileHoldsWritesNothing) {
+  TempDir dir;
+  const auto path = dir.path() / "usage.json";
+  {
+    UsageLog log(path, utc());
+    log.count(UsageLog::Count::click, today);
+    log.save();
+    const ino_t written = inodeOf(path);
+    ASSERT_NE(written, 0u);
+    log.save();
+    EXPECT_EQ(inodeOf(path), written) << "nothing changed since the last save";
+    log.count(UsageLog::Count::click, today);
+    log.save();
+    EXPECT_NE(inodeOf(path), written) << "a change is written";
+  }
+  const ino_t before = inodeOf(path);
+  UsageLog reloaded(path, utc());
+  reloaded.save();
+  EXPECT_EQ(inodeOf(path), before) << "the bytes it loaded are the file's already";
+  EXPECT_EQ(UsageLog(path, utc()).today(today).clicks, 2);
 }
 
 TEST(UsageFileTest, FailingSavesAreReportedUntilOneSucceeds) {

@@ -71,6 +71,7 @@ TEST_F(UsageHeartbeat, SavesAtMostEveryMinuteAndCreditsTheNetworkEveryFiveMinute
   EXPECT_EQ(log->today(now).networkSeconds.at("net-home"), 10);
 
   std::filesystem::remove(file);
+  log->count(UsageLog::Count::click, now);  // something to save (an unchanged log is not)
   advance(50);
   usage->tick();
   EXPECT_FALSE(std::filesystem::exists(file)) << "50 s after the last save";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "chair/controller/ChairStatus.h"
+#include "chair/controller/EngineWatch.h"
 #include "chair/controller/IdentifyDialogue.h"
 #include "chair/controller/KeyFetchRunner.h"
 #include "chair/controller/KeyImportResult.h"
@@ -111,6 +112,9 @@ class OskavelController final : public SettingsChair {
 
   // The only way for code outside to reach the engine.
   void withEngine(const std::function<void(Engine&)>& body);
+  // One watch of the engine per owner, asked at once and after every batch of frames
+  // (EngineWatch); a new one, or none, replaces the owner's last. Main thread.
+  void watchEngine(const void* owner, std::optional<EngineWatch> watch);
 
   Status status() override;
   std::optional<std::string> connectedSerial();
@@ -230,6 +234,15 @@ class OskavelController final : public SettingsChair {
     std::string from;
     double at = 0;
   };
+  struct Watching {
+    const void* owner = nullptr;
+    EngineWatch watch;
+    std::shared_ptr<std::atomic<bool>> live;
+  };
+  struct AnsweredWatch {
+    std::function<void()> changed;
+    std::shared_ptr<std::atomic<bool>> live;
+  };
 
   // Lock held.
   bool framesFlowing() const { return now() - lastFrame_ < runningFrameAge; }
@@ -253,8 +266,12 @@ class OskavelController final : public SettingsChair {
   // Takes what the device watch saw: true when a serial candidate appeared or
   // changed since the search last went through them.
   bool devicesChanged();
-  // The pause between two searches: ends early on a stop or a new serial device.
-  void pauseSearch();
+  // Between two searches: a wait for a new serial device, a datagram on the search's
+  // socket or a stop, with a pause of its own only where something could turn up
+  // without a sound (searchNeedsAPause).
+  enum class SearchWake { pause, datagram };
+  SearchWake waitForChair(const std::vector<std::string>& candidates);
+  bool searchNeedsAPause(const std::vector<std::string>& candidates) const;
   void rememberPort(const std::string& path);
   void connectLink(ChairLink& link);
   void runLink(ChairLink& link);
@@ -283,6 +300,10 @@ class OskavelController final : public SettingsChair {
   OutputPass outputPass(OutputState& state, double time, int clients, int playing, bool onSchedule);
   void countSteps();
   void reportCalibration();
+  // Lock held: the watches whose question the engine now answers yes, taken out.
+  std::vector<AnsweredWatch> takeAnsweredWatches();
+  // No lock held: their answers to the main thread.
+  void tellWatchers(std::vector<AnsweredWatch> answered);
 
   // The exchanges with the chair that ride on the reader loop: the identify
   // dialogue, the key fetch and the Wi-Fi set-up, each a runner of its own driven
@@ -343,6 +364,10 @@ class OskavelController final : public SettingsChair {
   WifiRunner wifi_;
   // Demo.
   std::string demoStep_;
+  // The main thread's views of the engine waiting for it to move, and each owner's
+  // flag of its last watch, cleared when the owner replaces or drops it.
+  std::vector<Watching> watches_;
+  std::vector<std::pair<const void*, std::shared_ptr<std::atomic<bool>>>> watchTokens_;
   // Usage, steps and calibration.
   double usageLive_ = 0, usageMoving_ = 0, usageGame_ = 0;
   // The output loop waits on a quiet engine, its live time counted up to `quietSince_`.
@@ -369,6 +394,11 @@ class OskavelController final : public SettingsChair {
   // since the search last went through the candidates.
   std::unique_ptr<SerialDeviceWatch> devices_;
   bool devicesAppeared_ = false;
+  // Reader thread only: the UDP socket the search listens on for a chair on Wi-Fi,
+  // kept open from one search to the next (none while Wi-Fi is off or linked).
+  std::unique_ptr<UDPLink> searchSocket_;
+  // The search waits with no end of its own, for a reason to look again (tests).
+  std::atomic<bool> waitingForAReason_ = false;
   // The main thread's queued blocks check this before touching the controller.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::thread reader_;

@@ -1,6 +1,8 @@
 // The reader thread: one link at a time, read in slices, parsed, handled under the
 // lock, the output loop woken for each frame; the pause between searches; or the
 // demo loop.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -35,19 +37,27 @@ void OskavelController::readLoop() {
     folder = SerialPort::candidateFolder();
   }
   devices_ = std::make_unique<SerialDeviceWatch>(folder);
+  bool datagram = false;
   while (running_) {
     // What appeared before this search is tried by it; only what comes later may
     // cut the waits short.
     devices_->takeChanges();
     devicesAppeared_ = false;
     std::vector<std::string> candidates = serialCandidates();
-    std::unique_ptr<ChairLink> link = search(candidates);
+    // A datagram woke the search: the Wi-Fi chair is heard out first, without
+    // probing the serial ports that did not answer a moment ago.
+    std::unique_ptr<ChairLink> link =
+        datagram ? openWifi(std::set<std::string>(candidates.begin(), candidates.end()))
+                 : search(candidates);
     if (!link) {
-      pauseSearch();
+      datagram = waitForChair(candidates) == SearchWake::datagram;
       continue;
     }
+    datagram = false;
+    searchSocket_.reset();  // the port is the passive listener's, or the link's
     runLink(*link);
   }
+  searchSocket_.reset();
 }
 
 bool OskavelController::devicesChanged() {
@@ -65,15 +75,50 @@ bool OskavelController::devicesChanged() {
   return devicesAppeared_;
 }
 
-void OskavelController::pauseSearch() {
-  // One wait for the whole pause, over the stop signal and the device watch.
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(searchPause);
+bool OskavelController::searchNeedsAPause(const std::vector<std::string>& candidates) const {
+  // A port that is there but did not answer may start to, and a UDP port that could
+  // not be bound may be free later: neither says so. Nor does a new device where
+  // the device folder is not watched.
+  if (!devices_ || devices_->fd() < 0 || (!searchSocket_ && !wifiDisabled())) {
+    return true;
+  }
+  return std::any_of(candidates.begin(), candidates.end(),
+                     [](const std::string& path) { return ::access(path.c_str(), F_OK) == 0; });
+}
+
+OskavelController::SearchWake OskavelController::waitForChair(
+    const std::vector<std::string>& candidates) {
+  // Otherwise nothing can turn up without a sound: a new serial device shows in the
+  // device watch, a chair on Wi-Fi sends to the search's socket, a stop raises the
+  // signal. The wait has no end of its own then.
+  std::optional<double> pause;
+  if (searchNeedsAPause(candidates)) {
+    pause = searchPause;
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(searchPause);
+  const int socket = searchSocket_ ? searchSocket_->fd() : -1;
+  waitingForAReason_ = !pause;
+  SearchWake wake = SearchWake::pause;
   while (running_ && !devicesChanged()) {
-    double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
-    if (left <= 0 || !wake_.waitFor(left, devices_ ? devices_->fd() : -1)) {
-      return;
+    std::optional<double> left;
+    if (pause) {
+      left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+      if (*left <= 0) {
+        break;
+      }
+    }
+    const std::vector<bool> readable =
+        wake_.waitForAny(left, {devices_ ? devices_->fd() : -1, socket});
+    if (readable[1]) {
+      wake = SearchWake::datagram;
+      break;
+    }
+    if (!readable[0]) {
+      break;  // the pause is over, or the controller stops
     }
   }
+  waitingForAReason_ = false;
+  return wake;
 }
 
 void OskavelController::connectLink(ChairLink& link) {
@@ -102,6 +147,7 @@ void OskavelController::runLink(ChairLink& link) {
   connectLink(link);
   double lastIDRequest = distantPast;
   int idRequests = 0;
+  bool flowing = false;  // frames came within the last second, at the last pass
   std::unique_ptr<UDPLink> passive;
   auto openPassive = [&] {
     passive.reset();
@@ -124,6 +170,7 @@ void OskavelController::runLink(ChairLink& link) {
   bool wifiOff = wifiDisabled();
   while (running_) {
     const bool housekeeping = !onlyFrames || now() >= nextHousekeeping;
+    bool stopped = false;
     if (housekeeping) {
       nextHousekeeping = now() + housekeepingSpacing;
       if (passive) {
@@ -139,6 +186,10 @@ void OskavelController::runLink(ChairLink& link) {
       {
         std::lock_guard hold(lock_);
         serialKnown = serial_.has_value();
+        const bool nowFlowing = framesFlowing();
+        // No longer running once its frames stop: nothing else would tell.
+        stopped = flowing && !nowFlowing;
+        flowing = nowFlowing;
       }
       if (!serialKnown && !link.isWireless() && idRequests < maxIDRequests &&
           now() - lastIDRequest > idRequestSpacing) {
@@ -162,7 +213,7 @@ void OskavelController::runLink(ChairLink& link) {
       if (link.isWireless() && (wifiOff || devicesChanged())) {
         break;  // Wi-Fi turned off, or a serial device to try first
       }
-      changed = driveExchanges(link, wifiOff);
+      changed = driveExchanges(link, wifiOff) || stopped;
     }
     onlyFrames = !bytes->empty();
     if (!bytes->empty()) {
@@ -184,6 +235,7 @@ bool OskavelController::handleBytes(const Bytes& bytes, ChairLink& link, bool wi
   bool others = false;
   bool wake = false;
   KeyStoreWrites writes;
+  std::vector<AnsweredWatch> answered;
   {
     std::lock_guard hold(lock_);
     for (const OskavelEvent& event : parser_.feed(bytes)) {
@@ -194,7 +246,11 @@ bool OskavelController::handleBytes(const Bytes& bytes, ChairLink& link, bool wi
     }
     writes = keyStore_.takeWrites();  // a chair marked seen
     wake = frames && !serveFramesWhileQuiet(now());
+    if (frames && !watches_.empty()) {
+      answered = takeAnsweredWatches();
+    }
   }
+  tellWatchers(std::move(answered));
   try {
     writes.run();
   } catch (...) {
@@ -309,6 +365,7 @@ void OskavelController::demoLoop() {
   while (running_) {
     auto pose = DemoScript::pose(now() - start);
     bool changed;
+    std::vector<AnsweredWatch> answered;
     {
       std::lock_guard hold(lock_);
       engine_.handle(OskavelFrame{pose.angles, demoName});
@@ -321,7 +378,11 @@ void OskavelController::demoLoop() {
         demoStep_ = pose.step;
         changed = true;
       }
+      if (!watches_.empty()) {
+        answered = takeAnsweredWatches();
+      }
     }
+    tellWatchers(std::move(answered));
     wakeOutputForFrame();
     reportCalibration();
     if (changed) {

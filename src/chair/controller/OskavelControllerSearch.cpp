@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "chair/controller/OskavelController.h"
 #include "chair/keys/KeyStore.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr double probeSeconds = 1.5;
 constexpr double wifiProbeSeconds = 1.0;
+constexpr double wifiSilence = 10.0;  // a Wi-Fi link ends after that long without data
 constexpr double exitSpacing = 0.02;
 constexpr size_t rememberedPorts = 8;
 
@@ -184,24 +186,43 @@ UDPLink::Environment OskavelController::udpEnvironment() const {
 
 std::unique_ptr<ChairLink> OskavelController::openWifi(const std::set<std::string>& knownUSB) {
   if (wifiDisabled()) {
+    searchSocket_.reset();  // no UDP listening at all while Wi-Fi is off
     return nullptr;
   }
-  auto link = UDPLink::open(options_.udpPort, knownUSB, 10.0, udpEnvironment());
-  if (!link) {
-    return nullptr;
-  }
-  OskavelParser probe;
-  double deadline = now() + wifiProbeSeconds;
-  while (running_ && now() < deadline) {
-    // One wait for the rest of the window, cut short by data, a stop or a new
-    // serial device (which the search then tries first).
-    auto bytes = link->read(millisecondsUntil(deadline));
-    if (!bytes || devicesChanged()) {
+  if (!searchSocket_) {
+    // Kept open while the search goes on, so that the chair's first datagram wakes
+    // it; it becomes the link once a datagram makes sense.
+    searchSocket_ = UDPLink::open(options_.udpPort, knownUSB, std::numeric_limits<double>::max(),
+                                  udpEnvironment());
+    if (!searchSocket_) {
       return nullptr;
     }
-    if (!bytes->empty() && !probe.feed(*bytes).empty()) {
-      return link;
+  }
+  OskavelParser probe;
+  // Heard: the sender has a second from its first datagram to send a frame.
+  std::optional<double> deadline;
+  while (running_) {
+    auto bytes = searchSocket_->read(deadline ? millisecondsUntil(*deadline) : 0);
+    if (!bytes) {
+      searchSocket_.reset();  // a new serial device: the search tries it first
+      return nullptr;
     }
+    if (devicesChanged()) {
+      return nullptr;
+    }
+    if (!bytes->empty()) {
+      if (!probe.feed(*bytes).empty()) {
+        searchSocket_->relink(knownUSB, wifiSilence);
+        return std::move(searchSocket_);
+      }
+      deadline = deadline.value_or(now() + wifiProbeSeconds);
+    } else if (!deadline || now() >= *deadline) {
+      break;
+    }
+  }
+  if (deadline) {
+    // A sender that made no sense in its second: listen afresh, for anyone.
+    searchSocket_.reset();
   }
   return nullptr;
 }

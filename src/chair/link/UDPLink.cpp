@@ -84,6 +84,13 @@ std::unique_ptr<UDPLink> UDPLink::open(uint16_t port, std::set<std::string> know
                                               silenceTimeout, std::move(environment)));
 }
 
+void UDPLink::relink(std::set<std::string> knownUSB, double silenceTimeout) {
+  knownUSB_ = std::move(knownUSB);
+  silenceTimeout_ = silenceTimeout;
+  lastData_ = Clock::now();
+  lastUSBCheck_ = lastData_;
+}
+
 std::string UDPLink::path() const {
   if (!sender_) {
     return "Wi-Fi";

@@ -58,6 +58,11 @@ class UDPLink final : public ChairLink {
   // Commands reach the chair only over USB.
   void write(const std::vector<uint8_t>&) override {}
 
+  // The search's socket becomes the chair's link, the sender heard so far kept: from
+  // now on it ends after `silenceTimeout` without that sender's data, or when a serial
+  // candidate not in `knownUSB` appears.
+  void relink(std::set<std::string> knownUSB, double silenceTimeout);
+
   const std::optional<std::string>& sender() const { return sender_; }
   uint16_t boundPort() const { return boundPort_; }
   int fd() const { return fd_; }

@@ -32,43 +32,72 @@ void WakeSignal::raise() {
 }
 
 bool WakeSignal::isRaised() const {
-  return waitFor(0);
+  return isRaisedNow();
 }
 
 bool WakeSignal::waitFor(double seconds, int otherFd) const {
-  using Clock = std::chrono::steady_clock;
-  auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                     std::chrono::duration<double>(std::max(seconds, 0.0)));
-  pollfd fds[2];
-  nfds_t count = 0;
-  for (int fd : {fd_, otherFd}) {
-    if (fd >= 0) {
-      fds[count++] = pollfd{fd, POLLIN, 0};
-    }
-  }
-  if (count == 0) {
-    std::this_thread::sleep_until(deadline);
+  if (fd_ < 0 && otherFd < 0) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::max(seconds, 0.0)));
     return false;
   }
+  const std::vector<bool> readable = waitForAny(seconds, {otherFd});
+  return readable[0] || isRaisedNow();
+}
+
+std::vector<bool> WakeSignal::waitForAny(std::optional<double> seconds,
+                                         const std::vector<int>& others) const {
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> deadline;
+  if (seconds) {
+    deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                  std::chrono::duration<double>(std::max(*seconds, 0.0)));
+  }
+  std::vector<pollfd> fds;
+  std::vector<size_t> positions;  // of each polled descriptor in `others`
+  if (fd_ >= 0) {
+    fds.push_back(pollfd{fd_, POLLIN, 0});
+  }
+  for (size_t i = 0; i < others.size(); ++i) {
+    if (others[i] >= 0) {
+      fds.push_back(pollfd{others[i], POLLIN, 0});
+      positions.push_back(i);
+    }
+  }
+  std::vector<bool> readable(others.size(), false);
+  const size_t first = fd_ >= 0 ? 1 : 0;
   while (true) {
     // The whole time left, to the nanosecond: a wait cut to whole milliseconds would
     // end up to one early, and a loop paced by it would run fast.
-    auto left =
-        std::max(std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()),
-                 std::chrono::nanoseconds(0));
-    timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
-                     static_cast<long>(left.count() % 1'000'000'000)};
-    int n = ::ppoll(fds, count, &timeout, nullptr);
-    if (n > 0) {
-      return true;
+    timespec timeout{};
+    if (deadline) {
+      auto left =
+          std::max(std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - Clock::now()),
+                   std::chrono::nanoseconds(0));
+      timeout = {static_cast<time_t>(left.count() / 1'000'000'000),
+                 static_cast<long>(left.count() % 1'000'000'000)};
     }
-    if (n == 0 && Clock::now() >= deadline) {
-      return false;
+    int n = ::ppoll(fds.data(), fds.size(), deadline ? &timeout : nullptr, nullptr);
+    if (n > 0) {
+      for (size_t i = first; i < fds.size(); ++i) {
+        readable[positions[i - first]] = (fds[i].revents & (POLLIN | POLLERR | POLLHUP)) != 0;
+      }
+      return readable;
+    }
+    if (n == 0 && deadline && Clock::now() >= *deadline) {
+      return readable;
     }
     if (n < 0 && errno != EINTR) {
-      return false;
+      return readable;
     }
   }
+}
+
+bool WakeSignal::isRaisedNow() const {
+  if (fd_ < 0) {
+    return false;
+  }
+  pollfd fd{fd_, POLLIN, 0};
+  return ::poll(&fd, 1, 0) > 0;
 }
 
 }  // namespace oskavel

@@ -26,7 +26,11 @@ SettingsPresenter::SettingsPresenter(Hooks hooks)
   addTabs();
 }
 
-SettingsPresenter::~SettingsPresenter() = default;
+SettingsPresenter::~SettingsPresenter() {
+  if (hooks_.watchEngine) {
+    hooks_.watchEngine(panel_, std::nullopt);
+  }
+}
 
 void SettingsPresenter::wirePanel() {
   ScrollEdgePanel& p = *panel_;
@@ -58,6 +62,20 @@ void SettingsPresenter::wirePanel() {
     hooks_.withEngine([&axes](Engine& engine) { axes = engine.moveAxes(); });
     return axes;
   };
+  if (hooks_.watchEngine) {
+    // Once the live view stands still it sleeps until the frames move the engine.
+    p.watchAxes = [this](std::optional<ScrollEdgePanel::AxesWatch> watch) {
+      if (!watch) {
+        hooks_.watchEngine(panel_, std::nullopt);
+        return;
+      }
+      hooks_.watchEngine(panel_, EngineWatch{[watch = std::move(*watch)](const Engine& engine) {
+                                               return ScrollEdgePanel::movedAway(watch,
+                                                                                 engine.moveAxes());
+                                             },
+                                             [this] { panel_->axesMoved(); }});
+    };
+  }
 }
 
 void SettingsPresenter::writeEdges(const EdgeValues& values) {

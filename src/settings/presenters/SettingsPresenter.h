@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "chair/controller/EngineWatch.h"
 #include "engine/core/Engine.h"
 #include "settings/ChairsTabTexts.h"
 #include "settings/GeneralTab.h"
@@ -40,6 +41,9 @@ class SettingsPresenter {
     Usage* usage = nullptr;
     // Runs a body with the engine under the controller's lock.
     std::function<void(const std::function<void(Engine&)>&)> withEngine;
+    // Sets or drops an owner's watch of the engine (none: the live view polls while
+    // shown).
+    std::function<void(const void* owner, std::optional<EngineWatch>)> watchEngine;
     // After every write of an engine preference: into the engine and this window.
     std::function<void()> applyPreferences;
     std::function<void(bool)> setShowInDock;

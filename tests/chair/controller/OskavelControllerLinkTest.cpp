@@ -56,6 +56,35 @@ INSTANTIATE_TEST_SUITE_P(EveryFrameKind, ControllerFormats,
                          ::testing::Values("plain", "ecb", "strong"),
                          [](const auto& kind) { return std::string(kind.param); });
 
+// A view that caught up with the engine sleeps on a watch: it is told once, when the
+// frames take the engine away from what it shows; a watch replaced before that is not.
+TEST(ControllerLink, AnEngineWatchIsToldOnceWhenTheFramesMoveTheEngine) {
+  ControllerRig rig(ControllerRig::chairOf("plain"));
+  rig.start();
+  ASSERT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::running) && engineReady(rig); }));
+  auto leaning = [](const Engine& engine) {
+    const AxisValues axes = engine.moveAxes();
+    auto pitch = axes.find(Axis::pitch);
+    return pitch != axes.end() && pitch->second > 10;
+  };
+  std::atomic<int> told = 0, toldReplaced = 0, toldAtOnce = 0;
+  int owner = 0, other = 0;
+  rig.controller->watchEngine(&other, EngineWatch{leaning, [&] { ++toldReplaced; }});
+  rig.controller->watchEngine(&other, std::nullopt);
+  rig.controller->watchEngine(&owner, EngineWatch{leaning, [&] { ++told; }});
+  rig.controller->watchEngine(
+      &rig, EngineWatch{[](const Engine&) { return true; }, [&] { ++toldAtOnce; }});
+  EXPECT_EQ(toldAtOnce, 1) << "asked at once when set";
+  rig.runFor(0.2);
+  EXPECT_EQ(told, 0) << "sitting still";
+  rig.leanTo(forward);
+  ASSERT_TRUE(rig.waitUntil([&] { return told == 1; }));
+  rig.runFor(0.2);
+  EXPECT_EQ(told, 1) << "once";
+  EXPECT_EQ(toldReplaced, 0);
+  EXPECT_EQ(toldAtOnce, 1);
+}
+
 // What becomes of held keys on this and every other path that ends the chair's
 // output is shown in tests/app/ReleaseHeldKeysTest.cpp.
 TEST(ControllerLink, UnpluggingMidFrameEndsTheLinkAndAReplugLinksAnew) {
@@ -79,16 +108,43 @@ TEST(ControllerLink, UnpluggingMidFrameEndsTheLinkAndAReplugLinksAnew) {
   EXPECT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::running); }));
 }
 
+// Frames that stop while the cable stays: running no longer, and the change is told.
+TEST(ControllerLink, AChairThatStopsStreamingIsAChangeOnceItsLastFrameIsOld) {
+  ControllerRig rig(ControllerRig::chairOf("plain"));
+  rig.start();
+  ASSERT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::running); }));
+  rig.chair.setStreaming(false);
+  const int before = rig.changes;
+  ASSERT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::waiting); }));
+  EXPECT_TRUE(rig.waitUntil([&] { return rig.changes > before; }));
+}
+
 // Plugged in while the controller looks for a chair, it is found within the bound
 // the replug above allows: the controller sees the port appear.
 TEST(ControllerLink, AChairPluggedInWhileSearchingIsFound) {
   ControllerRig rig(ControllerRig::chairOf("plain"));
   std::filesystem::remove(rig.port);
   rig.start();
-  rig.runFor(0.3);  // the search has found nothing and waits
+  // The search has found nothing and waits with no end of its own.
+  ASSERT_TRUE(rig.waitUntil(
+      [&] { return OskavelControllerTestAccess::searchWaitsForAReason(*rig.controller); }));
   ASSERT_TRUE(rig.statusIs(Kind::searching));
   rig.replug();
   EXPECT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::running); }));
+}
+
+// With no chair anywhere the search sleeps on its socket: it holds the UDP port, and
+// the chair's first datagram wakes it.
+TEST(ControllerLink, AChairThatStartsSendingOverWifiWakesTheSearch) {
+  ControllerRig rig(ControllerRig::chairOf("plain"), ControllerRig::Cable::wifi);
+  rig.chair.setStreaming(false);
+  rig.start();
+  ASSERT_TRUE(rig.waitUntil(
+      [&] { return OskavelControllerTestAccess::searchWaitsForAReason(*rig.controller); }));
+  EXPECT_EQ(UDPLink::open(rig.udpPort, {}, 10), nullptr) << "the search's socket stays open";
+  rig.chair.setStreaming(true);
+  EXPECT_TRUE(rig.waitUntil([&] { return rig.statusIs(Kind::running); }));
+  EXPECT_TRUE(rig.controller->isOnWifi());
 }
 
 std::multiset<std::string> threadNames() {

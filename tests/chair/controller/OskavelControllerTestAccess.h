@@ -62,6 +62,9 @@ struct OskavelControllerTestAccess {
     return c.outputWake_.waitUntil(WakeFlag::Clock::now());
   }
   static void linkUp(OskavelController& c, ChairLink& link) { c.connectLink(link); }
+  // The reader's search waits with no end of its own, for a device, a datagram or a
+  // stop.
+  static bool searchWaitsForAReason(OskavelController& c) { return c.waitingForAReason_; }
   static void linkEnd(OskavelController& c) { c.endLink(); }
   // The exchanges of one reader pass (identify, key fetch, Wi-Fi set-up).
   static bool exchanges(OskavelController& c, ChairLink& link) {

@@ -187,6 +187,26 @@ TEST(UDPLink, EndsAfterItsSenderFallsSilentEvenWhileAnotherTalks) {
   EXPECT_TRUE(endsWithin(*link, 5.0, [&] { second.send(link->boundPort(), {2}); }));
 }
 
+// The search listens without end; the socket it heard the chair on becomes the link,
+// with the link's silence time-out and the sender it heard.
+TEST(UDPLink, ASearchSocketRelinkedKeepsItsSenderAndEndsOnTheNewSilence) {
+  auto link = openLink(1e9);
+  ASSERT_NE(link, nullptr);
+  Sender chair("127.0.0.1"), other("127.0.0.2");
+  chair.send(link->boundPort(), {1});
+  ASSERT_EQ(link->read(1000), Bytes{1});
+  link->relink({}, 0.3);
+  EXPECT_EQ(link->path(), "Wi-Fi (127.0.0.1)");
+  other.send(link->boundPort(), {2});
+  chair.send(link->boundPort(), {3});
+  std::optional<Bytes> heard = Bytes{};
+  while (heard && heard->empty()) {
+    heard = link->read(1000);  // the other's datagram alone reads as nothing
+  }
+  EXPECT_EQ(heard, Bytes{3}) << "only the sender heard before";
+  EXPECT_TRUE(endsWithin(*link, 5.0));
+}
+
 TEST(UDPLink, EndsWhenANewSerialDeviceAppears) {
   std::atomic<bool> plugged = false;
   UDPLink::Environment environment;

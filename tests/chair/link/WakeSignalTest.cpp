@@ -67,5 +67,31 @@ TEST(WakeSignal, AWaitNobodyWakesLastsTheWholeTime) {
   }
 }
 
+// Which of several descriptors woke the wait, with or without a time-out.
+TEST(WakeSignal, AWaitOnSeveralDescriptorsTellsWhichPolledReadable) {
+  WakeSignal wake;
+  WakeSignal first;
+  WakeSignal second;
+  EXPECT_EQ(wake.waitForAny(0.01, {first.fd(), -1, second.fd()}),
+            (std::vector<bool>{false, false, false}));
+  second.raise();
+  EXPECT_EQ(wake.waitForAny(std::nullopt, {first.fd(), -1, second.fd()}),
+            (std::vector<bool>{false, false, true}));
+  wake.raise();
+  EXPECT_EQ(wake.waitForAny(std::nullopt, {first.fd()}), std::vector<bool>{false})
+      << "the signal alone ends it too";
+}
+
+TEST(WakeSignal, AWaitWithoutATimeOutSleepsUntilWoken) {
+  auto wake = std::make_shared<WakeSignal>();
+  auto other = std::make_shared<WakeSignal>();
+  auto waited = raiseWhileAsleep(
+      [wake, other] { return wake->waitForAny(std::nullopt, {other->fd()}) == std::vector{true}; },
+      [other] { other->raise(); }, {SYS_ppoll});
+  EXPECT_TRUE(waited.asleep);
+  ASSERT_TRUE(waited.ended);
+  EXPECT_TRUE(waited.result);
+}
+
 }  // namespace
 }  // namespace oskavel

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 
 #include "app/StatusMenuQt.h"
+#include "engine/core/DemoScript.h"
 #include "platform/NetworkThread.h"
 #include "settings/EdgeMeter.h"
 #include "settings/EdgePad.h"
@@ -71,6 +72,30 @@ TEST_F(SettingsWindowTest, TheMenuOpensOneWindowAndAnUnknownTabStillShowsIt) {
       (QStringList{QStringLiteral("Scroll"), QStringLiteral("Zoom"), QStringLiteral("Oskavels"),
                    QStringLiteral("Wi-Fi"), QStringLiteral("General")}));
   EXPECT_EQ(first.window().windowTitle(), QStringLiteral("Oskavel Settings"));
+}
+
+// A live view that stands still sleeps on a watch of the engine; frames that move the
+// engine wake it, and a closed window drops the watch.
+TEST_F(SettingsWindowTest, TheStillLiveViewSleepsUntilTheEngineMoves) {
+  launch();
+  SettingsPresenter& settings = openFromMenu();
+  ScrollEdgePanel& panel = settings.panel();
+  ASSERT_TRUE(spinUntil([&] { return panel.liveViewWaitsForTheAxes(); })) << "no chair";
+  ASSERT_EQ(controller->watches.count(&panel), 1u);
+  controller->engineMoved();
+  EXPECT_TRUE(panel.liveViewWaitsForTheAxes()) << "nothing moved";
+
+  controller->withEngine([](Engine& engine) {
+    for (int i = 0; i < 400; ++i) {
+      engine.handle(OskavelFrame{DemoScript::pose(i * 0.01).angles, "demo"});
+    }
+  });
+  controller->engineMoved();
+  EXPECT_FALSE(panel.liveViewWaitsForTheAxes());
+  EXPECT_TRUE(panel.livePreviewRunning());
+  EXPECT_TRUE(panel.scrollPad().model().value()) << "the pose shows at once";
+  settings.window().close();
+  EXPECT_EQ(controller->watches.count(&panel), 0u);
 }
 
 TEST_F(SettingsWindowTest, ScrollControlsWriteTheirKeysAndReachTheEngine) {
