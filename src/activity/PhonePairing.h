@@ -17,6 +17,7 @@ class PhonePairing {
   struct OpenCode {
     std::string code;
     Date expires;
+    friend bool operator==(const OpenCode&, const OpenCode&) = default;
   };
 
   virtual ~PhonePairing() = default;

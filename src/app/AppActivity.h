@@ -20,7 +20,8 @@ class AppActivity {
   // Run on the main thread when the user's stride or the calibrated scale changes.
   virtual void setOnStride(std::function<void(double)> onStride) = 0;
   virtual void setOnTravelScale(std::function<void(double)> onTravelScale) = 0;
-  // Run on the main thread after every change of the phones or the pairing code.
+  // Run on the main thread after every change of the phones or the pairing code, and
+  // after a record or a calibration that changed what the Activity window shows.
   virtual void setOnSyncChange(std::function<void()> onChange) = 0;
   // A finished calibration walk; paired phones and open views hear of the result.
   virtual void applyCalibration(double rawMeters, double seconds) = 0;

@@ -206,6 +206,7 @@ class AppDelegate : public QObject {
   void watchEngineForIcon(bool on);
   bool statusTimerNeeded();
   void followStatusTimer();
+  void followChairForActivity();
   void askForAccessibility();
   void tellOfHistoryKeptAside();
   void addSettingsShortcut();
@@ -227,6 +228,7 @@ class AppDelegate : public QObject {
   QTimer* timer_ = nullptr;
   QTimer* animTimer_ = nullptr;
   bool iconWatched_ = false;
+  bool chairRunning_ = false;  // as the Activity window was last told
   std::unique_ptr<HotKeys> hotKeys_;
   std::shared_ptr<HotKey> recenterHotKey_;
 

@@ -159,7 +159,17 @@ void AppDelegate::timerFired() {
     StatusMenuQt::update(*openMenu_, StatusMenu::build(menuSnapshot()));
   }
   tellOfHistoryKeptAside();
+  followChairForActivity();
   followStatusTimer();
+}
+
+// The Activity window shows whether a chair runs; it hears when that changes.
+void AppDelegate::followChairForActivity() {
+  const bool running = controller_->snapshot().status == MenuSnapshot::Status::running;
+  if (running != chairRunning_) {
+    chairRunning_ = running;
+    refreshActivity();
+  }
 }
 
 // Every change of the chair comes as a change notification, which runs the duty at

@@ -411,6 +411,11 @@ TEST_F(AppDelegateTest, ActivityIsMadeOnFirstUseAndPhoneChangesRefreshIt) {
   EXPECT_EQ(window->presented, 2);
   activity.onSyncChange();
   EXPECT_EQ(window->refreshed, 1);
+  controller->chair.status = MenuSnapshot::Status::running;
+  controller->onChange();
+  EXPECT_TRUE(spinUntil([&] { return window->refreshed == 2; })) << "a chair that starts running";
+  app->timerFired();
+  EXPECT_EQ(window->refreshed, 2) << "nothing new for it";
   app->applicationWillTerminate();
 }
 

@@ -11,6 +11,7 @@ class ActivityChair {
   struct Calibration {
     double remaining = 0;  // seconds left, never below 0
     double rawMeters = 0;  // knee travel so far
+    friend bool operator==(const Calibration&, const Calibration&) = default;
   };
 
   virtual ~ActivityChair() = default;

@@ -76,25 +76,57 @@ std::vector<ChairSession> ActivityModel::readSessions(Date now) const {
 
 void ActivityModel::reload() {
   const Date now = sources_.clock();
-  days_ = readDays(now);
-  sessions_ = readSessions(now);
+  // Each field takes what its source says now; the view is told only when one of
+  // them changed, so a reload that finds nothing new costs no redraw.
+  bool differs = false;
+  auto take = [&differs](auto& field, auto value) {
+    if (!(field == value)) {
+      field = std::move(value);
+      differs = true;
+    }
+  };
+  take(days_, readDays(now));
+  take(sessions_, readSessions(now));
 
   PhonePairing& phones = *sources_.phones;
-  devices_ = phones.devices();
-  online_ = phones.connectedDeviceIDs();
-  code_ = phones.pairingCode();
-  listening_ = phones.isListening();
+  take(devices_, phones.devices());
+  take(online_, phones.connectedDeviceIDs());
+  take(code_, phones.pairingCode());
+  take(listening_, phones.isListening());
 
   ActivityChair* chair = sources_.chair;
-  calibrating_ = chair ? chair->calibration() : std::nullopt;
-  calibrationResult_ = sources_.activity->lastCalibration();
-  calibrated_ = sources_.activity->isCalibrated();
-  chairConnected_ = chair && chair->isRunning();
+  take(calibrating_, chair ? chair->calibration() : std::nullopt);
+  take(calibrationResult_, sources_.activity->lastCalibration());
+  take(calibrated_, sources_.activity->isCalibrated());
+  take(chairConnected_, chair && chair->isRunning());
 
   if (!calibrating_) {
     calibrationTimer_->stop();
   }
-  Q_EMIT changed();
+  if (differs || !loaded_) {
+    loaded_ = true;
+    Q_EMIT changed();
+  }
+}
+
+std::optional<Date> ActivityModel::nextChangeByTime() const {
+  const Date now = sources_.clock();
+  std::optional<Date> next;
+  auto earliest = [&next, now](std::optional<Date> at) {
+    if (at && *at > now && (!next || *at < *next)) {
+      next = at;
+    }
+  };
+  if (auto tomorrow = sources_.calendar->adding(1, now)) {
+    earliest(sources_.calendar->startOfDay(*tomorrow));
+  }
+  for (const ChairSession& session : sessions_) {
+    earliest(session.end + sessionSpan);
+  }
+  if (code_) {
+    earliest(code_->expires);
+  }
+  return next;
 }
 
 void ActivityModel::setRange(int days) {

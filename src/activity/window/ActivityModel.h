@@ -28,8 +28,8 @@ class UsageLog;
 // last 30 days and the recent sessions from the session log (with the usage history
 // for days without sessions), the phones and the pairing code from the sync server,
 // the calibration and the chair's state from the controller. It keeps no data of its
-// own and notifies `changed` after every reload and every change of the chart's
-// choices. Main thread only.
+// own and notifies `changed` after every reload that found something new and every
+// change of the chart's choices. Main thread only.
 class ActivityModel : public QObject {
   Q_OBJECT
 
@@ -61,7 +61,11 @@ class ActivityModel : public QObject {
   explicit ActivityModel(Sources sources, QObject* parent = nullptr);
   ~ActivityModel() override;
 
+  // Reads every source again; notifies `changed` only when something shown differs.
   void reload();
+  // When time alone next changes what a reload finds: the next day begins, the
+  // oldest listed session falls out of the fortnight, the pairing code expires.
+  std::optional<Date> nextChangeByTime() const;
 
   const std::vector<ChairDay>& days() const { return days_; }
   const std::vector<ChairSession>& sessions() const { return sessions_; }
@@ -117,6 +121,7 @@ class ActivityModel : public QObject {
   std::optional<std::string> calibrationResult_;
   bool calibrated_ = false;
   bool chairConnected_ = false;
+  bool loaded_ = false;  // the first reload always tells the view
   QTimer* calibrationTimer_;
 };
 

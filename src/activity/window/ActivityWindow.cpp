@@ -5,6 +5,8 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "activity/window/ActivityView.h"
 #include "ui/ScreenFit.h"
@@ -35,8 +37,17 @@ ActivityWindow::ActivityWindow(ActivityModel::Sources sources, Options options, 
     view_->placeFriends(friends_);
   }
 
-  timer_->setInterval(reloadIntervalMs);
-  connect(timer_, &QTimer::timeout, model_, &ActivityModel::reload);
+  timer_->setSingleShot(true);
+  connect(timer_, &QTimer::timeout, this, [this] {
+    model_->reload();
+    scheduleReload();
+  });
+  // A code opened or a session added moves the next change by time.
+  connect(model_, &ActivityModel::changed, this, [this] {
+    if (isVisible()) {
+      scheduleReload();
+    }
+  });
 
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &ActivityWindow::cancel);
@@ -50,13 +61,32 @@ void ActivityWindow::refresh() {
   model_->reload();
 }
 
+void ActivityWindow::scheduleReload() {
+  using namespace std::chrono;
+  // A day at most: a clock set forward or back is caught up with by then.
+  constexpr milliseconds longest = hours(24);
+  milliseconds wait = longest;
+  if (const auto due = model_->nextChangeByTime()) {
+    const double seconds = *due - model_->now();
+    // A moment after the change, so the reload finds it made.
+    wait = std::clamp(milliseconds(static_cast<int64_t>(std::ceil(seconds * 1000)) + 100),
+                      milliseconds(100), longest);
+  }
+  timer_->start(wait);
+}
+
+std::chrono::milliseconds ActivityWindow::reloadDueIn() const {
+  return timer_->isActive() ? std::chrono::milliseconds(timer_->interval())
+                            : std::chrono::milliseconds::zero();
+}
+
 void ActivityWindow::showWindow() {
   if (!isVisible()) {
     // Still inside its screen, should that have changed while the window was hidden.
     ScreenFit::place(*this, ScreenFit::availableArea(*this), false);
   }
   show();
-  timer_->start();  // from now again when it already runs
+  scheduleReload();  // from now again when it already runs
   if (options_.refreshAccount) {
     options_.refreshAccount();
   }
@@ -89,8 +119,8 @@ void ActivityWindow::closeEvent(QCloseEvent* event) {
 }
 
 void ActivityWindow::windowWillClose() {
-  timer_->stop();
   model_->cancelPairing();
+  timer_->stop();  // after the reload that ending the code made
 }
 
 }  // namespace oskavel

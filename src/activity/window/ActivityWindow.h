@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <functional>
 
 #include "activity/window/ActivityModel.h"
@@ -11,14 +12,16 @@ namespace oskavel {
 
 class ActivityView;
 
-// The Activity window, titled "Oskavel Activity": its model, its view, and the
-// reload every 5 s while it is shown. Closing hides it (it lives as long as its owner)
-// and ends an open pairing code; a running calibration goes on. Main thread.
+// The Activity window, titled "Oskavel Activity": its model and its view. What it
+// shows is reloaded when its sources say they changed (refresh: the hub's records, the
+// phones, the chair) and, while it is shown, when time alone changes it (the next day,
+// a session leaving the fortnight, the pairing code's expiry); a reload that finds
+// nothing new redraws nothing. Closing hides it (it lives as long as its owner) and
+// ends an open pairing code; a running calibration goes on. Main thread.
 class ActivityWindow : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int reloadIntervalMs = 5000;
   static constexpr int initialWidth = 560;
   static constexpr int initialHeight = 640;
 
@@ -40,14 +43,16 @@ class ActivityWindow : public QWidget {
   // None without an account.
   QWidget* friends() { return friends_; }
 
-  // Reloads the model; also called by the sync server's changes, shown or not.
+  // Reloads the model; called whenever a source changed, shown or not.
   void refresh();
-  // Shows the window and (re)starts the reload timer; one timer however often shown.
+  // Shows the window and schedules its reload by time; one timer however often shown.
   void showWindow();
   // What the menu's "Activity…" does: show, raise, take the focus, reload.
   void present();
 
+  // A reload is scheduled (only while shown), and in how long.
   bool reloadTimerRunning() const;
+  std::chrono::milliseconds reloadDueIn() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -56,6 +61,8 @@ class ActivityWindow : public QWidget {
   // Escape ends what is open: the pairing code, then a calibration, else the window.
   void cancel();
   void windowWillClose();
+  // While shown: the reload at the model's next change by time.
+  void scheduleReload();
 
   Options options_;
   ActivityModel* model_;

@@ -177,5 +177,55 @@ TEST_F(ActivityModelTest, StreakCountsUsedDaysEndingToday) {
   EXPECT_EQ(model.streak(), 3);
 }
 
+// A reload reads every source again but tells the view only when something it shows
+// differs: the same figures twice redraw nothing.
+TEST_F(ActivityModelTest, AReloadThatFindsNothingNewTellsNobody) {
+  ActivityModel model(sources());
+  int notices = 0;
+  QObject::connect(&model, &ActivityModel::changed, [&notices] { ++notices; });
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"nothing", [] {}},
+      {"a phone online", [this] { phones.online = {"phone-1"}; }},
+      {"a session", [this] { log.insert(session(todayStart + 3600, 2, 45)); }},
+      {"the chair running", [this] { chair.running = true; }},
+      {"a pairing code", [this] { phones.openPairing(); }},
+      {"the next day", [this] { offset += day; }},
+  };
+  int expected = 0;
+  for (const auto& [name, change] : changes) {
+    change();
+    model.reload();
+    expected += std::string(name) == "nothing" ? 0 : 1;
+    EXPECT_EQ(notices, expected) << name;
+    model.reload();
+    EXPECT_EQ(notices, expected) << name << ", read again";
+  }
+}
+
+// Between its sources' changes only time changes what a reload finds: the next day,
+// the oldest listed session leaving the fortnight, or the code's expiry, whichever
+// comes first.
+TEST_F(ActivityModelTest, TheNextChangeByTimeIsTheEarliestOfDaySessionAndCode) {
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    double dueAfter;  // seconds after now
+  };
+  const double midnight = todayStart + day - now0;
+  const Case cases[] = {
+      {"only the day", [] {}, midnight},
+      {"a session that leaves the fortnight in an hour",
+       [this] { log.insert(session(now0 - 14 * day + 3600 - 50, 1, 60)); }, 3600},
+      {"a code open for five minutes", [this] { phones.openPairing(); }, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.setUp();
+    ActivityModel model(sources());
+    ASSERT_TRUE(model.nextChangeByTime());
+    EXPECT_DOUBLE_EQ(*model.nextChangeByTime() - Date{now0}, c.dueAfter);
+  }
+}
+
 }  // namespace
 }  // namespace oskavel::test

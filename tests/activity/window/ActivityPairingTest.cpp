@@ -97,6 +97,24 @@ TEST_F(ActivityPairingTest, APhonePairsWithTheShownCodeAndIsForgotten) {
   EXPECT_EQ(section.pairButton()->text(), u"Pair iPhone\u2026"_s);
 }
 
+// Shown, the window reloads by itself only when time changes what it shows: at the
+// next day, or sooner when a code is open, when it expires.
+TEST_F(ActivityPairingTest, TheShownWindowReloadsWhenTimeChangesWhatItShows) {
+  ActivityModel::Sources s = sources();
+  s.phones = server.get();
+  s.clock = [] { return Date::now(); };  // the server's codes run on the real clock
+  window = std::make_unique<ActivityWindow>(s, ActivityWindow::Options{});
+  window->present();
+  ASSERT_TRUE(window->reloadTimerRunning());
+  EXPECT_GT(window->reloadDueIn(), std::chrono::minutes(5)) << "at the next day";
+  window->view().phones()->pairButton()->click();
+  ASSERT_TRUE(server->pairingCode());
+  EXPECT_LE(window->reloadDueIn(), std::chrono::milliseconds(300'100)) << "at the code's expiry";
+  EXPECT_GT(window->reloadDueIn(), std::chrono::minutes(4));
+  window->view().phones()->codeBox()->cancelButton()->click();
+  EXPECT_GT(window->reloadDueIn(), std::chrono::minutes(5));
+}
+
 TEST_F(ActivityPairingTest, ClosingTheWindowEndsPairing) {
   ActivityModel::Sources s = sources();
   s.phones = server.get();

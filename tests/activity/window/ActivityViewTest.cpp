@@ -6,6 +6,7 @@
 
 #include "support/qt/DefaultLocale.h"
 #include "support/qt/QtPrinters.h"
+#include "support/qt/SpinUntil.h"
 
 #include <QPushButton>
 #include <functional>
@@ -189,13 +190,14 @@ TEST_F(ActivityViewTest, PairingOpen) {
   EXPECT_EQ(box.code()->text(), u"042 917"_s);
   EXPECT_EQ(box.expiry()->text(), u"Expires in 5 minutes"_s);
   EXPECT_GE(box.code()->height(), 2 * box.expiry()->height()) << "the code stands out";
-  // The countdown rounds up: never less time than is left, never "0 seconds".
+  // The countdown rounds up: never less time than is left, never "0 seconds". It
+  // counts by itself; a reload that finds the same code redraws nothing.
   offset = 0.5;
   window->refresh();
   EXPECT_EQ(box.expiry()->text(), u"Expires in 5 minutes"_s);
   offset = 299.5;
-  window->refresh();
-  EXPECT_EQ(box.expiry()->text(), u"Expires in 1 second"_s);
+  EXPECT_TRUE(spinUntil([&] { return box.expiry()->text() == u"Expires in 1 second"_s; }))
+      << box.expiry()->text().toStdString();
   offset = 0;
   window->refresh();
 
