@@ -271,7 +271,9 @@ TEST_F(AccountSignIn, ASignInWhileTheKeyringHoldsEndsAtOnceAndIsSavedWhenItAnswe
   EXPECT_EQ(*result, EmailResult::done);
   EXPECT_TRUE(client.isSignedIn());
   EXPECT_EQ(client.session()->email, "ada@example.org");
-  EXPECT_GE(locked.waiting(), 1) << "the keyring has answered nothing yet";
+  // The queue's thread may reach the held start-up read only after the sign-in ended.
+  ASSERT_TRUE(spinUntil([&] { return locked.waiting() >= 1; }))
+      << "the keyring has answered nothing yet";
 
   locked.answer();
   ASSERT_TRUE(spinUntil([&] { return queue.idle(); }));

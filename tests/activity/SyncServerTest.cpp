@@ -11,6 +11,7 @@
 #include "activity/SyncServerFixture.h"
 #include "platform/DataFile.h"
 #include "support/activity/SyncTestClient.h"
+#include "support/common/LateThreadEnd.h"
 #include "support/common/TempDir.h"
 #include "support/platform/RecordingAdvertiser.h"
 #include "support/qt/SpinUntil.h"
@@ -374,6 +375,29 @@ TEST_F(SyncServerTest, PairedPhonesPersistAcrossLaunches) {
   hello.deviceID = "phone-1";
   hello.token = token;
   EXPECT_EQ(again->ask(hello)->paired, true);
+}
+
+// The sync thread draws codes and tokens from OpenSSL. Once the server is gone, nothing of
+// that is left for the process's exit, even when the thread itself is slow to end.
+TEST_F(SyncServerTest, ItsThreadLeavesNothingOfOpenSslToTheExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        LateThreadEnd end;
+        startServer(true, [&](SyncServer::Options& o) {
+          o.macName = [&] {
+            end.hold();
+            return std::string("desk");
+          };
+        });
+        auto phone = connect();
+        pair(*phone);
+        phone.reset();
+        server.reset();
+        std::filesystem::remove_all(dir.path());  // the exit skips the fixture's end
+        end.exitProcess();
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SyncServerHashTest, HashAndEqual) {

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <future>
 
+#include "support/common/LateThreadEnd.h"
+
 namespace oskavel {
 namespace {
 
@@ -47,6 +49,23 @@ TEST(NetworkThreadTest, DestroyingRightAfterStartRunsWhatWasPosted) {
     network.post([&](QNetworkAccessManager&) { ++ran; });
   }
   EXPECT_EQ(ran.load(), 20);
+}
+
+// Work on the network thread (HTTPS, random bytes) keeps OpenSSL state for it. Once the
+// thread's owner is gone, nothing of that is left for the process's exit, even when the
+// thread itself is slow to end.
+TEST(NetworkThreadTest, ItsThreadLeavesNothingOfOpenSslToTheExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        LateThreadEnd end;
+        {
+          NetworkThread network;
+          network.post([&](QNetworkAccessManager&) { end.hold(); });
+        }
+        end.exitProcess();
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

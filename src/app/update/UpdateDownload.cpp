@@ -129,6 +129,10 @@ std::shared_ptr<UpdateDownload::Transfer> UpdateDownload::get(NetworkThread& net
       reply->deleteLater();
       (*finish)(std::move(result));
     });
+    // A cancel between the check above and the reply's making found no reply to abort.
+    if (transfer->cancelled_) {
+      reply->abort();
+    }
   });
   if (!posted) {
     Result result;

@@ -30,11 +30,12 @@ TEST_F(FriendsActionsTest, RowsActOnTheirOwnPerson) {
   ASSERT_TRUE(rankingHas(4));
   ASSERT_TRUE(spinUntil([&] { return section().requests()->rows().size() == 1; }));
 
-  const int reloads = account().friendsReloadStarted();
   click(section().requests()->rows()[0]->acceptButton());
-  ASSERT_TRUE(reloadedSince(reloads));
-  EXPECT_EQ(section().ranking()->rows().size(), 5u);
-  EXPECT_TRUE(section().requests()->rows().empty());
+  // The ranking and the requests come back side by side: wait for both.
+  ASSERT_TRUE(spinUntil([&] {
+    return section().ranking()->rows().size() == 5 && section().requests()->rows().empty();
+  }));
+  ASSERT_TRUE(idle());
   const auto rows = section().ranking()->rows();
   const auto ken = std::find_if(rows.begin(), rows.end(),
                                 [](FriendRow* row) { return row->name()->text() == u"Ken"_s; });

@@ -132,9 +132,8 @@ struct FriendsFixture : ActivityFixture {
     return spinUntil([this] { return !account().busy(); }) && (processPendingEvents(), true);
   }
 
-  // Waits for the reload of the friends that an action ends with, every part of it
-  // answered and shown; `before` is account().friendsReloadStarted() from before the action.
-  // (Accepting or removing a friend never makes the client busy, so idle() cannot.)
+  // Waits for a reload of the friends that started after `before`
+  // (account().friendsReloadStarted()), every part of it answered and shown.
   bool reloadedSince(int before) {
     return spinUntil([&] { return account().friendsReloadDone() > before; }) &&
            (processPendingEvents(), true);

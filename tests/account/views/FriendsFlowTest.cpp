@@ -72,11 +72,14 @@ TEST_F(FriendsFlowTest, SignUpSeeTheWeekMakeFriendsSignOutAndDelete) {
   click(section().refreshButton());
   ASSERT_TRUE(spinUntil([&] { return section().requests()->rows().size() == 1; }));
   EXPECT_EQ(section().requests()->rows()[0]->text()->text(), u"Grace wants to be friends"_s);
-  const int reloads = account().friendsReloadStarted();
   click(section().requests()->rows()[0]->acceptButton());
-  ASSERT_TRUE(reloadedSince(reloads)) << "the ranking and the requests come back side by side";
-  EXPECT_EQ(rankingNames(), (std::vector<QString>{u"ada (you)"_s, u"Grace"_s}));
-  EXPECT_TRUE(section().requests()->rows().empty());
+  // The ranking and the requests come back side by side (and a refresh of the window's
+  // may reload in between): wait for both.
+  ASSERT_TRUE(spinUntil([&] {
+    return rankingNames() == std::vector<QString>{u"ada (you)"_s, u"Grace"_s} &&
+           section().requests()->rows().empty();
+  })) << rankingNames().size()
+      << " in the ranking, " << section().requests()->rows().size() << " requests";
   render(u"flow-friends"_s);
 
   // Sign out from the account box.
@@ -93,7 +96,10 @@ TEST_F(FriendsFlowTest, SignUpSeeTheWeekMakeFriendsSignOutAndDelete) {
   type(sheet->passwordField(), u"analytical engine"_s);
   click(sheet->primaryButton());
   ASSERT_TRUE(sheetClosed());
-  ASSERT_TRUE(spinUntil([&] { return rankingNames().size() == 2; }));
+  ASSERT_TRUE(spinUntil([&] { return rankingNames().size() == 2; }))
+      << "reloads started " << account().friendsReloadStarted() << ", done "
+      << account().friendsReloadDone() << ", week " << account().week().size()
+      << ", message: " << account().message().value_or(QString()).toStdString();
   EXPECT_TRUE(section().accountBox()->isOpen()) << "the box stays as the user left it";
   click(section().accountBox()->deleteButton());
   QMessageBox* alert = section().deleteAlert();

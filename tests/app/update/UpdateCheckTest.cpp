@@ -285,7 +285,7 @@ TEST_F(UpdateCheckTest, ACheckTheUserWaitsForShowsItselfAndCanBeCancelled) {
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(steps, std::vector<QString>{QStringLiteral("Checking for updates…")});
   shown->onCancel();
-  ASSERT_TRUE(spinUntil([&] { return finished > 0; }, 15000));
+  ASSERT_TRUE(spinUntil([&] { return finished > 0; }));
   EXPECT_EQ(shown, nullptr);
   EXPECT_TRUE(alerts.empty()) << "a cancelled check says nothing";
   EXPECT_FALSE(check->available());

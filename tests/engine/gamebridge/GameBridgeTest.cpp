@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/common/LateThreadEnd.h"
 #include "support/common/ReservedPort.h"
 #include "support/net/RawWebSocketPeer.h"
 #include "support/qt/SpinUntil.h"
@@ -265,10 +266,6 @@ TEST_F(GameBridgeTest, AGameThatDoesNotReadMissesFramesInsteadOfPilingThemUp) {
 // Qt answers pings by itself; a game that pings and never reads the answers lets them
 // pile up, and is dropped once they pass the limit.
 TEST_F(GameBridgeTest, AGameThatPingsAndNeverReadsIsDropped) {
-  // Qt sets up its TLS library with the first WebSocket made: made here, on the test's
-  // thread, as the other tests' games do, and not on the bridge's thread, which ends
-  // before the process and leaves that library's thread state behind.
-  QWebSocket first;
   RawWebSocketPeer game(port());
   ASSERT_TRUE(game.handshake());
   ASSERT_TRUE(waitCounts(1, 1));
@@ -357,6 +354,26 @@ TEST_F(GameBridgeTest, RunsOnAThreadNamedForItsQueue) {
     }
   }
   EXPECT_TRUE(found);
+}
+
+// Qt sets up TLS with the first WebSocket made, here the bridge's own for a game, and
+// OpenSSL keeps state for the thread that did. Once the bridge is gone, nothing of that
+// is left for the process's exit, even when the thread itself is slow to end.
+TEST(GameBridgeEnd, ItsThreadLeavesNothingOfOpenSslToTheExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        LateThreadEnd end;
+        auto bridge = std::make_unique<GameBridge>(0);
+        bridge->onClientsChanged = [&](int) { end.hold(); };
+        bridge->start();
+        RawWebSocketPeer game(bridge->listeningPort());
+        game.handshake();
+        spinUntil([&] { return end.held(); });
+        bridge.reset();
+        end.exitProcess();
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // The port a test of the whole application gives the bridge (see ReservedPort).
