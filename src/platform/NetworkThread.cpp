@@ -5,8 +5,6 @@
 #include <QNetworkReply>
 #include <QThread>
 
-#include "platform/CryptoThreadState.h"
-
 namespace oskavel {
 
 // The QThread itself: builds the manager on its own stack, so the manager and every
@@ -48,7 +46,6 @@ class NetworkThread::Host : public QThread {
 
 NetworkThread::NetworkThread() : host_(std::make_unique<Host>(*this)) {
   host_->setObjectName(QStringLiteral("oskavel-network"));
-  releaseCryptoStateOnFinish(*host_);  // HTTPS runs on it
   host_->start();
   std::unique_lock lock(mutex_);
   ready_.wait(lock, [this] { return manager_ != nullptr; });
