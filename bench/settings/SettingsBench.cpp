@@ -1,5 +1,6 @@
-// One pass of the Settings window's live view (filters, pad and meter drawn at device
-// pixel ratio 2) and one rebuild of the pad's heat map, as the main thread does them.
+// One pass of the Settings window's live view with the chair moving (filters, pad and
+// meter drawn at device pixel ratio 2; its ratio to the frame's budget of a
+// millisecond), and one rebuild of the pad's heat map, as the main thread does them.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -49,6 +50,9 @@ void LiveViewFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(pad.constBits());
   }
   state.counters["stillRedraws"] = panel.scrollPad().layerBuilds();
+  // The frame's CPU time against its budget of a millisecond (goal: below 1).
+  state.counters["ofTheMillisecond"] = benchmark::Counter(
+      1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(LiveViewFrame)->Unit(benchmark::kMicrosecond);
 

@@ -180,8 +180,9 @@ class AppDelegate : public QObject {
   SettingsPresenter* settingsPresenter() { return settings_.get(); }
   const std::shared_ptr<HotKey>& recenterHotKey() const { return recenterHotKey_; }
   bool animationRunning() const;
-  // The status timer runs (only while the menu or Settings window is open or a Wi-Fi
-  // set-up runs); the icon at rest waits for the engine to move.
+  // The status timer runs (only while the menu is open, the Settings window shows its
+  // Wi-Fi or Oskavels tab, or a Wi-Fi set-up runs); the icon at rest waits for the
+  // engine to move.
   bool statusTimerRunning() const;
   bool iconWaitsForTheEngine() const { return iconWatched_; }
   const TrayIconLook& look() const { return look_; }

@@ -39,6 +39,7 @@ void AppDelegate::openSettings(const std::optional<QString>& tab) {
     hooks.retryKeyFetch = [this] { retryKeyFetch(); };
     hooks.refreshIcon = [this] { refreshIcon(); };
     hooks.keyServerSetUp = [this] { return !keyServerHost().empty(); };
+    hooks.tabShown = [this] { followStatusTimer(); };
     hooks.lastCheck = [this]() -> std::optional<ChairsTabTexts::SeenCheck> {
       const auto& seen = animator_.lastCheck();
       if (!seen) {

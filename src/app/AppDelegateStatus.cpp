@@ -173,11 +173,12 @@ void AppDelegate::followChairForActivity() {
 }
 
 // Every change of the chair comes as a change notification, which runs the duty at
-// once. The timer is for what changes without one: what an open menu or Settings
-// window shows besides the chair (this computer's network, the seconds since the
-// chair was last heard), and a Wi-Fi set-up's steps while one runs.
+// once. The timer is for what changes without one: what an open menu or the Settings
+// window's Wi-Fi and Oskavels tabs show besides the chair (this computer's network,
+// the seconds since the chair was last heard), and a Wi-Fi set-up's steps while one
+// runs.
 bool AppDelegate::statusTimerNeeded() {
-  if (openMenu_ || (settings_ && settings_->visible())) {
+  if (openMenu_ || (settings_ && settings_->needsTicking())) {
     return true;
   }
   return controller_->snapshot().wifiBusy;

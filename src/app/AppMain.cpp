@@ -31,6 +31,24 @@ void slowStartForTests() {
   }
 }
 
+// For the measurements of open windows: OSKAVEL_MEASURE_WINDOW opens "settings" (on
+// its first tab), "settings:" and a tab's title, or "activity" once the event loop runs.
+void openForMeasurement(AppDelegate& delegate) {
+  const QString window = qEnvironmentVariable("OSKAVEL_MEASURE_WINDOW");
+  if (window.isEmpty()) {
+    return;
+  }
+  QTimer::singleShot(0, &delegate, [&delegate, window] {
+    if (window == QLatin1String("activity")) {
+      delegate.showActivity();
+    } else if (window.startsWith(QLatin1String("settings:"))) {
+      delegate.openSettings(window.mid(9));
+    } else if (window == QLatin1String("settings")) {
+      delegate.openSettings();
+    }
+  });
+}
+
 int runApplication(SingleInstance& instance, const AppArguments& arguments,
                    Services::Options options, const AppMain::Hooks& hooks) {
   slowStartForTests();
@@ -58,6 +76,7 @@ int runApplication(SingleInstance& instance, const AppArguments& arguments,
     // event loop runs.
     QTimer::singleShot(0, [] { qCInfo(oskavelApp) << "status item shown"; });
   }
+  openForMeasurement(delegate);
   if (hooks.started) {
     hooks.started(services);
   }

@@ -5,8 +5,6 @@
 #include <QNetworkReply>
 #include <QThread>
 
-#include "platform/CryptoThreadState.h"
-
 namespace oskavel {
 
 // The QThread itself: builds the manager on its own stack, so the manager and every
@@ -42,7 +40,6 @@ class NetworkThread::Host : public QThread {
 NetworkThread::NetworkThread()
     : host_(std::make_unique<Host>(*this)), inbox_(std::make_unique<QObject>()) {
   host_->setObjectName(QStringLiteral("oskavel-network"));
-  releaseCryptoStateOnFinish(*host_);  // HTTPS runs on it
   // Work posted before the thread runs waits in its queue: nobody waits for the start.
   inbox_->moveToThread(host_.get());
   accepting_ = true;

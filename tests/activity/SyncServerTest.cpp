@@ -377,9 +377,10 @@ TEST_F(SyncServerTest, PairedPhonesPersistAcrossLaunches) {
   EXPECT_EQ(again->ask(hello)->paired, true);
 }
 
-// The sync thread draws codes and tokens from OpenSSL. Once the server is gone, nothing of
-// that is left for the process's exit, even when the thread itself is slow to end.
-TEST_F(SyncServerTest, ItsThreadLeavesNothingOfOpenSslToTheExit) {
+// The sync thread draws codes and tokens from OpenSSL, which keeps state for it. Once the
+// server is gone the thread may still be ending while the process exits: the exit must
+// leave that state to it.
+TEST_F(SyncServerTest, ItsThreadMayEndDuringTheExit) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {

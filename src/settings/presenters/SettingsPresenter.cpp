@@ -4,6 +4,7 @@
 #include "settings/ChairsTab.h"
 #include "settings/EnginePreferences.h"
 #include "settings/Preferences.h"
+#include "settings/SettingsTabBar.h"
 #include "settings/SettingsWindow.h"
 #include "settings/WifiTab.h"
 #include "settings/ZoomTab.h"
@@ -24,6 +25,12 @@ SettingsPresenter::SettingsPresenter(Hooks hooks)
   wirePanel();
   showPreferences();
   addTabs();
+  QObject::connect(&window_->tabBar(), &QTabBar::currentChanged, window_.get(), [this] {
+    refresh();  // current at once, though nothing ticked while it was hidden
+    if (hooks_.tabShown) {
+      hooks_.tabShown();
+    }
+  });
 }
 
 SettingsPresenter::~SettingsPresenter() {
@@ -199,6 +206,13 @@ void SettingsPresenter::showPreferences() {
 
 bool SettingsPresenter::visible() const {
   return window_->isVisible();
+}
+
+bool SettingsPresenter::needsTicking() const {
+  const QString shown = window_->selectedTab();
+  return visible() && !window_->isMinimized() &&
+         (shown == QString::fromUtf8(WifiTabTexts::title) ||
+          shown == QString::fromUtf8(ChairsTabTexts::title));
 }
 
 void SettingsPresenter::zoomRadio(int tag) {

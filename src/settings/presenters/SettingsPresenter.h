@@ -71,6 +71,9 @@ class SettingsPresenter {
     std::function<std::optional<ChairsTabTexts::SeenCheck>()> lastCheck;
     // Whether a key server is set up (none: it is not; keys come in by import).
     std::function<bool()> keyServerSetUp;
+    // Told when another tab is shown, which may need the status timer or not
+    // (needsTicking).
+    std::function<void()> tabShown;
   };
 
   explicit SettingsPresenter(Hooks hooks);
@@ -88,6 +91,11 @@ class SettingsPresenter {
   // applyPreferences.
   void showPreferences();
   bool visible() const;
+  // The tab shown holds what changes by itself, with no notice: this computer's
+  // network and the time since the chair was last heard (Wi-Fi), or since its last
+  // check (Oskavels). The status timer keeps it current; the other tabs change only
+  // when the user or the chair changes something.
+  bool needsTicking() const;
 
   // The actions of the Zoom radios and the General switches.
   void zoomRadio(int tag);

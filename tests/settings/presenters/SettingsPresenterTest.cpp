@@ -74,6 +74,23 @@ TEST_F(SettingsWindowTest, TheMenuOpensOneWindowAndAnUnknownTabStillShowsIt) {
   EXPECT_EQ(first.window().windowTitle(), QStringLiteral("Oskavel Settings"));
 }
 
+// Only the tabs that show what changes without notice (this computer's network, the
+// time since the chair was heard) keep the status timer running.
+TEST_F(SettingsWindowTest, TheStatusTimerTicksOnlyForTheTabsThatChangeByThemselves) {
+  launch();
+  SettingsPresenter& settings = openFromMenu();
+  const std::pair<const char*, bool> tabs[] = {
+      {"Scroll", false}, {"Wi-Fi", true}, {"Zoom", false}, {"Oskavels", true}, {"General", false}};
+  for (const auto& [title, ticks] : tabs) {
+    settings.window().selectTab(QString::fromUtf8(title));
+    EXPECT_EQ(app->statusTimerRunning(), ticks) << title;
+  }
+  settings.window().selectTab(QStringLiteral("Wi-Fi"));
+  settings.window().close();
+  app->timerFired();
+  EXPECT_FALSE(app->statusTimerRunning()) << "closed";
+}
+
 // A live view that stands still sleeps on a watch of the engine; frames that move the
 // engine wake it, and a closed window drops the watch.
 TEST_F(SettingsWindowTest, TheStillLiveViewSleepsUntilTheEngineMoves) {
