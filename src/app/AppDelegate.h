@@ -99,6 +99,9 @@ struct AppEnvironment {
   std::function<std::string()> keyServerHost;
   std::chrono::milliseconds welcomeDelay{500};
   std::chrono::milliseconds statusInterval{1000};
+  // How long the first status item waits for a tray host that has not answered yet
+  // (TrayHost::settled); then it follows whatever the host says.
+  std::chrono::milliseconds trayAnswerWait{500};
   std::chrono::milliseconds animationInterval{33};
 };
 
@@ -199,8 +202,10 @@ class AppDelegate : public QObject {
   void makeStatusItem();
   void askToQuitWithoutTray();
   bool reduceMotion() const;
-  // A new status item when the tray came or went.
+  // A new status item when the tray came or went, or the first one once the tray's
+  // host has answered.
   void followTray();
+  void replaceStatusItem();
   void showMark(double dx, double dy);
   void startAnimation();
   void stopAnimation();
@@ -236,6 +241,7 @@ class AppDelegate : public QObject {
   TrayIconLook look_;
   bool lookShown_ = false;
   bool askingToQuit_ = false;
+  bool reopenWhenMade_ = false;
   TrayIconAnimator animator_;
   std::optional<IconKey> shownIcon_;
 };
