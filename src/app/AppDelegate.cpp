@@ -179,8 +179,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     Preferences::welcomed.write(defaults_, true);
     QTimer::singleShot(env_.welcomeDelay, this, [this] { showWelcome(); });
   } else if (!env_.accessibilityTrusted()) {
-    // After start-up has returned, so the alert's modal loop runs on a started app.
-    QTimer::singleShot(0, this, [this] { askForAccessibility(); });
+    // As the welcome: once the icon is on screen, for an alert takes a while to build
+    // and then holds the event loop in its own.
+    QTimer::singleShot(env_.welcomeDelay, this, [this] { askForAccessibility(); });
   }
 }
 

@@ -97,6 +97,7 @@ struct AppEnvironment {
   // where no key server is set up: keys then come in only by import, and the welcome,
   // the Oskavels tab and the dialogs say so.
   std::function<std::string()> keyServerHost;
+  // From the end of start-up to the welcome, or to the Accessibility alert.
   std::chrono::milliseconds welcomeDelay{500};
   std::chrono::milliseconds statusInterval{1000};
   // How long the first status item waits for a tray host that has not answered yet

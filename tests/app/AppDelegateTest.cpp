@@ -88,7 +88,7 @@ class AppDelegateTest : public ::testing::Test {
     };
     environment.quit = [this] { ++quits; };
     environment.updates = updates;
-    environment.welcomeDelay = std::chrono::milliseconds(0);
+    environment.welcomeDelay = welcomeDelay;
     environment.trayAnswerWait = trayAnswerWait;
     environment.savedLogs = {&sessionsHealth, &usage->log()->saveHealth()};
     auto app = std::make_unique<AppDelegate>(environment);
@@ -112,6 +112,7 @@ class AppDelegateTest : public ::testing::Test {
   int itemsMade = 0;
   ManualTrayHost* trayHost = nullptr;
   std::chrono::milliseconds trayAnswerWait = std::chrono::hours(1);
+  std::chrono::milliseconds welcomeDelay{0};
   const FixedMotionPreference* motion = nullptr;
   ManualHotKey hotKeyBackend;
   ChairSnapshot chair;
@@ -307,6 +308,17 @@ TEST_F(AppDelegateTest, FirstRunWelcomesThenAsksForInputAccessLaterRunsOnlyAsk) 
     spin();
     EXPECT_EQ(alerts, c.alerts) << c.name;
     EXPECT_TRUE(defaults.boolValue("welcomed"));
+  }
+  // The ask waits as long as the welcome does: the icon is up before either alert.
+  welcomeDelay = std::chrono::hours(1);
+  trusted = false;
+  for (bool welcomed : {false, true}) {
+    defaults.set("welcomed", welcomed);
+    alerts.clear();
+    auto app = make();
+    app->applicationDidFinishLaunching();
+    spin();
+    EXPECT_TRUE(alerts.empty()) << welcomed;
   }
 }
 
