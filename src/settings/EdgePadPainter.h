@@ -11,6 +11,7 @@
 #include "ui/SettingsLook.h"
 
 class QPainter;
+class QRegion;
 
 namespace oskavel {
 
@@ -52,6 +53,9 @@ struct EdgePadPainter {
   static void paintStill(QPainter& painter, const EdgePadModel& model, const Input& input);
   // The focus ring, the trail, the live pose and its readout.
   static void paintLive(QPainter& painter, const EdgePadModel& model, const Input& input);
+  // Where paintLive draws, in the view's widget points (y down): what a move of the
+  // live pose needs redrawn, before and after.
+  static QRegion liveArea(const EdgePadModel& model, const Input& input);
 };
 
 }  // namespace oskavel
