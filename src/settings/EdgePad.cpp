@@ -232,7 +232,8 @@ EdgePadPainter::Input EdgePad::liveInput() {
           palette().color(QPalette::Highlight),
           &trailDots_,
           nullptr,
-          labels_ ? &*labels_ : nullptr};
+          labels_ ? &*labels_ : nullptr,
+          &readoutWidth_};
 }
 
 void EdgePad::mousePressEvent(QMouseEvent* event) {

@@ -119,6 +119,7 @@ class EdgePad final : public QWidget, public HandleView {
   std::optional<std::tuple<QSize, double, bool>> backgroundKey_;
   QImage background_;
   EdgePadPainter::TrailDots trailDots_;
+  EdgePadPainter::ReadoutWidth readoutWidth_;
   std::optional<EdgePadLabels> labels_;
   int layerBuilds_ = 0;
   std::optional<EdgePadModel::Side> focused_;

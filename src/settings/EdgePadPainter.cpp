@@ -143,10 +143,22 @@ class Pass {
     marks.radius = 5 * marks.speed + 6.5;
     marks.readout = QString::fromStdString(EdgePadModel::readout(*pose, marks.speed, m_.leanScale));
     const QFontMetricsF metrics(fonts_.readout);
-    const double bw = metrics.horizontalAdvance(marks.readout) + 12;
+    const double bw = readoutWidth(marks.readout, metrics) + 12;
     const double bh = metrics.height() + 4;
     marks.box = labels().readoutBox(in_.bounds, marks.c, marks.radius, bw, bh);
     return marks;
+  }
+
+  double readoutWidth(const QString& text, const QFontMetricsF& metrics) const {
+    EdgePadPainter::ReadoutWidth* known = in_.readoutWidth;
+    if (!known) {
+      return metrics.horizontalAdvance(text);
+    }
+    const QString font = fonts_.readout.key();
+    if (known->text != text || known->font != font) {
+      *known = {text, font, metrics.horizontalAdvance(text)};
+    }
+    return known->width;
   }
 
   static QString waitingText() { return QStringLiteral("Waiting for Oskavel\u2026"); }

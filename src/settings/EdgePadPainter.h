@@ -33,6 +33,14 @@ struct EdgePadPainter {
     std::array<QImage, steps> images;
   };
 
+  // The readout's width, measured again only when its text or font changes: shaping
+  // the text is much of a live pass, which measures it to place and repaint it.
+  struct ReadoutWidth {
+    QString text;
+    QString font;
+    double width = 0;
+  };
+
   struct Input {
     ViewRect bounds;
     SettingsLook look;
@@ -43,6 +51,7 @@ struct EdgePadPainter {
     TrailDots* trailDots = nullptr;         // made here when missing or out of date
     const QImage* background = nullptr;     // from paintBackground; none: drawn afresh
     const EdgePadLabels* labels = nullptr;  // where the texts go; none: placed afresh
+    ReadoutWidth* readoutWidth = nullptr;   // none: measured each time
   };
 
   // The pad's rounded shape with its radial shading, on the window's colour, for a
