@@ -84,11 +84,14 @@ function(oskavel_test name)
   else()
     set(main GTest::gtest_main)
   endif()
-  # Every test program runs in a home and environment of its own (see the file).
+  # Every test program runs in a home and environment of its own, and OpenSSL skips its
+  # clean-up at exit as in the application (see the files).
   add_executable(${name} ${ARG_SOURCES}
-    ${PROJECT_SOURCE_DIR}/tests/support/common/IsolatedEnvironment.cpp)
+    ${PROJECT_SOURCE_DIR}/tests/support/common/IsolatedEnvironment.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/common/NoCryptoCleanupAtExit.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE oskavel_options ${ARG_LIBS} GTest::gmock ${main})
+  target_link_libraries(${name} PRIVATE oskavel_options ${ARG_LIBS} GTest::gmock ${main}
+    oskavel_platform)
   set(lock)
   if(ARG_LOCK)
     set(lock RESOURCE_LOCK ${ARG_LOCK})

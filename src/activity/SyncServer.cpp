@@ -9,7 +9,6 @@
 #include "activity/SessionLog.h"
 #include "activity/SyncListener.h"
 #include "activity/SyncWire.h"
-#include "platform/CryptoThreadState.h"
 #include "platform/DataFile.h"
 #include "platform/LogCategories.h"
 #include "platform/ServiceAdvertiser.h"
@@ -37,8 +36,6 @@ SyncServer::SyncServer(SessionLog& log, SyncHub& hub, Options options)
   }
   thread_ = new QThread;
   thread_->setObjectName(QStringLiteral("oskavel.sync"));
-  // Pairing makes random tokens and codes, and Qt its TLS set-up, on this thread.
-  releaseCryptoStateOnFinish(*thread_);
   context_ = new QObject;
   context_->moveToThread(thread_);
   thread_->start();

@@ -1,5 +1,6 @@
 #include "app/OskavelMark.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPen>
@@ -208,12 +209,55 @@ QImage OskavelMark::applicationImage(int pixels) {
   return image;
 }
 
-QIcon OskavelMark::applicationIcon() {
-  QIcon icon;
-  for (int pixels : {16, 22, 24, 32, 48, 64, 128, 256}) {
-    icon.addPixmap(QPixmap::fromImage(applicationImage(pixels)));
+namespace {
+
+// The application's icon in the sizes window managers and task bars ask for, drawn
+// the first time a window asks for any: nothing is drawn for a start that opens none.
+class ApplicationIconEngine final : public QIconEngine {
+ public:
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
   }
-  return icon;
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return drawn().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                       qreal scale) override {
+    return drawn().pixmap(size, scale, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return drawn().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (int pixels : applicationIconSizes) {
+      sizes.append(QSize(pixels, pixels));
+    }
+    return sizes;
+  }
+  QString key() const override { return QStringLiteral("OskavelApplicationIcon"); }
+  bool isNull() override { return false; }
+  QIconEngine* clone() const override { return new ApplicationIconEngine(*this); }
+
+ private:
+  static constexpr int applicationIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+  const QIcon& drawn() {
+    if (icon_.isNull()) {
+      for (int pixels : applicationIconSizes) {
+        icon_.addPixmap(QPixmap::fromImage(OskavelMark::applicationImage(pixels)));
+      }
+    }
+    return icon_;
+  }
+
+  QIcon icon_;
+};
+
+}  // namespace
+
+QIcon OskavelMark::applicationIcon() {
+  return QIcon(new ApplicationIconEngine);
 }
 
 }  // namespace oskavel

@@ -13,6 +13,7 @@
 #include "app/GraphicalSession.h"
 #include "app/SignalPipe.h"
 #include "app/update/Relaunch.h"
+#include "platform/CryptoAtExit.h"
 #include "platform/DescriptorLimit.h"
 #include "platform/linux/XTestGuard.h"
 
@@ -48,6 +49,8 @@ QStringList commandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything uses OpenSSL: threads that end late never meet its clean-up at exit.
+  skipCryptoCleanupAtExit();
   // Started again as the guard of its own XTest keys (see XTestGuard).
   if (argc == 3 && std::string_view(argv[1]) == XTestGuard::commandFlag) {
     return runXTestGuard(argv[2]);

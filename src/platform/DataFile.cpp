@@ -155,10 +155,14 @@ void DataFile::createDirectories(const std::filesystem::path& folder) {
   }
 }
 
-void DataFile::writeAtomically(const std::filesystem::path& path, std::string_view bytes,
-                               mode_t mode) {
+namespace {
+
+// A temporary file in the same folder, created with `mode` from the start, renamed
+// over `path`; flushed to the disk first when asked to (then the rename is too).
+void replaceFile(const std::filesystem::path& path, std::string_view bytes, mode_t mode,
+                 bool flushed) {
   const auto folder = path.parent_path();
-  createDirectories(folder);
+  DataFile::createDirectories(folder);
   const auto temporary = folder / ("." + path.filename().string() + temporaryMark + randomSuffix());
   FileDescriptor fd(
       ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
@@ -178,7 +182,7 @@ void DataFile::writeAtomically(const std::filesystem::path& path, std::string_vi
   if (!writeAll(fd.get(), bytes)) {
     abandon("cannot write");
   }
-  if (::fsync(fd.get()) != 0) {
+  if (flushed && ::fsync(fd.get()) != 0) {
     abandon("cannot flush");
   }
   if (::close(fd.release()) != 0) {
@@ -187,7 +191,32 @@ void DataFile::writeAtomically(const std::filesystem::path& path, std::string_vi
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     abandon("cannot replace");
   }
-  syncFolder(folder);
+  if (flushed) {
+    syncFolder(folder);
+  }
+}
+
+}  // namespace
+
+void DataFile::writeAtomically(const std::filesystem::path& path, std::string_view bytes,
+                               mode_t mode) {
+  replaceFile(path, bytes, mode, true);
+}
+
+void DataFile::placeMarker(const std::filesystem::path& path, mode_t mode) {
+  replaceFile(path, {}, mode, false);
+}
+
+void DataFile::flush(const std::filesystem::path& path) {
+  // Non-blocking and never through a link: whatever took the name meanwhile is not
+  // waited for.
+  FileDescriptor fd(
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  struct stat info {};
+  if (fd.get() >= 0 && ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+    ::fsync(fd.get());
+  }
+  syncFolder(path.parent_path());
 }
 
 void DataFile::writeInPlace(const std::filesystem::path& path, std::string_view bytes,

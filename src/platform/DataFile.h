@@ -29,6 +29,16 @@ struct DataFile {
   static void writeAtomically(const std::filesystem::path& path, std::string_view bytes,
                               mode_t mode = 0600);
 
+  // Puts an empty file under `path` in place of whatever was there, as writeAtomically
+  // does, but returns without waiting for the disk: every reader sees it at once, and
+  // it lasts a power cut once `flush` has run on it. For a file whose presence is all
+  // it says (a marker). Throws std::system_error on any failure.
+  static void placeMarker(const std::filesystem::path& path, mode_t mode = 0600);
+
+  // Waits until the file (when it is still there) and its name in its folder are on
+  // the disk. Failures are ignored: the disk then gets them in its own time.
+  static void flush(const std::filesystem::path& path);
+
   // Writes `bytes` over the file itself (made with `mode` when missing) and flushes
   // it: half the disk flushes of writeAtomically, but a write cut short leaves only a
   // first part of the bytes. Only for a file whose reader can tell such a part from a

@@ -5,8 +5,6 @@
 #include <QNetworkReply>
 #include <QThread>
 
-#include "platform/CryptoThreadState.h"
-
 namespace oskavel {
 
 // The QThread itself: builds the manager on its own stack, so the manager and every
@@ -17,13 +15,9 @@ class NetworkThread::Host : public QThread {
 
  protected:
   void run() override {
+    // Before any posted work runs: it runs only in this thread's event loop.
     QNetworkAccessManager manager;
-    {
-      std::lock_guard lock(owner_.mutex_);
-      owner_.manager_ = &manager;
-      owner_.accepting_ = true;
-    }
-    owner_.ready_.notify_all();
+    owner_.manager_ = &manager;
 
     exec();
 
@@ -36,22 +30,20 @@ class NetworkThread::Host : public QThread {
       }
     }
     QCoreApplication::sendPostedEvents(nullptr, 0);
-    {
-      std::lock_guard lock(owner_.mutex_);
-      owner_.manager_ = nullptr;
-    }
+    owner_.manager_ = nullptr;
   }
 
  private:
   NetworkThread& owner_;
 };
 
-NetworkThread::NetworkThread() : host_(std::make_unique<Host>(*this)) {
+NetworkThread::NetworkThread()
+    : host_(std::make_unique<Host>(*this)), inbox_(std::make_unique<QObject>()) {
   host_->setObjectName(QStringLiteral("oskavel-network"));
-  releaseCryptoStateOnFinish(*host_);  // HTTPS runs on it
+  // Work posted before the thread runs waits in its queue: nobody waits for the start.
+  inbox_->moveToThread(host_.get());
+  accepting_ = true;
   host_->start();
-  std::unique_lock lock(mutex_);
-  ready_.wait(lock, [this] { return manager_ != nullptr; });
 }
 
 NetworkThread::~NetworkThread() {
@@ -60,13 +52,12 @@ NetworkThread::~NetworkThread() {
 
 bool NetworkThread::post(std::function<void(QNetworkAccessManager&)> work) {
   std::lock_guard lock(mutex_);
-  if (!accepting_ || !manager_) {
+  if (!accepting_) {
     return false;
   }
-  QNetworkAccessManager* manager = manager_;
   // Queued under the lock, so stop() cannot slip between the check and the post.
   QMetaObject::invokeMethod(
-      manager, [manager, work = std::move(work)] { work(*manager); }, Qt::QueuedConnection);
+      inbox_.get(), [this, work = std::move(work)] { work(*manager_); }, Qt::QueuedConnection);
   return true;
 }
 

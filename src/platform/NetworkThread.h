@@ -1,11 +1,11 @@
 #pragma once
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 class QNetworkAccessManager;
+class QObject;
 class QThread;
 
 namespace oskavel {
@@ -39,9 +39,11 @@ class NetworkThread {
   class Host;
 
   std::unique_ptr<Host> host_;
+  // Lives on the thread: posted work is queued to it.
+  std::unique_ptr<QObject> inbox_;
   mutable std::mutex mutex_;
-  std::condition_variable ready_;
-  QNetworkAccessManager* manager_ = nullptr;  // set while the thread's loop runs
+  // The thread's own; set before its loop runs, so all posted work sees it.
+  QNetworkAccessManager* manager_ = nullptr;
   bool accepting_ = false;
 };
 

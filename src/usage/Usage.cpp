@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <cmath>
 #include <ctime>
@@ -55,6 +56,11 @@ Usage::Usage(std::shared_ptr<UsageLog> log, Defaults& defaults, std::filesystem:
   if (!environment_.hour) {
     environment_.hour = localHour;
   }
+  if (!environment_.inBackground) {
+    environment_.inBackground = [](std::function<void()> job) {
+      QThreadPool::globalInstance()->start(std::move(job));
+    };
+  }
   launchedAt_ = environment_.now();
   // Made off the main thread (a first count from the output thread): its timers and
   // queued calls belong on the main thread all the same.
@@ -86,7 +92,10 @@ void Usage::start(std::weak_ptr<UsageSource> controller) {
   pendingCrash_ = std::filesystem::exists(marker_, error);
   try {
     DataFile::createDirectories(directory_);
-    DataFile::writeAtomically(marker_, "", 0600);
+    // In place at once, so that a crash from here on shows at the next start; only a
+    // power cut needs it on the disk, and that wait is not the main thread's.
+    DataFile::placeMarker(marker_, 0600);
+    environment_.inBackground([marker = marker_] { DataFile::flush(marker); });
   } catch (const std::system_error&) {
     // Crash detection then follows whether the marker exists at the next start.
   }

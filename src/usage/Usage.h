@@ -42,6 +42,9 @@ struct UsageEnvironment {
   const MacInfo* macInfo = nullptr;
   // Shows the user how to allow notifications (the status menu's call to action).
   std::function<void()> showNotificationHelp;
+  // Runs a job off the main thread (the crash marker's way to the disk); none: on a
+  // thread of Qt's global pool.
+  std::function<void(std::function<void()>)> inBackground;
   std::chrono::milliseconds heartbeat{10000};
   std::chrono::milliseconds launchRecordDelay{3000};
 };

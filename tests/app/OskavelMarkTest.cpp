@@ -156,6 +156,21 @@ TEST(OskavelMark, PicturesAreDimmedAsAWholeAndSharpAtTwice) {
 
 // The symbolic icon the tray recolours draws the mark the application draws: its
 // rendering by librsvg (at build time) covers the same pixels.
+TEST(OskavelMark, TheApplicationIconHoldsTheCardInEverySizeItOffers) {
+  const QIcon icon = OskavelMark::applicationIcon();
+  ASSERT_FALSE(icon.isNull());
+  const QList<QSize> sizes = icon.availableSizes();
+  ASSERT_EQ(sizes.size(), 8);
+  EXPECT_EQ(sizes.front(), QSize(16, 16));
+  EXPECT_EQ(sizes.back(), QSize(256, 256));
+  for (const QSize& size : sizes) {
+    const QImage drawn = OskavelMark::applicationImage(size.width());
+    EXPECT_EQ(icon.pixmap(size).toImage().convertToFormat(drawn.format()), drawn) << size.width();
+  }
+  // A size between those offered is made from the nearest larger one.
+  EXPECT_EQ(icon.pixmap(QSize(40, 40)).size(), QSize(40, 40));
+}
+
 TEST(OskavelMark, TheSymbolicIconDrawsTheSameMark) {
   const QImage rendered(QStringLiteral(OSKAVEL_SYMBOLIC_PNG));
   ASSERT_EQ(rendered.size(), QSize(44, 44));

@@ -100,6 +100,39 @@ TEST(DataFile, AWriteInPlaceRefusesAnythingButARegularFile) {
   EXPECT_EQ(DataFile::read(target), std::optional<std::string>("kept"));
 }
 
+TEST(DataFile, AMarkerTakesTheNameOfWhateverFileOrLinkWasThere) {
+  TempDir dir;
+  const auto target = dir.path() / "elsewhere";
+  DataFile::writeAtomically(target, "kept", 0644);
+  for (bool link : {false, true}) {
+    const auto marker = dir.path() / "running";
+    if (link) {
+      std::filesystem::remove(marker);
+      std::filesystem::create_symlink(target, marker);
+    } else {
+      DataFile::writeAtomically(marker, "old", 0644);
+    }
+    DataFile::placeMarker(marker, 0600);
+    EXPECT_FALSE(std::filesystem::is_symlink(marker)) << link;
+    EXPECT_EQ(DataFile::read(marker), std::optional<std::string>("")) << link;
+    EXPECT_EQ(modeOf(marker), 0600u) << link;
+    EXPECT_EQ(DataFile::read(target), std::optional<std::string>("kept")) << link;
+    EXPECT_EQ(entriesIn(dir.path()), 2) << "no temporary file left";
+    DataFile::flush(marker);
+    EXPECT_EQ(DataFile::read(marker), std::optional<std::string>("")) << link;
+  }
+}
+
+TEST(DataFile, AFlushWaitsForNoFifoAndLetsAMissingFileBe) {
+  TempDir dir;
+  const auto fifo = dir.path() / "running";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  DataFile::flush(fifo);  // returns: nobody writes to it
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  DataFile::flush(dir.path() / "gone");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "gone"));
+}
+
 TEST(DataFile, ReadOfMissingFileIsNoneAndUnreadableThrows) {
   TempDir dir;
   EXPECT_EQ(DataFile::read(dir.path() / "missing"), std::nullopt);

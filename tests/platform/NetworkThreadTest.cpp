@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QThread>
 #include <atomic>
 #include <chrono>
 #include <future>
 
 #include "support/common/LateThreadEnd.h"
+#include "support/https/LocalHttpsServer.h"
 
 namespace oskavel {
 namespace {
@@ -51,18 +54,35 @@ TEST(NetworkThreadTest, DestroyingRightAfterStartRunsWhatWasPosted) {
   EXPECT_EQ(ran.load(), 20);
 }
 
-// Work on the network thread (HTTPS, random bytes) keeps OpenSSL state for it. Once the
-// thread's owner is gone, nothing of that is left for the process's exit, even when the
-// thread itself is slow to end.
-TEST(NetworkThreadTest, ItsThreadLeavesNothingOfOpenSslToTheExit) {
+// An HTTPS request leaves OpenSSL state on the network thread and on the thread of its
+// own that QNetworkAccessManager runs HTTP on, which Qt waits for but does not join.
+// Either may end while the process exits: the exit must leave that state to them.
+TEST(NetworkThreadTest, ItsThreadsMayEndDuringTheExit) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         LateThreadEnd end;
+        LocalHttpsServer server;
+        server.serve("/feed", {.body = "ok"});
         {
           NetworkThread network;
-          network.post([&](QNetworkAccessManager&) { end.hold(); });
+          std::promise<int> status;
+          network.post([&](QNetworkAccessManager& manager) {
+            end.hold();
+            QNetworkRequest request(QUrl(QString::fromStdString(server.url("/feed"))));
+            request.setSslConfiguration(server.clientConfiguration());
+            QNetworkReply* reply = manager.get(request);
+            QObject::connect(reply, &QNetworkReply::finished, reply, [&status, reply] {
+              status.set_value(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+              reply->deleteLater();
+            });
+          });
+          auto answered = status.get_future();
+          if (answered.wait_for(60s) != std::future_status::ready || answered.get() != 200) {
+            std::exit(4);
+          }
         }
+        server.stop();
         end.exitProcess();
       },
       ::testing::ExitedWithCode(0), "");

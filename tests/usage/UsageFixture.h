@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,9 @@ class UsageFixture : public ::testing::Test {
     environment.showNotificationHelp = [this] { ++helpShown; };
     environment.launchRecordDelay = std::chrono::milliseconds(0);
     environment.heartbeat = std::chrono::hours(1);  // the tests tick by hand
+    environment.inBackground = [this](std::function<void()> job) {
+      background.push_back(std::move(job));
+    };
     return std::make_unique<Usage>(log, defaults, dir.path(), environment);
   }
 
@@ -68,6 +72,8 @@ class UsageFixture : public ::testing::Test {
   std::optional<double> uptime = 3600;
   bool atLogin = false;
   int hour = 12;
+  // What the service handed off the main thread, not yet run: the test runs it.
+  std::vector<std::function<void()>> background;
   std::optional<std::string> fingerprint = "net-home";
   int helpShown = 0;
 };

@@ -127,6 +127,27 @@ TEST_F(UsageHeartbeat, StopRunsALastHeartbeatSavesAndRemovesTheMarker) {
   EXPECT_EQ(stored->days.at("2026-12-21").connectedSeconds, 7);
 }
 
+TEST_F(UsageHeartbeat, TheMarkerIsThereAtOnceAndOnlyItsFlushWaitsOffTheMainThread) {
+  // Whatever stood under the name before (a crash's marker) is replaced.
+  DataFile::writeAtomically(dir.path() / "running", "left over");
+  auto usage = make();
+  usage->start(source);
+  EXPECT_EQ(DataFile::read(usage->markerPath()), std::optional<std::string>(""))
+      << "in place before start returns";
+  ASSERT_EQ(background.size(), 1u) << "its way to the disk is handed off";
+  background.front()();
+  EXPECT_TRUE(std::filesystem::exists(usage->markerPath()));
+
+  // A flush that runs late, after the stop, brings no marker back.
+  usage->stop();
+  auto late = make();
+  late->start(source);
+  late->stop();
+  ASSERT_EQ(background.size(), 2u);
+  background.back()();
+  EXPECT_FALSE(std::filesystem::exists(late->markerPath()));
+}
+
 using UsageLaunch = UsageFixture;
 
 TEST_F(UsageLaunch, RecordsHowItWasLaunchedAndWhetherThePreviousRunCrashed) {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,13 +21,12 @@ constexpr int writeBudgetMs = 100;
 
 }  // namespace
 
-SerialPort::SerialPort(std::string path, int fd, int wakeFd)
-    : path_(std::move(path)), fd_(fd), wakeFd_(wakeFd) {}
+SerialPort::SerialPort(std::string path, int fd, int readiness)
+    : path_(std::move(path)), fd_(fd), readiness_(readiness) {}
 
 SerialPort::~SerialPort() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-  }
+  ::close(readiness_);
+  ::close(fd_);
 }
 
 std::unique_ptr<SerialPort> SerialPort::open(const std::string& path, int wakeFd) {
@@ -47,30 +47,69 @@ std::unique_ptr<SerialPort> SerialPort::open(const std::string& path, int wakeFd
     ::close(fd);
     return nullptr;
   }
-  return std::unique_ptr<SerialPort>(new SerialPort(path, fd, wakeFd));
+  // The port's input is edge-triggered: a wait costs no look at the terminal (and no
+  // wait for its buffer's worker) until new bytes arrive. The wake stays level-
+  // triggered, so once raised it ends every wait.
+  int readiness = ::epoll_create1(EPOLL_CLOEXEC);
+  epoll_event input{};
+  input.events = EPOLLIN | EPOLLET;
+  input.data.fd = fd;
+  epoll_event wake{};
+  wake.events = EPOLLIN;
+  wake.data.fd = wakeFd;
+  if (readiness < 0 || ::epoll_ctl(readiness, EPOLL_CTL_ADD, fd, &input) != 0 ||
+      (wakeFd >= 0 && ::epoll_ctl(readiness, EPOLL_CTL_ADD, wakeFd, &wake) != 0)) {
+    if (readiness >= 0) {
+      ::close(readiness);
+    }
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<SerialPort>(new SerialPort(path, fd, readiness));
 }
 
 std::optional<std::vector<uint8_t>> SerialPort::read(int32_t timeoutMs) {
-  pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-  nfds_t count = wakeFd_ >= 0 ? 2 : 1;
-  int ready = ::poll(fds, count, std::max(timeoutMs, 0));
+  // Bytes left behind by a read that filled the buffer bring no new edge: they are
+  // read before any wait.
+  if (mayHoldMore_) {
+    auto bytes = readAvailable();
+    if (!bytes || !bytes->empty()) {
+      return bytes;
+    }
+  }
+  epoll_event events[2];
+  int ready = ::epoll_wait(readiness_, events, 2, std::max(timeoutMs, 0));
   if (ready < 0) {
     if (errno == EINTR) {
       return std::vector<uint8_t>{};
     }
     return std::nullopt;
   }
-  if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
-    return std::nullopt;
+  bool input = false;
+  for (int i = 0; i < ready; ++i) {
+    if (events[i].data.fd != fd_) {
+      continue;  // the wake
+    }
+    if (events[i].events & (EPOLLERR | EPOLLHUP)) {
+      return std::nullopt;
+    }
+    input = (events[i].events & EPOLLIN) != 0;
   }
-  if (!(fds[0].revents & POLLIN)) {
+  if (!input) {
     return std::vector<uint8_t>{};
   }
-  std::vector<uint8_t> bytes(maxRead);
-  ssize_t n = ::read(fd_, bytes.data(), bytes.size());
+  return readAvailable();
+}
+
+std::optional<std::vector<uint8_t>> SerialPort::readAvailable() {
+  // On the stack: the vector handed out holds only what came, without a zeroed
+  // kilobyte allocated for every frame.
+  uint8_t buffer[maxRead];
+  ssize_t n = ::read(fd_, buffer, sizeof buffer);
+  // A read cut short by a signal may leave the bytes of the edge just taken.
+  mayHoldMore_ = n == static_cast<ssize_t>(sizeof buffer) || (n < 0 && errno == EINTR);
   if (n > 0) {
-    bytes.resize(static_cast<size_t>(n));
-    return bytes;
+    return std::vector<uint8_t>(buffer, buffer + n);
   }
   if (n == 0) {
     return std::nullopt;

@@ -10,7 +10,7 @@
 
 namespace oskavel {
 
-// The chair's USB serial device: raw 8-bit at 115200 baud, read with poll.
+// The chair's USB serial device: raw 8-bit at 115200 baud, waited on with epoll.
 class SerialPort final : public ChairLink {
  public:
   // Opens `path` read-write, non-blocking and without becoming its controlling
@@ -47,11 +47,15 @@ class SerialPort final : public ChairLink {
   static constexpr size_t maxRead = 1024;
 
  private:
-  SerialPort(std::string path, int fd, int wakeFd);
+  SerialPort(std::string path, int fd, int readiness);
+  // One non-blocking read of what is there.
+  std::optional<std::vector<uint8_t>> readAvailable();
 
   std::string path_;
   int fd_ = -1;
-  int wakeFd_ = -1;
+  int readiness_ = -1;  // the epoll set of the port and the wake
+  // The last read filled the buffer: more may be waiting, with no edge to say so.
+  bool mayHoldMore_ = false;
 };
 
 }  // namespace oskavel

@@ -7,7 +7,6 @@
 #include <mutex>
 
 #include "engine/gamebridge/GameBridgeServer.h"
-#include "platform/CryptoThreadState.h"
 
 namespace oskavel {
 
@@ -24,8 +23,6 @@ GameBridge::GameBridge(uint16_t listenPort)
     : shared_(std::make_unique<Shared>()), listenPort_(listenPort) {
   // The queue's name; Linux keeps the first 15 characters for the thread.
   shared_->thread.setObjectName(QStringLiteral("oskavel.gamebridge"));
-  // Qt sets its TLS backend up for each WebSocket, on this thread.
-  releaseCryptoStateOnFinish(shared_->thread);
 }
 
 GameBridge::~GameBridge() {

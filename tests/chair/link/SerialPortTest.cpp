@@ -132,6 +132,28 @@ TEST_F(SerialPortTest, AReadReturnsAtMost1024Bytes) {
   EXPECT_EQ(first->size() + portReceives(*port, many.size() - first->size()).size(), many.size());
 }
 
+TEST_F(SerialPortTest, BytesOnEitherSideOfAFullBufferAreAllRead) {
+  auto port = SerialPort::open(link_.string());
+  ASSERT_NE(port, nullptr);
+  // A read that fills the buffer leaves the rest with no new arrival to announce it;
+  // bytes that come after the port has run dry are announced again.
+  for (size_t size :
+       {SerialPort::maxRead, SerialPort::maxRead + 1, 2 * SerialPort::maxRead, size_t{3000}}) {
+    SCOPED_TRACE(size);
+    Bytes burst(size);
+    for (size_t i = 0; i < size; ++i) {
+      burst[i] = static_cast<uint8_t>(i % 253);
+    }
+    chairWrites(burst);
+    EXPECT_EQ(portReceives(*port, size), burst);
+    auto dry = port->read(0);
+    ASSERT_TRUE(dry.has_value());
+    EXPECT_TRUE(dry->empty());
+    chairWrites({7, 8, 9});
+    EXPECT_EQ(portReceives(*port, 3), (Bytes{7, 8, 9}));
+  }
+}
+
 TEST_F(SerialPortTest, UnpluggingEndsTheLink) {
   auto port = SerialPort::open(link_.string());
   ASSERT_NE(port, nullptr);

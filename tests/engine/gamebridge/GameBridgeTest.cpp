@@ -357,9 +357,9 @@ TEST_F(GameBridgeTest, RunsOnAThreadNamedForItsQueue) {
 }
 
 // Qt sets up TLS with the first WebSocket made, here the bridge's own for a game, and
-// OpenSSL keeps state for the thread that did. Once the bridge is gone, nothing of that
-// is left for the process's exit, even when the thread itself is slow to end.
-TEST(GameBridgeEnd, ItsThreadLeavesNothingOfOpenSslToTheExit) {
+// OpenSSL keeps state for the thread that did. Once the bridge is gone the thread may
+// still be ending while the process exits: the exit must leave that state to it.
+TEST(GameBridgeEnd, ItsThreadMayEndDuringTheExit) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {

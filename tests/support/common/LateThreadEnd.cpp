@@ -2,14 +2,10 @@
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <thread>
 
 namespace oskavel {
 
@@ -22,54 +18,49 @@ using namespace std::chrono_literals;
 // handlers run.
 struct HoldAtThreadEnd {
   LateThreadEnd* end = nullptr;
-  ~HoldAtThreadEnd();
+  ~HoldAtThreadEnd() {
+    if (end != nullptr) {
+      end->waitAtThreadEnd();
+    }
+  }
 };
 
 thread_local HoldAtThreadEnd holdAtThreadEnd;
+
+// Run by OPENSSL_cleanup() before it frees anything, wherever the exit calls it.
+void cleanedUpUnderAThread() {
+  std::fputs("LateThreadEnd: OpenSSL cleaned up while a thread was still ending\n", stderr);
+  std::_Exit(5);
+}
 
 }  // namespace
 
 void LateThreadEnd::hold() {
   unsigned char bytes[16];
   if (RAND_bytes(bytes, sizeof bytes) != 1) {
-    std::fprintf(stderr, "LateThreadEnd: no random bytes\n");
+    std::fputs("LateThreadEnd: no random bytes\n", stderr);
   }
   holdAtThreadEnd.end = this;
-  tid_ = ::gettid();
+  std::lock_guard lock(mutex_);
+  held_ = true;
 }
 
-void LateThreadEnd::waitForRelease() {
-  std::unique_lock lock(mutex_);
-  released_.wait_for(lock, 60s, [this] { return release_; });
+bool LateThreadEnd::held() const {
+  std::lock_guard lock(mutex_);
+  return held_;
 }
 
 void LateThreadEnd::exitProcess() {
-  if (!held()) {
-    std::fprintf(stderr, "LateThreadEnd: the thread was never held\n");
+  if (!held() || OPENSSL_atexit(cleanedUpUnderAThread) != 1) {
+    std::fputs("LateThreadEnd: the thread was never held\n", stderr);
     std::exit(2);
-  }
-  OPENSSL_cleanup();  // what exit() runs
-  {
-    std::lock_guard lock(mutex_);
-    release_ = true;
-  }
-  released_.notify_all();
-  const std::filesystem::path task = "/proc/self/task/" + std::to_string(tid_.load());
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (std::filesystem::exists(task)) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      std::fprintf(stderr, "LateThreadEnd: the thread did not end\n");
-      std::exit(3);
-    }
-    std::this_thread::sleep_for(1ms);  // a thread's end wakes no one
   }
   std::exit(0);
 }
 
-HoldAtThreadEnd::~HoldAtThreadEnd() {
-  if (end != nullptr) {
-    end->waitForRelease();
-  }
+void LateThreadEnd::waitAtThreadEnd() {
+  std::unique_lock lock(mutex_);
+  never_.wait_for(lock, 60s, [] { return false; });
 }
 
 }  // namespace oskavel

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -10,8 +7,9 @@ namespace oskavel {
 
 // A worker thread that is slow to end, as on a loaded machine: held back at its very end,
 // after its QThread's wait() has returned and before the C library's thread-exit handlers
-// (OpenSSL's among them) run, while the test's thread ends OpenSSL as the process's exit
-// does. What the thread left to those handlers then meets OpenSSL already cleaned up.
+// (OpenSSL's among them) run, for as long as the process takes to exit. OpenSSL's
+// clean-up at exit would free that thread's state under it (a double free, a hang or a
+// leak, depending on the moment); a program that still runs it fails here at once.
 class LateThreadEnd {
  public:
   LateThreadEnd() = default;
@@ -19,23 +17,22 @@ class LateThreadEnd {
   LateThreadEnd& operator=(const LateThreadEnd&) = delete;
 
   // On the worker thread: it uses OpenSSL (random bytes, as pairing codes and TLS do) and
-  // will wait at its end until exitProcess().
+  // will wait at its end until the process is gone.
   void hold();
-  bool held() const { return tid_ != 0; }
+  bool held() const;
 
-  // Once the thread's owner is gone: OpenSSL's clean-up at exit, then the held thread is
-  // let go, and once it has ended the process exits with 0, after the leak check. A thread
-  // that left OpenSSL state behind ends it otherwise (a leak report, or a double free).
+  // Once the thread's owner is gone: exit(0) with the thread still held. Should OpenSSL
+  // clean up during the exit, the process ends with 5 instead; otherwise the leak check
+  // finds the thread's state where it is, and the exit status is 0.
   [[noreturn]] void exitProcess();
 
-  // At the held thread's end: waits until exitProcess() lets it go.
-  void waitForRelease();
+  // At the held thread's end: waits (a minute at most) for the process to end.
+  void waitAtThreadEnd();
 
  private:
-  std::atomic<pid_t> tid_{0};
-  std::mutex mutex_;
-  std::condition_variable released_;
-  bool release_ = false;
+  mutable std::mutex mutex_;
+  std::condition_variable never_;
+  bool held_ = false;
 };
 
 }  // namespace oskavel

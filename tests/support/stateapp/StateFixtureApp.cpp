@@ -25,6 +25,7 @@
 #include "app/AppMain.h"
 #include "app/MenuWindow.h"
 #include "app/SignalPipe.h"
+#include "platform/CryptoAtExit.h"
 #include "platform/EventPoster.h"
 #include "platform/MnemonicText.h"
 #include "settings/ChairsTab.h"
@@ -159,6 +160,7 @@ const std::map<std::string, State>& states() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  skipCryptoCleanupAtExit();  // as the application's main
   SignalPipe::holdTerminationSignals();
   const std::string name = qEnvironmentVariable("OSKAVEL_TEST_STATE").toStdString();
   const auto state = states().find(name);
