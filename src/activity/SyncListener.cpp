@@ -65,6 +65,9 @@ quint16 SyncListener::port() const {
 void SyncListener::accept() {
   while (tcp_ && tcp_->hasPendingConnections()) {
     QTcpSocket* socket = tcp_->nextPendingConnection();
+    // Ours, not the TCP server's: a restart of listening replaces the server, and the
+    // connection outlives it (its WebSocket, once made, deletes the socket with itself).
+    socket->setParent(this);
     const QHostAddress address = unmapped(socket->peerAddress());
     if (!SyncPeerPolicy::allows(address) || !makeRoomForNewcomer(address)) {
       socket->abort();
@@ -161,7 +164,7 @@ void SyncListener::drop(QObject* socket) {
 
 // The one way an adopted connection goes: it stops counting, its owner hears of it
 // once, and it is deleted.
-void SyncListener::end(QWebSocket* connection) {
+void SyncListener::end(QWebSocket* connection, Farewell farewell) {
   auto it = connections_.find(connection);
   if (it == connections_.end()) {
     return;
@@ -170,6 +173,10 @@ void SyncListener::end(QWebSocket* connection) {
   connections_.erase(it);
   release(socket);
   connection->disconnect(this);
+  if (farewell == Farewell::goingAway) {
+    // Flushed to the system at once: the abort below does not lose the close frame.
+    connection->close(QWebSocketProtocol::CloseCodeGoingAway);
+  }
   connection->abort();
   if (onGone) {
     onGone(connection);
@@ -273,8 +280,12 @@ void SyncListener::stopListening() {
 
 void SyncListener::close() {
   stopListening();
+  // Phones are told the server is going away; peers still in their handshake are cut.
   while (!connections_.empty()) {
-    end(connections_.begin()->first);
+    end(connections_.begin()->first, Farewell::goingAway);
+  }
+  while (!peers_.empty()) {
+    drop(peers_.begin()->first);
   }
 }
 

@@ -48,9 +48,10 @@ class SyncListener : public QObject {
   // Listens on `address`:`port` (0: any free port); false with `error` set on failure.
   bool listen(const QHostAddress& address, quint16 port, QString* error);
   quint16 port() const;
-  // Stops accepting; open connections stay.
+  // Stops accepting; open connections stay, those still in their handshake included.
   void stopListening();
-  // Stops listening and closes every connection (each reports `onGone`).
+  // Stops listening and closes every connection: an open one with a going-away close
+  // (each reports `onGone`), one still in its handshake at once.
   void close();
   // One text message on the connection, if it is still open. A connection that still
   // has more than `maxUnsentBytes` waiting is closed instead.
@@ -81,7 +82,9 @@ class SyncListener : public QObject {
   void received(QWebSocket* connection);
   void release(QObject* socket);
   void drop(QObject* socket);
-  void end(QWebSocket* connection);
+  // How an adopted connection is ended: cut, or told that the server is going away.
+  enum class Farewell { none, goingAway };
+  void end(QWebSocket* connection, Farewell farewell = Farewell::none);
   QObject* socketOf(QWebSocket* connection) const;
 
   const Limits limits_;

@@ -13,6 +13,7 @@
 #include "support/activity/SyncTestClient.h"
 #include "support/common/LateThreadEnd.h"
 #include "support/common/TempDir.h"
+#include "support/net/RawWebSocketPeer.h"
 #include "support/platform/RecordingAdvertiser.h"
 #include "support/qt/SpinUntil.h"
 
@@ -346,6 +347,47 @@ TEST_F(SyncServerTest, ListeningMeansAdvertisedAndFailuresAreReported) {
   server->stop();
   EXPECT_TRUE(spinUntil([&] { return !server->isListening(); }));
   EXPECT_TRUE(phone->waitClosed());
+}
+
+// Listening starts over after a failure on a new TCP server; every connection it
+// admitted stays: paired or not, and one still in its handshake. Only a stop closes
+// them, an open one with a going-away close so the phone knows to come back later.
+TEST_F(SyncServerTest, ARestartOfListeningKeepsEveryConnectionAndAStopClosesThem) {
+  startServer(true, [](SyncServer::Options& o) { o.limits.handshakeTimeoutMs = 600000; });
+  auto phone = connect();
+  pair(*phone);
+  auto stranger = connect();
+  ASSERT_EQ(stranger->ask(message("hello"))->type, "hello");
+  RawWebSocketPeer arriving(port);
+  ASSERT_TRUE(arriving.startHandshake());
+  RawWebSocketPeer stalled(port);
+  ASSERT_TRUE(stalled.startHandshake());
+
+  advertiser->report(ServiceAdvertiser::State::failed, "Local name collision");
+  ASSERT_TRUE(spinUntil([&] { return advertiser->calls().size() == 2; }));  // listening anew
+  ASSERT_TRUE(spinUntil([&] { return server->isListening(); }));
+
+  auto typeOf = [](const std::optional<SyncMessage>& reply) {
+    return reply ? reply->type : std::string("no answer");
+  };
+  ASSERT_EQ(typeOf(phone->ask(message("sync"))), "sessions");
+  EXPECT_EQ(typeOf(stranger->ask(message("hello"))), "hello");
+  ASSERT_TRUE(arriving.finishHandshake());
+  ASSERT_TRUE(arriving.sendText(R"({"type":"hello"})"));
+  EXPECT_NE(arriving.nextText(30000).value_or("").find(R"("type":"hello")"), std::string::npos);
+  EXPECT_EQ(server->connectedDeviceIDs(), std::set<std::string>{"phone-1"});
+  port = server->port();
+  auto newcomer = connect();
+  EXPECT_EQ(typeOf(newcomer->ask(message("hello"))), "hello");
+
+  server->stop();
+  for (SyncTestClient* client : {phone.get(), stranger.get(), newcomer.get()}) {
+    EXPECT_TRUE(client->waitClosed());
+    EXPECT_EQ(client->closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
+  }
+  EXPECT_TRUE(arriving.waitClosed(30000));
+  EXPECT_TRUE(stalled.waitClosed(30000)) << "a stop does not wait for the handshake's end";
+  EXPECT_TRUE(server->connectedDeviceIDs().empty());
 }
 
 TEST_F(SyncServerTest, AnUnreadablePairingFileIsKeptAsideBeforeTheFirstSave) {

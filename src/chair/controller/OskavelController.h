@@ -298,7 +298,8 @@ class OskavelController final : public SettingsChair {
   // One pass at `time`, given the bridge's counts read before the lock is taken:
   // one of the 120 Hz passes (`onSchedule`) or one brought forward by a wake.
   OutputPass outputPass(OutputState& state, double time, int clients, int playing, bool onSchedule);
-  void countSteps();
+  // Lock held: the step estimator's sample of the frame just handled at `time`.
+  void countSteps(double time);
   void reportCalibration();
   // Lock held: the watches whose question the engine now answers yes, taken out.
   std::vector<AnsweredWatch> takeAnsweredWatches();
@@ -376,6 +377,7 @@ class OskavelController final : public SettingsChair {
   int64_t usageSteps_ = 0;
   double usageMeters_ = 0;
   double stepClock_;
+  MovementSample stepSample_;
   std::optional<double> calibrationEnd_;
   double calibrationRaw_ = 0;
   std::optional<double> calibrationDone_;  // raw metres of a window that just ended

@@ -194,14 +194,15 @@ OskavelController::Usage OskavelController::takeUsage() {
   return usage;
 }
 
-void OskavelController::countSteps() {
+void OskavelController::countSteps(double time) {
   const auto& shells = engine_.shells();
   if (shells.size() != 7) {
     stepEstimator_->reset();
     return;
   }
-  double time = now();
-  MovementSample sample;
+  // One sample kept from frame to frame: its copy of the axes reuses the last one's
+  // nodes instead of allocating them for every frame.
+  MovementSample& sample = stepSample_;
   sample.t = time - stepClock_;
   sample.left = ShellPose{shells[0], shells[1], shells[2]};
   sample.right = ShellPose{shells[3], shells[4], shells[5]};

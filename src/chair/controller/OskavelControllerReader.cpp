@@ -245,7 +245,7 @@ bool OskavelController::handleBytes(const Bytes& bytes, ChairLink& link, bool wi
       handle(event, link, wifiOff, changed);
     }
     writes = keyStore_.takeWrites();  // a chair marked seen
-    wake = frames && !serveFramesWhileQuiet(now());
+    wake = frames && !serveFramesWhileQuiet(lastFrame_);
     if (frames && !watches_.empty()) {
       answered = takeAnsweredWatches();
     }
@@ -268,9 +268,9 @@ bool OskavelController::handleBytes(const Bytes& bytes, ChairLink& link, bool wi
 void OskavelController::handle(const OskavelEvent& event, ChairLink& link, bool wifiOff,
                                bool& changed) {
   if (const OskavelFrame* frame = event.asFrame()) {
+    const double time = now();
     engine_.handle(*frame);
-    countSteps();
-    double time = now();
+    countSteps(time);
     changed = changed || time - lastFrame_ > runningFrameAge;
     lastFrame_ = time;
     format_ = frame->format;
@@ -368,9 +368,9 @@ void OskavelController::demoLoop() {
     std::vector<AnsweredWatch> answered;
     {
       std::lock_guard hold(lock_);
+      const double time = now();
       engine_.handle(OskavelFrame{pose.angles, demoName});
-      countSteps();
-      double time = now();
+      countSteps(time);
       changed = time - lastFrame_ > runningFrameAge;
       lastFrame_ = time;
       format_ = demoName;

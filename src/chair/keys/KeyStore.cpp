@@ -216,6 +216,10 @@ void KeyStore::deferWrites() {
 }
 
 KeyStoreWrites KeyStore::takeWrites() {
+  // Asked after every batch of frames: nothing to copy or hand out most of the time.
+  if (!namesPending_ && !seenPending_ && pendingChanges_.empty()) {
+    return {};
+  }
   std::optional<std::pair<std::filesystem::path, std::map<std::string, std::string>>> names;
   std::optional<std::pair<std::filesystem::path, std::set<std::string>>> seen;
   if (namesPending_) {

@@ -249,20 +249,48 @@ void Engine::computeAxes(const Pose& v, const Pose& o) {
     d[i] = recenter180(v[i] - o[i]);
   }
   shells_.assign(d.begin(), d.end());
-  rawAxes_[Axis::pitch] = d[0] + d[3];
-  rawAxes_[Axis::yaw] = d[1] + d[4];
-  rawAxes_[Axis::relPitch] = d[3] - d[0];
-  rawAxes_[Axis::relYaw] = d[4] - d[1];
-  rawAxes_[Axis::center] = d[6];
+  // In Axis order, which is the maps' order too. Every frame writes the maps in place
+  // when they already hold these axes, as all but the first after a change do: no
+  // lookups, no nodes made or freed.
+  const std::array<double, 5> raw{d[0] + d[3], d[1] + d[4], d[3] - d[0], d[4] - d[1], d[6]};
+  constexpr std::array<Axis, 5> axes{Axis::pitch, Axis::yaw, Axis::relPitch, Axis::relYaw,
+                                     Axis::center};
+  if (rawAxes_.size() == axes.size()) {
+    auto entry = rawAxes_.begin();
+    for (double value : raw) {
+      (entry++)->second = value;
+    }
+  } else {
+    rawAxes_.clear();
+    for (size_t i = 0; i < axes.size(); ++i) {
+      rawAxes_.emplace(axes[i], raw[i]);
+    }
+  }
 
-  // Drop axes whose shaping was removed from the settings since the last frame.
-  std::erase_if(values_, [&](const auto& entry) { return !settings.axes.contains(entry.first); });
-  for (const auto& [axis, cfg] : settings.axes) {
-    double x = rawAxes_[axis];
+  auto shaped = [&](Axis axis, const AxisCfg& cfg) {
+    const auto index = static_cast<size_t>(axis);
+    double x = index < raw.size() ? raw[index] : 0;
     if (cfg.invert) {
       x = -x;
     }
-    values_[axis] = curve(deadZone(x, cfg.dead, cfg.span), cfg.exponent);
+    return curve(deadZone(x, cfg.dead, cfg.span), cfg.exponent);
+  };
+  const bool sameAxes = values_.size() == settings.axes.size() &&
+                        std::equal(values_.begin(), values_.end(), settings.axes.begin(),
+                                   [](const auto& value, const auto& shaping) {
+                                     return value.first == shaping.first;
+                                   });
+  if (sameAxes) {
+    auto value = values_.begin();
+    for (const auto& [axis, cfg] : settings.axes) {
+      (value++)->second = shaped(axis, cfg);
+    }
+    return;
+  }
+  // Drop axes whose shaping was removed from the settings since the last frame.
+  std::erase_if(values_, [&](const auto& entry) { return !settings.axes.contains(entry.first); });
+  for (const auto& [axis, cfg] : settings.axes) {
+    values_[axis] = shaped(axis, cfg);
   }
 }
 

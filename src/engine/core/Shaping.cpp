@@ -21,6 +21,9 @@ double deadZone(double x, double dead, double span) {
 }
 
 double curve(double x, double power) {
+  if (x == 0 && power > 0) {
+    return 0;  // inside the dead zone, as a chair sitting still is on every frame
+  }
   double magnitude = std::pow(std::fabs(x), power);
   return x < 0 ? -magnitude : magnitude;
 }

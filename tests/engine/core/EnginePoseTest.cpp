@@ -384,6 +384,50 @@ TEST(EnginePoseTest, ValuesHoldExactlyTheConfiguredAxes) {
   EXPECT_NEAR(rig.engine.rawAxes().at(Axis::pitch), 30, 1e-12) << "before inversion";
 }
 
+// Each axis's value is its own raw value shaped by its own settings, on the first
+// frame and every later one, and again once the set of shaped axes changes.
+TEST(EnginePoseTest, EachAxisIsShapedFromItsOwnRawValue) {
+  Settings settings{.shellYawFollowsSeat = false, .autoRecenter = false, .muteOnJump = false};
+  EngineRig rig(settings);
+  // Different sizes of lean on every channel, so no two axes share a raw value.
+  const std::array<Pose, 3> poses{
+      {{8, -12, 0, 20, 6, 0, -15}, {-9, 14, 0, -3, -25, 0, 18}, {30, 2, 0, 11, -7, 0, 4}}};
+  auto expectShaped = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const Engine& engine = rig.engine;
+    ASSERT_EQ(engine.values().size(), engine.settings.axes.size());
+    const auto& shells = engine.shells();
+    const std::map<Axis, double> raw{{Axis::pitch, shells[0] + shells[3]},
+                                     {Axis::yaw, shells[1] + shells[4]},
+                                     {Axis::relPitch, shells[3] - shells[0]},
+                                     {Axis::relYaw, shells[4] - shells[1]},
+                                     {Axis::center, shells[6]}};
+    EXPECT_EQ(engine.rawAxes(), raw);
+    for (const auto& [axis, cfg] : engine.settings.axes) {
+      const double x = cfg.invert ? -raw.at(axis) : raw.at(axis);
+      EXPECT_DOUBLE_EQ(engine.values().at(axis),
+                       curve(deadZone(x, cfg.dead, cfg.span), cfg.exponent))
+          << rawValue(axis);
+    }
+  };
+  for (const Pose& pose : poses) {
+    rig.hold(rawFrame(pose));
+    expectShaped("all five axes");
+  }
+  rig.engine.settings.axes[Axis::relYaw].exponent = 1;
+  rig.engine.settings.axes[Axis::center].invert = true;
+  rig.engine.settings.axes.erase(Axis::relPitch);
+  for (const Pose& pose : poses) {
+    rig.hold(rawFrame(pose));
+    expectShaped("relPitch dropped");
+  }
+  rig.engine.settings.axes[Axis::relPitch] = rig.engine.settings.axes.at(Axis::pitch);
+  for (const Pose& pose : poses) {
+    rig.hold(rawFrame(pose));
+    expectShaped("relPitch back");
+  }
+}
+
 TEST(EnginePoseTest, ModeAndGameModeChangesReleaseAndResetStand) {
   EngineRig rig(Settings{}, Mode::wasd);
   rig.hold(leanFrame(34));

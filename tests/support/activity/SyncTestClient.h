@@ -21,6 +21,8 @@ class SyncTestClient {
   bool isConnected() const;
   // Waits until the server closes the connection.
   bool waitClosed();
+  // The code of the server's close frame (normal when it sent none).
+  QWebSocketProtocol::CloseCode closeCode() const { return socket_.closeCode(); }
 
   void sendText(const std::string& text);
   void send(const SyncMessage& message);
