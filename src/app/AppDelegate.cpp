@@ -247,6 +247,9 @@ void AppDelegate::replaceStatusItem() {
   lookShown_ = false;
   shownIcon_.reset();
   refreshIcon();
+  if (auto told = onStatusItemMade) {  // a copy: the callback may drop itself
+    told();
+  }
   if (std::exchange(reopenWhenMade_, false)) {
     statusItem_->openMenu();
   }

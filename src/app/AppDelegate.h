@@ -176,6 +176,10 @@ class AppDelegate : public QObject {
   void refreshIcon();
   void animTick();
 
+  // Told when a status item made after start-up holds its icon: the first one, made
+  // once the tray has answered, or a new one for a tray that came or went.
+  std::function<void()> onStatusItemMade;
+
   // Inspection.
   StatusItem* statusItem() { return statusItem_.get(); }
   QMenu* menu() { return menu_.get(); }

@@ -634,6 +634,8 @@ TEST_F(AppDelegateTest, TheStatusItemWaitsForTheTraysFirstAnswer) {
     trayHost = &host;
     itemsMade = 0;
     auto app = make();
+    int told = 0;
+    app->onStatusItemMade = [&] { told += item->images; };
     app->applicationDidFinishLaunching();
     spin();
     EXPECT_EQ(itemsMade, 0) << present;
@@ -647,6 +649,7 @@ TEST_F(AppDelegateTest, TheStatusItemWaitsForTheTraysFirstAnswer) {
     EXPECT_EQ(item->images, 1) << "the item gets the mark at once";
     EXPECT_EQ(item->toolTip, QStringLiteral("Looking for Oskavel\u2026 (plug in its USB cable)"));
     EXPECT_EQ(item->opened, 1) << "the reopen that waited";
+    EXPECT_EQ(told, 1) << "told once, with the icon on the item";
     app.reset();
   }
 }
