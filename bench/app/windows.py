@@ -25,6 +25,9 @@ from quiet import CPU_FLOOR, Generator, Xvfb, one_run, ratio
 CASES = [
     ("Settings, Scroll tab, no chair", "settings", None),
     ("Settings, General tab, no chair", "settings:General", None),
+    # The tabs that show what changes without notice, refreshed once a second.
+    ("Settings, Wi-Fi tab, no chair", "settings:Wi-Fi", None),
+    ("Settings, Oskavels tab, no chair", "settings:Oskavels", None),
     ("Settings, Scroll tab, chair sitting still", "settings", "still"),
     ("Activity window, no chair", "activity", None),
     ("Settings, Scroll tab, chair swaying", "settings", "sway"),

@@ -103,8 +103,15 @@ bool EdgePad::showLive(std::optional<PadDegrees> pose, std::optional<SeenRange> 
   if (key == liveShown_) {
     return false;
   }
+  // The range seen is drawn with the still part: when it grows, the whole pad is.
+  const bool rangesKept = key.seenX == liveShown_.seenX && key.seenY == liveShown_.seenY;
   liveShown_ = std::move(key);
-  update();
+  if (rangesKept && liveDrawn_ && labels_) {
+    // Where the live part was drawn and where it goes now; the rest stays as it is.
+    update(*liveDrawn_ | EdgePadPainter::liveArea(model_, liveInput()));
+  } else {
+    update();
+  }
   return true;
 }
 
@@ -192,7 +199,7 @@ void EdgePad::buildLayers(double devicePixelRatio) {
   ++layerBuilds_;
 }
 
-void EdgePad::paintEvent(QPaintEvent*) {
+void EdgePad::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   // Device pixels per point of what is painted on: the screen's scale, or the scale
   // of an image the pad is rendered into (which the device alone does not tell).
@@ -200,18 +207,33 @@ void EdgePad::paintEvent(QPaintEvent*) {
   const double ratio = std::max(1.0, std::hypot(toDevice.m11(), toDevice.m12()));
   buildLayers(ratio);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(QRectF(0, 0, width(), height()), still_);
+  // A live pass repaints a few rectangles. Copied one by one, each under a clip of its
+  // own, the still part takes the painter's plain copy; under the clip of them all it
+  // would be blended line by line on Qt's thread pool, waking its threads.
+  for (const QRect& area : event->region()) {
+    painter.setClipRect(area);
+    painter.drawImage(
+        QRectF(area), still_,
+        QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
+  }
+  painter.setClipping(false);
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  const EdgePadPainter::Input input{bounds(),
-                                    SettingsLook(palette()),
-                                    font(),
-                                    nullptr,
-                                    hasFocus() ? focused_ : std::nullopt,
-                                    palette().color(QPalette::Highlight),
-                                    &trailDots_,
-                                    nullptr,
-                                    labels_ ? &*labels_ : nullptr};
+  const EdgePadPainter::Input input = liveInput();
   EdgePadPainter::paintLive(painter, model_, input);
+  liveDrawn_ = EdgePadPainter::liveArea(model_, input);
+}
+
+EdgePadPainter::Input EdgePad::liveInput() {
+  return {bounds(),
+          SettingsLook(palette()),
+          font(),
+          nullptr,
+          hasFocus() ? focused_ : std::nullopt,
+          palette().color(QPalette::Highlight),
+          &trailDots_,
+          nullptr,
+          labels_ ? &*labels_ : nullptr,
+          &readoutWidth_};
 }
 
 void EdgePad::mousePressEvent(QMouseEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -104,6 +105,8 @@ class EdgePad final : public QWidget, public HandleView {
   // The range seen as it is drawn: out to the next quarter degree.
   static std::optional<SeenRange> drawnSeen(std::optional<SeenRange> seen);
   void buildLayers(double devicePixelRatio);
+  // What the live part is drawn from.
+  EdgePadPainter::Input liveInput();
   void updateCursor(QPointF position);
   void changed();
 
@@ -116,10 +119,13 @@ class EdgePad final : public QWidget, public HandleView {
   std::optional<std::tuple<QSize, double, bool>> backgroundKey_;
   QImage background_;
   EdgePadPainter::TrailDots trailDots_;
+  EdgePadPainter::ReadoutWidth readoutWidth_;
   std::optional<EdgePadLabels> labels_;
   int layerBuilds_ = 0;
   std::optional<EdgePadModel::Side> focused_;
   LiveKey liveShown_;
+  // Where the last paint drew the live part (widget points); none before the first.
+  std::optional<QRegion> liveDrawn_;
 };
 
 }  // namespace oskavel

@@ -3,7 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRegion>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "settings/DegreeText.h"
@@ -85,7 +87,88 @@ class Pass {
     p_.restore();
   }
 
+  // Where live() draws, in widget points: a few rectangles, each a little wider than
+  // what it holds (antialiased edges, dots placed on whole device pixels).
+  QRegion liveArea() const {
+    QRegion area;
+    auto add = [&area](const QRectF& r) { area += r.adjusted(-2, -2, 2, 2).toAlignedRect(); };
+    auto around = [](QPointF c, double half) {
+      return QRectF(c.x() - half, c.y() - half, 2 * half, 2 * half);
+    };
+    if (in_.focused) {
+      add(around(at(anchor(*in_.focused)), 10));
+    }
+    const auto& poses = m_.trail();
+    if (poses.size() >= 2) {
+      QRectF trail;
+      for (size_t k = 0; k + 1 < poses.size(); ++k) {
+        trail |= around(at(m_.toPoints(in_.bounds, poses[k])), maxTrailRadius + 2);
+      }
+      add(trail);
+    }
+    if (const auto marks = poseMarks()) {
+      add(around(at(marks->c), marks->beyond ? 2.6 * marks->radius : marks->radius + 1));
+      for (const auto& triangle : markers(marks->c)) {
+        add(QPolygonF({at(triangle[0]), at(triangle[1]), at(triangle[2])}).boundingRect());
+      }
+      add(flip_.toWidget(marks->box));
+    } else {
+      add(flip_.toWidget(waitingBox()));
+    }
+    return area & QRegion(flip_.toWidget(in_.bounds).toAlignedRect());
+  }
+
  private:
+  static constexpr double maxTrailRadius = 2 * 1 + 1.5;  // the newest dot's
+
+  // The live pose as it is drawn: its place, size and shade and its readout's box.
+  struct PoseMarks {
+    ViewPoint c;
+    bool beyond = false;
+    double speed = 0;
+    double radius = 0;
+    QString readout;
+    ViewRect box;
+  };
+
+  std::optional<PoseMarks> poseMarks() const {
+    const auto& pose = m_.value();
+    if (!pose) {
+      return std::nullopt;
+    }
+    PoseMarks marks;
+    marks.beyond = m_.beyondEdges(*pose);
+    marks.speed = marks.beyond ? m_.speed(pose->x, pose->y) : 0;
+    marks.c = m_.toPoints(in_.bounds, *pose);
+    marks.radius = 5 * marks.speed + 6.5;
+    marks.readout = QString::fromStdString(EdgePadModel::readout(*pose, marks.speed, m_.leanScale));
+    const QFontMetricsF metrics(fonts_.readout);
+    const double bw = readoutWidth(marks.readout, metrics) + 12;
+    const double bh = metrics.height() + 4;
+    marks.box = labels().readoutBox(in_.bounds, marks.c, marks.radius, bw, bh);
+    return marks;
+  }
+
+  double readoutWidth(const QString& text, const QFontMetricsF& metrics) const {
+    EdgePadPainter::ReadoutWidth* known = in_.readoutWidth;
+    if (!known) {
+      return metrics.horizontalAdvance(text);
+    }
+    const QString font = fonts_.readout.key();
+    if (known->text != text || known->font != font) {
+      *known = {text, font, metrics.horizontalAdvance(text)};
+    }
+    return known->width;
+  }
+
+  static QString waitingText() { return QStringLiteral("Waiting for Oskavel\u2026"); }
+
+  ViewRect waitingBox() const {
+    const QFontMetricsF metrics(fonts_.waiting);
+    return labels().waitingBox(in_.bounds, m_.toPoints(in_.bounds, {0, 0}),
+                               metrics.horizontalAdvance(waitingText()), metrics.height());
+  }
+
   QPointF at(ViewPoint v) const { return flip_.toWidget(v); }
   const EdgePadLabels& labels() const { return in_.labels ? *in_.labels : *placed_; }
   ViewPoint anchor(Side side) const { return m_.anchor(in_.bounds, side); }
@@ -307,26 +390,21 @@ class Pass {
   }
 
   void pose() {
-    const auto& pose = m_.value();
-    if (!pose) {
-      const QString waiting = QStringLiteral("Waiting for Oskavel\u2026");
-      const QFontMetricsF metrics(fonts_.waiting);
-      const ViewRect box =
-          labels().waitingBox(in_.bounds, m_.toPoints(in_.bounds, {0, 0}),
-                              metrics.horizontalAdvance(waiting), metrics.height());
-      text(waiting, {box.x, box.y}, fonts_.waiting, look_.secondary);
+    const auto marks = poseMarks();
+    if (!marks) {
+      const ViewRect box = waitingBox();
+      text(waitingText(), {box.x, box.y}, fonts_.waiting, look_.secondary);
       return;
     }
-    const bool beyond = m_.beyondEdges(*pose);
-    const double s = beyond ? m_.speed(pose->x, pose->y) : 0;
+    const double s = marks->speed;
     QColor color = look_.label;
-    if (beyond) {
+    if (marks->beyond) {
       color = s < 0.5 ? SettingsLook::blend(look_.green, look_.yellow, 2 * s)
                       : SettingsLook::blend(look_.yellow, look_.orange, 2 * (s - 0.5));
     }
-    const ViewPoint c = m_.toPoints(in_.bounds, *pose);
-    const double radius = 5 * s + 6.5;
-    if (beyond) {
+    const ViewPoint c = marks->c;
+    const double radius = marks->radius;
+    if (marks->beyond) {
       QRadialGradient glow(at(c), 2.6 * radius);
       glow.setColorAt(0, SettingsLook::faded(color, 0.55));
       glow.setColorAt(1, SettingsLook::faded(color, 0));
@@ -334,37 +412,33 @@ class Pass {
     }
     const QColor rim = look_.dark ? QColor::fromRgbF(0.12f, 0.12f, 0.12f) : QColor(Qt::white);
     circle(c, radius, color, QPen(rim, 1.5));
-    markers(c);
-    readout(c, radius, EdgePadModel::readout(*pose, s, m_.leanScale));
-  }
-
-  void markers(ViewPoint c) {
-    const double cx = std::clamp(c.x, r_.minX() + 14, r_.maxX() - 14);
-    const double cy = std::clamp(c.y, r_.minY() + 14, r_.maxY() - 14);
-    const ViewPoint triangles[4][3] = {
-        {{cx - 4, r_.minY()}, {cx + 4, r_.minY()}, {cx, r_.minY() + 6}},
-        {{cx - 4, r_.maxY()}, {cx + 4, r_.maxY()}, {cx, r_.maxY() - 6}},
-        {{r_.minX(), cy - 4}, {r_.minX(), cy + 4}, {r_.minX() + 6, cy}},
-        {{r_.maxX(), cy - 4}, {r_.maxX(), cy + 4}, {r_.maxX() - 6, cy}}};
     p_.setPen(Qt::NoPen);
     p_.setBrush(SettingsLook::faded(look_.label, 0.45));
-    for (const auto& t : triangles) {
+    for (const auto& t : markers(c)) {
       const QPointF points[3] = {at(t[0]), at(t[1]), at(t[2])};
       p_.drawPolygon(points, 3);
     }
+    readout(*marks);
   }
 
-  void readout(ViewPoint c, double radius, const std::string& line) {
+  // The four small triangles on the pad's sides that point at the pose.
+  std::array<std::array<ViewPoint, 3>, 4> markers(ViewPoint c) const {
+    const double cx = std::clamp(c.x, r_.minX() + 14, r_.maxX() - 14);
+    const double cy = std::clamp(c.y, r_.minY() + 14, r_.maxY() - 14);
+    return {{{{{cx - 4, r_.minY()}, {cx + 4, r_.minY()}, {cx, r_.minY() + 6}}},
+             {{{cx - 4, r_.maxY()}, {cx + 4, r_.maxY()}, {cx, r_.maxY() - 6}}},
+             {{{r_.minX(), cy - 4}, {r_.minX(), cy + 4}, {r_.minX() + 6, cy}}},
+             {{{r_.maxX(), cy - 4}, {r_.maxX(), cy + 4}, {r_.maxX() - 6, cy}}}}};
+  }
+
+  void readout(const PoseMarks& marks) {
     const QFontMetricsF metrics(fonts_.readout);
-    const QString label = QString::fromStdString(line);
-    const double bw = metrics.horizontalAdvance(label) + 12;
     const double bh = metrics.height() + 4;
-    const ViewRect o = labels().readoutBox(in_.bounds, c, radius, bw, bh);
     QPainterPath box;
-    box.addRoundedRect(flip_.toWidget(o), bh / 2, bh / 2);
+    box.addRoundedRect(flip_.toWidget(marks.box), bh / 2, bh / 2);
     p_.fillPath(box, look_.dark ? QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.7f)
                                 : QColor::fromRgbF(1, 1, 1, 0.8f));
-    text(label, {o.x + 6, o.y + 2}, fonts_.readout, look_.label);
+    text(marks.readout, {marks.box.x + 6, marks.box.y + 2}, fonts_.readout, look_.label);
   }
 
   QPainter& p_;
@@ -392,6 +466,11 @@ void EdgePadPainter::paintStill(QPainter& painter, const EdgePadModel& model, co
 
 void EdgePadPainter::paintLive(QPainter& painter, const EdgePadModel& model, const Input& input) {
   Pass(painter, model, input).live();
+}
+
+QRegion EdgePadPainter::liveArea(const EdgePadModel& model, const Input& input) {
+  QPainter none;  // the pass only measures
+  return Pass(none, model, input).liveArea();
 }
 
 }  // namespace oskavel

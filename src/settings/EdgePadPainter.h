@@ -11,6 +11,7 @@
 #include "ui/SettingsLook.h"
 
 class QPainter;
+class QRegion;
 
 namespace oskavel {
 
@@ -32,6 +33,14 @@ struct EdgePadPainter {
     std::array<QImage, steps> images;
   };
 
+  // The readout's width, measured again only when its text or font changes: shaping
+  // the text is much of a live pass, which measures it to place and repaint it.
+  struct ReadoutWidth {
+    QString text;
+    QString font;
+    double width = 0;
+  };
+
   struct Input {
     ViewRect bounds;
     SettingsLook look;
@@ -42,6 +51,7 @@ struct EdgePadPainter {
     TrailDots* trailDots = nullptr;         // made here when missing or out of date
     const QImage* background = nullptr;     // from paintBackground; none: drawn afresh
     const EdgePadLabels* labels = nullptr;  // where the texts go; none: placed afresh
+    ReadoutWidth* readoutWidth = nullptr;   // none: measured each time
   };
 
   // The pad's rounded shape with its radial shading, on the window's colour, for a
@@ -52,6 +62,9 @@ struct EdgePadPainter {
   static void paintStill(QPainter& painter, const EdgePadModel& model, const Input& input);
   // The focus ring, the trail, the live pose and its readout.
   static void paintLive(QPainter& painter, const EdgePadModel& model, const Input& input);
+  // Where paintLive draws, in the view's widget points (y down): what a move of the
+  // live pose needs redrawn, before and after.
+  static QRegion liveArea(const EdgePadModel& model, const Input& input);
 };
 
 }  // namespace oskavel

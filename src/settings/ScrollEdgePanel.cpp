@@ -290,9 +290,13 @@ void ScrollEdgePanel::startTimer() {
   stillPasses_ = 0;
   timer_ = new QTimer(this);
   timer_->setTimerType(Qt::PreciseTimer);
-  timer_->setInterval(1000 / 60);
-  connect(timer_, &QTimer::timeout, this, [this] { livePass(); });
-  timer_->start();
+  timer_->setSingleShot(true);
+  pace_.start(steadySeconds());
+  connect(timer_, &QTimer::timeout, this, [this] {
+    timer_->start(pace_.millisecondsToNext(steadySeconds()));
+    livePass();
+  });
+  timer_->start(pace_.millisecondsToNext(steadySeconds()));
 }
 
 void ScrollEdgePanel::stopTimer() {

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "settings/EdgePadModel.h"
 #include "settings/EdgeValues.h"
+#include "settings/FramePace.h"
 #include "settings/LivePreview.h"
 
 class QCheckBox;
@@ -131,7 +132,8 @@ class ScrollEdgePanel final : public QWidget {
   bool skiReversed_ = false;
   Clock clock_;
   LivePreview live_;
-  QTimer* timer_ = nullptr;
+  QTimer* timer_ = nullptr;  // the live view's, 60 times a second
+  FramePace pace_{60};
   bool liveOn_ = false;  // from startLiveView to stopLiveView
   bool waitingForAxes_ = false;
   int stillPasses_ = 0;

@@ -165,15 +165,13 @@ void WifiTab::tint(QLabel& label, Tone tone) {
   // On a light window the system colours are too pale for lines of text.
   auto text = [&look](const QColor& colour) { return look.dark ? colour : colour.darker(135); };
   QPalette colours = palette();
+  QPalette::ColorRole role = QPalette::WindowText;
   switch (tone) {
     case Tone::label:
-      label.setForegroundRole(QPalette::WindowText);
-      label.setPalette(colours);
-      return;
+      break;
     case Tone::secondary:
-      label.setForegroundRole(QPalette::PlaceholderText);
-      label.setPalette(colours);
-      return;
+      role = QPalette::PlaceholderText;
+      break;
     case Tone::green:
       colours.setColor(QPalette::WindowText, text(look.green));
       break;
@@ -184,7 +182,12 @@ void WifiTab::tint(QLabel& label, Tone tone) {
       colours.setColor(QPalette::WindowText, text(look.red));
       break;
   }
-  label.setForegroundRole(QPalette::WindowText);
+  // Setting a palette again repaints the line even when no colour changed: the
+  // status timer's refresh would redraw the tab every second.
+  if (label.foregroundRole() == role && label.palette() == colours) {
+    return;
+  }
+  label.setForegroundRole(role);
   label.setPalette(colours);
 }
 

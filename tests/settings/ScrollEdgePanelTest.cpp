@@ -372,6 +372,99 @@ TEST_F(ScrollEdgePanelTest, ALivePassRedrawsOnlyWhatItMoved) {
   }
 }
 
+// The region of the paint events a widget gets while `recording` holds.
+class PaintedRegion : public QObject {
+ public:
+  explicit PaintedRegion(QWidget& widget) { widget.installEventFilter(this); }
+  bool recording = false;
+  QRegion region;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (recording && event->type() == QEvent::Paint) {
+      region += static_cast<QPaintEvent*>(event)->region();
+    }
+    return false;
+  }
+};
+
+// A live pass repaints the pad only where its picture changes: every pixel that
+// differs between the whole pictures before and after (at one and two device pixels
+// a point) lies in the region repainted, and a move of the pose repaints a small part
+// of the pad. A range seen that grows is drawn with the still part: the whole pad.
+TEST_F(ScrollEdgePanelTest, ALiveMoveRepaintsOnlyWhereThePictureChanged) {
+  using Pose = std::optional<PadDegrees>;
+  struct Case {
+    const char* name;
+    std::vector<Pose> before;  // the trail, oldest first, and the pose shown
+    Pose next;
+    SeenRange seen, nextSeen;
+    double mostOfThePad;  // the share of the pad's area the repaint may take
+  };
+  const SeenRange wide{-20, 20}, wider{-26, 26};
+  const Case cases[] = {
+      {"a small move", {PadDegrees{4, 8}, PadDegrees{4.5, 8.5}}, PadDegrees{5, 9}, wide, wide, 0.2},
+      {"along a trail",
+       {PadDegrees{-10, -6}, PadDegrees{-6, -2}, PadDegrees{-2, 2}, PadDegrees{2, 6}},
+       PadDegrees{6, 10},
+       wide,
+       wide,
+       0.45},
+      {"past the forward edge",
+       {PadDegrees{0, 24}, PadDegrees{0, 28}},
+       PadDegrees{0, 36},
+       wide,
+       wide,
+       0.3},
+      {"the readout turning back at the right side",
+       {PadDegrees{20, 0}, PadDegrees{28, 0}},
+       PadDegrees{36, 0},
+       wide,
+       wide,
+       0.3},
+      {"the chair going", {PadDegrees{4, 8}, PadDegrees{5, 9}}, std::nullopt, wide, wide, 0.3},
+      {"the chair coming", {std::nullopt}, PadDegrees{5, 9}, wide, wide, 0.3},
+      {"the range seen growing", {PadDegrees{4, 8}}, PadDegrees{5, 9}, wide, wider, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScrollEdgePanel& panel = make();
+    panel.stopLiveView();  // only the poses below
+    EdgePad& pad = panel.scrollPad();
+    for (const Pose& pose : c.before) {
+      pad.showLive(pose, c.seen, c.seen);
+      processPendingEvents();
+    }
+    const QImage before[] = {renderWidget(pad, 1), renderWidget(pad, 2)};
+    PaintedRegion painted(pad);
+    painted.recording = true;
+    ASSERT_TRUE(pad.showLive(c.next, c.nextSeen, c.nextSeen));
+    processPendingEvents();
+    painted.recording = false;
+    ASSERT_FALSE(painted.region.isEmpty());
+    const QImage after[] = {renderWidget(pad, 1), renderWidget(pad, 2)};
+    for (int i = 0; i < 2; ++i) {
+      const double ratio = before[i].devicePixelRatio();
+      int outside = 0;
+      for (int y = 0; y < before[i].height(); ++y) {
+        for (int x = 0; x < before[i].width(); ++x) {
+          const QPoint point(static_cast<int>(x / ratio), static_cast<int>(y / ratio));
+          if (before[i].pixel(x, y) != after[i].pixel(x, y) && !painted.region.contains(point)) {
+            ++outside;
+          }
+        }
+      }
+      EXPECT_EQ(outside, 0) << "pixels changed outside the repaint at a ratio of " << ratio;
+    }
+    double area = 0;
+    for (const QRect& r : painted.region) {
+      area += static_cast<double>(r.width()) * r.height();
+    }
+    EXPECT_LE(area, c.mostOfThePad * pad.width() * pad.height())
+        << area / (pad.width() * pad.height()) << " of the pad repainted";
+  }
+}
+
 // Once nothing has moved for a while the view stops its timer and waits to be told
 // that the axes left what it shows; being told starts it again.
 TEST_F(ScrollEdgePanelTest, AStillLiveViewWaitsForTheAxesToMove) {

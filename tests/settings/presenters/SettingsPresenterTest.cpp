@@ -91,6 +91,48 @@ TEST_F(SettingsWindowTest, TheStatusTimerTicksOnlyForTheTabsThatChangeByThemselv
   EXPECT_FALSE(app->statusTimerRunning()) << "closed";
 }
 
+// Counts the paint events of every widget in one window.
+class WindowPaints : public QObject {
+ public:
+  explicit WindowPaints(const QWidget& window) : window_(window) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Paint && object->isWidgetType() &&
+        static_cast<QWidget*>(object)->window() == &window_) {
+      ++paints;
+    }
+    return false;
+  }
+
+ private:
+  const QWidget& window_;
+};
+
+// A tick of the status timer that finds nothing new repaints nothing, on any tab
+// (with no chair the live view stands still).
+TEST_F(SettingsWindowTest, ATickThatFindsNothingNewPaintsNothing) {
+  launch();
+  SettingsPresenter& settings = openFromMenu();
+  ASSERT_TRUE(spinUntil([&] { return settings.panel().liveViewWaitsForTheAxes(); }));
+  WindowPaints counter(settings.window());
+  settings.window().repaint();
+  ASSERT_GT(counter.paints, 0) << "the window's paints are counted";
+  for (const QString& title : settings.window().tabTitles()) {
+    settings.window().selectTab(title);
+    processPendingEvents();
+    counter.paints = 0;
+    for (int tick = 0; tick < 3; ++tick) {
+      app->timerFired();
+      processPendingEvents();
+    }
+    EXPECT_EQ(counter.paints, 0) << title.toStdString();
+  }
+}
+
 // A live view that stands still sleeps on a watch of the engine; frames that move the
 // engine wake it, and a closed window drops the watch.
 TEST_F(SettingsWindowTest, TheStillLiveViewSleepsUntilTheEngineMoves) {
