@@ -206,6 +206,13 @@ TEST(QtKeychainWithAHeldSecretService, AnInterruptEndsTheWaitingCallAndEveryLate
   }  // gone while the call is held: it waited at most its drain limit
   processPendingEvents();
   EXPECT_FALSE(told);
+
+  // The keyring answers at last. GDBus keeps what a call that is still out needs on
+  // the keyring thread's stack alone, and the thread ends at exit: let the calls left
+  // behind finish first (a new call's answer comes after theirs) so nothing is left.
+  secrets.release();
+  QtKeychainBackend last;
+  EXPECT_EQ(last.find("Oskavel Wi-Fi", "Nowhere").status, KeychainStatus::notFound);
 }
 
 TEST(QtKeychainWithoutSecretService, EveryCallFailsAsNotAvailableAndNothingIsStoredElsewhere) {
