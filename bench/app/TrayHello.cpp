@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   QPixmap pixmap(22, 22);
-  pixmap.fill(Qt::black);
+  pixmap.fill(Qt::white);  // not black: a panel reads black as a window not yet painted
   QSystemTrayIcon tray{QIcon(pixmap)};
   tray.show();
   QLabel window(QStringLiteral("Hello"));

@@ -5,9 +5,9 @@ The chair generator (bench_chair_generator) writes plain pose frames of a chair
 sitting still into a pseudo-terminal at 100 a second; the application is started on
 that terminal as its only serial port (VARNEL_PORT), headless in a fresh home, once
 in Scroll mode and once in Mouse mode. Over the measuring window both processes'
-CPU time is read from the scheduler, and the application's wake-ups per thread. Each
-mode runs --runs times; the median and range are printed, with the ratio of the
-application's CPU to the generator's (the goal: at or below 1).
+CPU time is read from the scheduler, and the wake-ups and CPU of the application's
+four busiest threads. Each mode runs --runs times; the median and range are printed,
+with the ratio of the application's CPU to the generator's (the goal: at or below 1).
 
     bench/app/streaming.py build/release/src/app/oskavel build/release/bench/app/bench_chair_generator
 """
@@ -51,6 +51,7 @@ def one_run(binary, generator, mode, rate, seconds, settle):
         "wakeups": (sw1[0] - sw0[0] + sw1[1] - sw0[1]) / elapsed,
         "threads": ", ".join(
             f"{key.split('/')[0]} {(threads1[key][0] - threads0.get(key, (0, 0))[0]) / elapsed:.0f}/s"
+            f" {100 * (threads1[key][1] - threads0.get(key, (0, 0))[1]) / 1e9 / elapsed:.3f} %"
             for key in busiest),
     }
 

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <stdexcept>
+#include <utility>
 
 #include "app/AppAlerts.h"
 #include "app/AppArguments.h"
@@ -109,13 +110,23 @@ void AppDelegate::applicationDidFinishLaunching() {
     perform(StatusMenuQt::actionOf(*action), StatusMenuQt::representedOf(*action));
   });
   if (env_.makeStatusItem) {
-    makeStatusItem();
     if (env_.trayHost) {
       env_.trayHost->onChange = [self = QPointer<AppDelegate>(this)] {
         if (self) {
           self->followTray();
         }
       };
+    }
+    if (!env_.trayHost || env_.trayHost->settled()) {
+      makeStatusItem();
+    } else {
+      // A tray that answers over D-Bus is waited for, a moment and without blocking,
+      // so that no window stands in for a tray that is there.
+      QTimer::singleShot(env_.trayAnswerWait, this, [this] {
+        if (!statusItem_) {
+          replaceStatusItem();
+        }
+      });
     }
   }
   addSettingsShortcut();
@@ -168,8 +179,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     Preferences::welcomed.write(defaults_, true);
     QTimer::singleShot(env_.welcomeDelay, this, [this] { showWelcome(); });
   } else if (!env_.accessibilityTrusted()) {
-    // After start-up has returned, so the alert's modal loop runs on a started app.
-    QTimer::singleShot(0, this, [this] { askForAccessibility(); });
+    // As the welcome: once the icon is on screen, for an alert takes a while to build
+    // and then holds the event loop in its own.
+    QTimer::singleShot(env_.welcomeDelay, this, [this] { askForAccessibility(); });
   }
 }
 
@@ -218,16 +230,29 @@ bool AppDelegate::reduceMotion() const {
 }
 
 void AppDelegate::followTray() {
-  if (!statusItem_ || statusItem_->isTray() == env_.trayHost->available()) {
+  if (statusItem_ ? statusItem_->isTray() == env_.trayHost->available()
+                  : !env_.trayHost->settled()) {
     return;
   }
-  menu_->hide();
-  statusItem_.reset();
+  replaceStatusItem();
+}
+
+void AppDelegate::replaceStatusItem() {
+  if (statusItem_) {
+    menu_->hide();
+    statusItem_.reset();
+  }
   makeStatusItem();
   // The new item has none of the old one's picture, tooltip or title yet.
   lookShown_ = false;
   shownIcon_.reset();
   refreshIcon();
+  if (auto told = onStatusItemMade) {  // a copy: the callback may drop itself
+    told();
+  }
+  if (std::exchange(reopenWhenMade_, false)) {
+    statusItem_->openMenu();
+  }
 }
 
 void AppDelegate::makeStatusItem() {
@@ -257,6 +282,8 @@ void AppDelegate::askToQuitWithoutTray() {
 void AppDelegate::reopen() {
   if (statusItem_) {
     statusItem_->openMenu();
+  } else if (env_.makeStatusItem) {
+    reopenWhenMade_ = true;  // the tray's answer is still awaited
   }
 }
 

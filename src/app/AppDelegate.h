@@ -97,8 +97,12 @@ struct AppEnvironment {
   // where no key server is set up: keys then come in only by import, and the welcome,
   // the Oskavels tab and the dialogs say so.
   std::function<std::string()> keyServerHost;
+  // From the end of start-up to the welcome, or to the Accessibility alert.
   std::chrono::milliseconds welcomeDelay{500};
   std::chrono::milliseconds statusInterval{1000};
+  // How long the first status item waits for a tray host that has not answered yet
+  // (TrayHost::settled); then it follows whatever the host says.
+  std::chrono::milliseconds trayAnswerWait{500};
   std::chrono::milliseconds animationInterval{33};
 };
 
@@ -172,6 +176,10 @@ class AppDelegate : public QObject {
   void refreshIcon();
   void animTick();
 
+  // Told when a status item made after start-up holds its icon: the first one, made
+  // once the tray has answered, or a new one for a tray that came or went.
+  std::function<void()> onStatusItemMade;
+
   // Inspection.
   StatusItem* statusItem() { return statusItem_.get(); }
   QMenu* menu() { return menu_.get(); }
@@ -199,8 +207,10 @@ class AppDelegate : public QObject {
   void makeStatusItem();
   void askToQuitWithoutTray();
   bool reduceMotion() const;
-  // A new status item when the tray came or went.
+  // A new status item when the tray came or went, or the first one once the tray's
+  // host has answered.
   void followTray();
+  void replaceStatusItem();
   void showMark(double dx, double dy);
   void startAnimation();
   void stopAnimation();
@@ -236,6 +246,7 @@ class AppDelegate : public QObject {
   TrayIconLook look_;
   bool lookShown_ = false;
   bool askingToQuit_ = false;
+  bool reopenWhenMade_ = false;
   TrayIconAnimator animator_;
   std::optional<IconKey> shownIcon_;
 };

@@ -73,8 +73,18 @@ int runApplication(SingleInstance& instance, const AppArguments& arguments,
   }
   if (std::getenv("OSKAVEL_STARTUP_TRACE")) {
     // For the start-up measurement: the status item holds its first icon once the
-    // event loop runs.
-    QTimer::singleShot(0, [] { qCInfo(oskavelApp) << "status item shown"; });
+    // event loop runs, or once it is made when it waited for the tray's answer.
+    auto announce = [] {
+      QTimer::singleShot(0, [] { qCInfo(oskavelApp) << "status item shown"; });
+    };
+    if (delegate.statusItem()) {
+      announce();
+    } else {
+      delegate.onStatusItemMade = [&delegate, announce] {
+        announce();
+        delegate.onStatusItemMade = nullptr;
+      };
+    }
   }
   openForMeasurement(delegate);
   if (hooks.started) {

@@ -11,8 +11,11 @@ class TrayHost {
  public:
   virtual ~TrayHost() = default;
   virtual bool available() const = 0;
+  // Whether `available()` is the desktop's answer yet: a tray that answers over D-Bus
+  // takes a moment at start, and until then reads as absent.
+  virtual bool settled() const { return true; }
 
-  // Told when `available()` may have changed.
+  // Told when `available()` may have changed, and when the host settles.
   std::function<void()> onChange;
 };
 

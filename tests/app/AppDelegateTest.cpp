@@ -88,7 +88,8 @@ class AppDelegateTest : public ::testing::Test {
     };
     environment.quit = [this] { ++quits; };
     environment.updates = updates;
-    environment.welcomeDelay = std::chrono::milliseconds(0);
+    environment.welcomeDelay = welcomeDelay;
+    environment.trayAnswerWait = trayAnswerWait;
     environment.savedLogs = {&sessionsHealth, &usage->log()->saveHealth()};
     auto app = std::make_unique<AppDelegate>(environment);
     ServiceWiring::delegate(*app, *controller, usage.get(), &activity);
@@ -110,6 +111,8 @@ class AppDelegateTest : public ::testing::Test {
   FakeStatusItem* item = nullptr;
   int itemsMade = 0;
   ManualTrayHost* trayHost = nullptr;
+  std::chrono::milliseconds trayAnswerWait = std::chrono::hours(1);
+  std::chrono::milliseconds welcomeDelay{0};
   const FixedMotionPreference* motion = nullptr;
   ManualHotKey hotKeyBackend;
   ChairSnapshot chair;
@@ -305,6 +308,17 @@ TEST_F(AppDelegateTest, FirstRunWelcomesThenAsksForInputAccessLaterRunsOnlyAsk) 
     spin();
     EXPECT_EQ(alerts, c.alerts) << c.name;
     EXPECT_TRUE(defaults.boolValue("welcomed"));
+  }
+  // The ask waits as long as the welcome does: the icon is up before either alert.
+  welcomeDelay = std::chrono::hours(1);
+  trusted = false;
+  for (bool welcomed : {false, true}) {
+    defaults.set("welcomed", welcomed);
+    alerts.clear();
+    auto app = make();
+    app->applicationDidFinishLaunching();
+    spin();
+    EXPECT_TRUE(alerts.empty()) << welcomed;
   }
 }
 
@@ -608,6 +622,54 @@ TEST_F(AppDelegateTest, ATrayThatComesOrGoesGetsTheStatusItemMadeAgain) {
   app.reset();
   host.set(true);  // after the delegate has gone: nothing happens
   EXPECT_EQ(itemsMade, 3);
+}
+
+// A tray that answers over D-Bus takes a moment at start: the status item waits for
+// its answer, so no window stands in for a tray that is there; a reopen meanwhile
+// opens the menu once the item is made.
+TEST_F(AppDelegateTest, TheStatusItemWaitsForTheTraysFirstAnswer) {
+  defaults.set("welcomed", true);
+  for (bool present : {true, false}) {
+    ManualTrayHost host(false, false);
+    trayHost = &host;
+    itemsMade = 0;
+    auto app = make();
+    int told = 0;
+    app->onStatusItemMade = [&] { told += item->images; };
+    app->applicationDidFinishLaunching();
+    spin();
+    EXPECT_EQ(itemsMade, 0) << present;
+    EXPECT_EQ(app->statusItem(), nullptr) << present;
+    app->reopen();
+
+    host.settle(present);
+    ASSERT_EQ(itemsMade, 1) << present;
+    EXPECT_EQ(app->statusItem()->isTray(), present);
+    EXPECT_EQ(item->menu, app->menu());
+    EXPECT_EQ(item->images, 1) << "the item gets the mark at once";
+    EXPECT_EQ(item->toolTip, QStringLiteral("Looking for Oskavel\u2026 (plug in its USB cable)"));
+    EXPECT_EQ(item->opened, 1) << "the reopen that waited";
+    EXPECT_EQ(told, 1) << "told once, with the icon on the item";
+    app.reset();
+  }
+}
+
+TEST_F(AppDelegateTest, ATrayThatDoesNotAnswerGetsTheWindowAfterAMomentThenItsAnswer) {
+  defaults.set("welcomed", true);
+  ManualTrayHost host(false, false);
+  trayHost = &host;
+  trayAnswerWait = std::chrono::milliseconds(0);
+  auto app = make();
+  app->applicationDidFinishLaunching();
+  ASSERT_TRUE(spinUntil([&] { return itemsMade == 1; }));
+  EXPECT_FALSE(item->isTray()) << "no tray known: the window";
+  EXPECT_EQ(item->images, 1);
+  spin();
+  EXPECT_EQ(itemsMade, 1);
+
+  host.settle(true);  // the late answer
+  ASSERT_EQ(itemsMade, 2);
+  EXPECT_TRUE(app->statusItem()->isTray());
 }
 
 TEST_F(AppDelegateTest, WithReducedMotionTheMarkRestsOffCentreInsteadOfBobbing) {

@@ -82,6 +82,8 @@ TEST_F(DesktopSessionTest, ATrayThatStartsLaterTakesTheIconAndItsGoingBringsTheW
   DesktopTrayHost host;
   auto app = make(host);
   app->applicationDidFinishLaunching();
+  // Once the session bus has said it has no tray either.
+  ASSERT_TRUE(spinUntil([&] { return app->statusItem() != nullptr; }));
   auto* window = dynamic_cast<WindowStatusItem*>(app->statusItem());
   ASSERT_NE(window, nullptr) << "no tray yet: the fallback window";
   EXPECT_TRUE(window->window().isVisible());

@@ -7,6 +7,8 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "support/common/Installed.h"
 #include "support/dbus/FakeDBusService.h"
@@ -62,11 +64,11 @@ class TrayHostTest : public ::testing::Test {
     QDBusConnection::disconnectFromBus(QStringLiteral("tray-client"));
   }
 
-  DesktopTrayHost& start() {
+  DesktopTrayHost& start(bool withX11 = true) {
     host = std::make_unique<DesktopTrayHost>(
         QDBusConnection::connectToBus(QString::fromStdString(bus.address()),
                                       QStringLiteral("tray-client")),
-        xvfb.display());
+        withX11 ? std::optional<std::string>(xvfb.display()) : std::nullopt);
     host->onChange = [this] { ++changes; };
     return *host;
   }
@@ -80,6 +82,9 @@ class TrayHostTest : public ::testing::Test {
 TEST_F(TrayHostTest, AnX11TrayThatComesLaterIsFollowedAndSoIsItsGoing) {
   DesktopTrayHost& tray = start();
   EXPECT_FALSE(tray.available());
+  ASSERT_TRUE(spinUntil([&] { return tray.settled(); })) << "the bus has no tray to tell of";
+  EXPECT_EQ(changes, 1) << "told that it settled";
+  changes = 0;
   auto manager = std::make_unique<XEmbedTrayManager>(xvfb.display());
   ASSERT_TRUE(manager->owning());
   ASSERT_TRUE(spinUntil([&] { return tray.available(); }));
@@ -95,7 +100,39 @@ TEST_F(TrayHostTest, AnX11TrayThatComesLaterIsFollowedAndSoIsItsGoing) {
 TEST_F(TrayHostTest, AnX11TrayAlreadyThereIsFoundAtOnce) {
   XEmbedTrayManager manager(xvfb.display());
   ASSERT_TRUE(manager.owning());
-  EXPECT_TRUE(start().available());
+  DesktopTrayHost& tray = start();
+  EXPECT_TRUE(tray.available());
+  EXPECT_TRUE(tray.settled()) << "an X11 tray needs no answer from the bus";
+}
+
+// Until the bus's first answer the D-Bus tray is neither there nor known to be absent;
+// that answer, whatever it says, settles the host and is told once.
+TEST_F(TrayHostTest, TheBussFirstAnswerSettlesTheHost) {
+  struct Case {
+    const char* what;
+    bool watcher, hostRegistered;
+  };
+  const Case cases[] = {
+      {"no watcher on the bus", false, false},
+      {"a watcher without a host", true, false},
+      {"a watcher with a host", true, true},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<FakeStatusNotifierWatcher> watcher;
+    if (c.watcher) {
+      watcher = std::make_unique<FakeStatusNotifierWatcher>(bus.address(), c.hostRegistered);
+      ASSERT_TRUE(watcher->serve()) << c.what;
+    }
+    changes = 0;
+    DesktopTrayHost& tray = start(false);
+    EXPECT_FALSE(tray.settled()) << c.what << ": the question is on its way";
+    EXPECT_FALSE(tray.available()) << c.what;
+    ASSERT_TRUE(spinUntil([&] { return tray.settled(); })) << c.what;
+    EXPECT_EQ(tray.available(), c.hostRegistered) << c.what;
+    EXPECT_EQ(changes, 1) << c.what;
+    host.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("tray-client"));
+  }
 }
 
 TEST_F(TrayHostTest, TheDBusTrayCountsOnceAHostHasRegistered) {
@@ -124,6 +161,7 @@ TEST(TrayHostWithoutX, OnlyTheDBusTrayIsFollowed) {
   EXPECT_FALSE(tray.available());
   DesktopTrayHost withoutX11(QDBusConnection(QStringLiteral("no bus")), std::nullopt);
   EXPECT_FALSE(withoutX11.available());
+  EXPECT_TRUE(withoutX11.settled()) << "with nobody to ask, at once";
 }
 
 }  // namespace

@@ -346,6 +346,7 @@ class OskavelController final : public SettingsChair {
 
   std::mutex lock_;
   OskavelParser parser_;
+  std::vector<OskavelEvent> events_;  // the parser's last events, kept for their room
   std::unique_ptr<StepEstimator> stepEstimator_;
 
   // Link and chair.

@@ -167,6 +167,7 @@ void OskavelController::runLink(ChairLink& link) {
   // exchanges) runs after any other read and otherwise every `housekeepingSpacing`.
   double nextHousekeeping = distantPast;
   bool onlyFrames = false;
+  Bytes bytes;  // kept from read to read, as the parser's events are
   bool wifiOff = wifiDisabled();
   while (running_) {
     const bool housekeeping = !onlyFrames || now() >= nextHousekeeping;
@@ -203,8 +204,7 @@ void OskavelController::runLink(ChairLink& link) {
       }
     }
 
-    auto bytes = link.read(readSlice);
-    if (!bytes || !running_) {
+    if (!link.readInto(readSlice, bytes) || !running_) {
       break;
     }
     bool changed = false;
@@ -215,9 +215,9 @@ void OskavelController::runLink(ChairLink& link) {
       }
       changed = driveExchanges(link, wifiOff) || stopped;
     }
-    onlyFrames = !bytes->empty();
-    if (!bytes->empty()) {
-      changed = handleBytes(*bytes, link, wifiOff, &onlyFrames) || changed;
+    onlyFrames = !bytes.empty();
+    if (!bytes.empty()) {
+      changed = handleBytes(bytes, link, wifiOff, &onlyFrames) || changed;
     }
     reportCalibration();
     if (changed) {
@@ -238,7 +238,8 @@ bool OskavelController::handleBytes(const Bytes& bytes, ChairLink& link, bool wi
   std::vector<AnsweredWatch> answered;
   {
     std::lock_guard hold(lock_);
-    for (const OskavelEvent& event : parser_.feed(bytes)) {
+    parser_.feed(bytes, events_);
+    for (const OskavelEvent& event : events_) {
       const bool frame = event.asFrame() != nullptr;
       frames = frames || frame;
       others = others || !frame;

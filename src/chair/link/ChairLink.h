@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace oskavel {
@@ -19,6 +20,17 @@ class ChairLink {
   // Bytes that arrived within the time-out; an empty vector means nothing yet (try
   // again); no value means the link is gone and must be dropped.
   virtual std::optional<std::vector<uint8_t>> read(int32_t timeoutMs) = 0;
+  // The same into a buffer the caller keeps from one read to the next, so that a
+  // stream of small reads allocates nothing: false when the link is gone, otherwise
+  // `into` holds what arrived (empty: nothing yet).
+  virtual bool readInto(int32_t timeoutMs, std::vector<uint8_t>& into) {
+    auto bytes = read(timeoutMs);
+    if (!bytes) {
+      return false;
+    }
+    into = std::move(*bytes);
+    return true;
+  }
   // Sends the bytes; failures are not reported.
   virtual void write(const std::vector<uint8_t>& bytes) = 0;
 };

@@ -69,21 +69,29 @@ std::unique_ptr<SerialPort> SerialPort::open(const std::string& path, int wakeFd
 }
 
 std::optional<std::vector<uint8_t>> SerialPort::read(int32_t timeoutMs) {
+  std::vector<uint8_t> bytes;
+  if (!readInto(timeoutMs, bytes)) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+bool SerialPort::readInto(int32_t timeoutMs, std::vector<uint8_t>& into) {
   // Bytes left behind by a read that filled the buffer bring no new edge: they are
   // read before any wait.
   if (mayHoldMore_) {
-    auto bytes = readAvailable();
-    if (!bytes || !bytes->empty()) {
-      return bytes;
+    if (!readAvailable(into)) {
+      return false;
+    }
+    if (!into.empty()) {
+      return true;
     }
   }
+  into.clear();
   epoll_event events[2];
   int ready = ::epoll_wait(readiness_, events, 2, std::max(timeoutMs, 0));
   if (ready < 0) {
-    if (errno == EINTR) {
-      return std::vector<uint8_t>{};
-    }
-    return std::nullopt;
+    return errno == EINTR;
   }
   bool input = false;
   for (int i = 0; i < ready; ++i) {
@@ -91,33 +99,29 @@ std::optional<std::vector<uint8_t>> SerialPort::read(int32_t timeoutMs) {
       continue;  // the wake
     }
     if (events[i].events & (EPOLLERR | EPOLLHUP)) {
-      return std::nullopt;
+      return false;
     }
     input = (events[i].events & EPOLLIN) != 0;
   }
-  if (!input) {
-    return std::vector<uint8_t>{};
-  }
-  return readAvailable();
+  return !input || readAvailable(into);
 }
 
-std::optional<std::vector<uint8_t>> SerialPort::readAvailable() {
-  // On the stack: the vector handed out holds only what came, without a zeroed
-  // kilobyte allocated for every frame.
+bool SerialPort::readAvailable(std::vector<uint8_t>& into) {
+  // Read on the stack and copied into the caller's buffer: no zeroed kilobyte, and no
+  // allocation once that buffer has grown to a frame's size.
   uint8_t buffer[maxRead];
   ssize_t n = ::read(fd_, buffer, sizeof buffer);
   // A read cut short by a signal may leave the bytes of the edge just taken.
   mayHoldMore_ = n == static_cast<ssize_t>(sizeof buffer) || (n < 0 && errno == EINTR);
   if (n > 0) {
-    return std::vector<uint8_t>(buffer, buffer + n);
+    into.assign(buffer, buffer + n);
+    return true;
   }
+  into.clear();
   if (n == 0) {
-    return std::nullopt;
+    return false;
   }
-  if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-    return std::vector<uint8_t>{};
-  }
-  return std::nullopt;
+  return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
 }
 
 void SerialPort::write(const std::vector<uint8_t>& bytes) {

@@ -25,6 +25,7 @@ class SerialPort final : public ChairLink {
   bool isWireless() const override { return false; }
   // At most 1024 bytes. A hang-up, an error or the end of the file ends the link.
   std::optional<std::vector<uint8_t>> read(int32_t timeoutMs) override;
+  bool readInto(int32_t timeoutMs, std::vector<uint8_t>& into) override;
   // Writes everything, waiting for room up to about 100 ms in all; what does not
   // fit by then is dropped, and nothing is reported.
   void write(const std::vector<uint8_t>& bytes) override;
@@ -48,8 +49,8 @@ class SerialPort final : public ChairLink {
 
  private:
   SerialPort(std::string path, int fd, int readiness);
-  // One non-blocking read of what is there.
-  std::optional<std::vector<uint8_t>> readAvailable();
+  // One non-blocking read of what is there into `into`; false when the link is gone.
+  bool readAvailable(std::vector<uint8_t>& into);
 
   std::string path_;
   int fd_ = -1;

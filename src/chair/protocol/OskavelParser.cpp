@@ -75,8 +75,14 @@ std::optional<size_t> OskavelParser::indexOfNewline(std::span<const uint8_t> byt
 }
 
 std::vector<OskavelEvent> OskavelParser::feed(std::span<const uint8_t> bytes) {
-  buf_.insert(buf_.end(), bytes.begin(), bytes.end());
   std::vector<OskavelEvent> events;
+  feed(bytes, events);
+  return events;
+}
+
+void OskavelParser::feed(std::span<const uint8_t> bytes, std::vector<OskavelEvent>& events) {
+  events.clear();
+  buf_.insert(buf_.end(), bytes.begin(), bytes.end());
   const size_t n = buf_.size();
   size_t i = 0;
   while (i < n) {
@@ -109,7 +115,6 @@ std::vector<OskavelEvent> OskavelParser::feed(std::span<const uint8_t> bytes) {
   if (buf_.size() > trimAbove) {
     buf_.erase(buf_.begin(), buf_.end() - static_cast<std::ptrdiff_t>(trimKeep));
   }
-  return events;
 }
 
 OskavelParser::Step OskavelParser::scanPlain(size_t i, std::vector<OskavelEvent>& events,

@@ -41,6 +41,9 @@ class OskavelParser {
   // Appends the bytes and returns the events of every record completed so far, in
   // the order of their first bytes. Never fails.
   std::vector<OskavelEvent> feed(std::span<const uint8_t> bytes);
+  // The same into a list the caller keeps from one call to the next (emptied first),
+  // so that a stream of frames allocates nothing.
+  void feed(std::span<const uint8_t> bytes, std::vector<OskavelEvent>& events);
 
   // Forgets the buffer and the last strong frame, as for a new link; keys stay.
   void reset();

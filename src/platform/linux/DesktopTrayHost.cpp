@@ -10,17 +10,24 @@ DesktopTrayHost::DesktopTrayHost(QDBusConnection bus, const std::optional<std::s
     xembed_->onChange = [this] { changed(); };
   }
   available_ = available();
+  settled_ = settled();
 }
 
 bool DesktopTrayHost::available() const {
   return statusNotifier_.available() || (xembed_ && xembed_->available());
 }
 
+bool DesktopTrayHost::settled() const {
+  return statusNotifier_.answered() || (xembed_ && xembed_->available());
+}
+
 void DesktopTrayHost::changed() {
   // One tray taking over from the other changes nothing for the icon.
   const bool now = available();
-  if (now != available_) {
+  const bool settledNow = settled();
+  if (now != available_ || settledNow != settled_) {
     available_ = now;
+    settled_ = settledNow;
     if (onChange) {
       onChange();
     }

@@ -21,6 +21,8 @@ class DesktopTrayHost final : public TrayHost {
                            const std::optional<std::string>& x11Display = std::string());
 
   bool available() const override;
+  // An X11 tray is seen at once; without one, the D-Bus tray's first answer settles it.
+  bool settled() const override;
 
  private:
   void changed();
@@ -28,6 +30,7 @@ class DesktopTrayHost final : public TrayHost {
   StatusNotifierWatch statusNotifier_;
   std::unique_ptr<XEmbedTrayWatch> xembed_;
   bool available_ = false;
+  bool settled_ = false;
 };
 
 }  // namespace oskavel

@@ -19,6 +19,7 @@ constexpr int callTimeoutMs = 5000;
 
 StatusNotifierWatch::StatusNotifierWatch(QDBusConnection bus) : bus_(std::move(bus)) {
   if (!bus_.isConnected()) {
+    answered_ = true;  // nobody to ask
     return;
   }
   watcher_ = new QDBusServiceWatcher(
@@ -28,7 +29,7 @@ StatusNotifierWatch::StatusNotifierWatch(QDBusConnection bus) : bus_(std::move(b
   connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] { hostsChanged(); });
   connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
     ++asked_;  // an answer still on its way is from the watcher that went
-    set(false);
+    answer(false);
   });
   bus_.connect(service, path, interface, QStringLiteral("StatusNotifierHostRegistered"), this,
                SLOT(hostsChanged()));
@@ -51,12 +52,14 @@ void StatusNotifierWatch::hostsChanged() {
     if (question != asked_) {
       return;
     }
-    set(!reply.isError() && reply.value().variant().toBool());
+    answer(!reply.isError() && reply.value().variant().toBool());
   });
 }
 
-void StatusNotifierWatch::set(bool registered) {
-  if (registered == hostRegistered_) {
+void StatusNotifierWatch::answer(bool registered) {
+  const bool first = !answered_;
+  answered_ = true;
+  if (registered == hostRegistered_ && !first) {
     return;
   }
   hostRegistered_ = registered;

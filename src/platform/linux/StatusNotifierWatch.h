@@ -20,18 +20,22 @@ class StatusNotifierWatch : public QObject {
   ~StatusNotifierWatch() override;
 
   bool available() const { return hostRegistered_; }
-  // Told when `available()` changes.
+  // Whether the first question has been answered (at once without a bus).
+  bool answered() const { return answered_; }
+  // Told when `available()` changes, and at the first answer.
   std::function<void()> onChange;
 
  private Q_SLOTS:
   void hostsChanged();
 
  private:
-  void set(bool registered);
+  // What the watcher said, or that it went: told on a change and on the first answer.
+  void answer(bool registered);
 
   QDBusConnection bus_;
   QDBusServiceWatcher* watcher_ = nullptr;
   bool hostRegistered_ = false;
+  bool answered_ = false;
   unsigned asked_ = 0;  // only the answer to the latest question counts
 };
 

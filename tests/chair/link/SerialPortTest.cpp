@@ -154,6 +154,27 @@ TEST_F(SerialPortTest, BytesOnEitherSideOfAFullBufferAreAllRead) {
   }
 }
 
+TEST_F(SerialPortTest, AReadIntoAKeptBufferHoldsOnlyWhatThatReadBrought) {
+  auto port = SerialPort::open(link_.string());
+  ASSERT_NE(port, nullptr);
+  Bytes kept{9, 9, 9, 9, 9, 9};  // whatever an earlier read left there
+  chairWrites({1, 2, 3});
+  Bytes got;
+  for (int i = 0; i < 50 && got.size() < 3; ++i) {
+    ASSERT_TRUE(port->readInto(100, kept));
+    got.insert(got.end(), kept.begin(), kept.end());
+  }
+  EXPECT_EQ(got, (Bytes{1, 2, 3}));
+  ASSERT_TRUE(port->readInto(0, kept));
+  EXPECT_TRUE(kept.empty()) << "nothing came";
+  closeMaster();
+  bool open = true;
+  for (int i = 0; i < 20 && open; ++i) {
+    open = port->readInto(100, kept);
+  }
+  EXPECT_FALSE(open) << "the hang-up ends the link";
+}
+
 TEST_F(SerialPortTest, UnpluggingEndsTheLink) {
   auto port = SerialPort::open(link_.string());
   ASSERT_NE(port, nullptr);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "chair/protocol/AES128.h"
 #include "chair/protocol/ParserFixtures.h"
@@ -29,26 +32,40 @@ OskavelFrame frameOf(const Values& values, const std::string& format) {
   return {OskavelParser::angles(raw, 2), format};
 }
 
+// The events of the chunks fed one after the other through one list the caller keeps,
+// which every call empties before it adds its own.
+std::vector<OskavelEvent> feedAllKept(OskavelParser& parser, const std::vector<Bytes>& chunks) {
+  std::vector<OskavelEvent> kept{OskavelEvent::encryptedNoKey()};  // a stale event
+  std::vector<OskavelEvent> events;
+  for (const auto& chunk : chunks) {
+    parser.feed(chunk, kept);
+    events.insert(events.end(), kept.begin(), kept.end());
+  }
+  return events;
+}
+
 // Feeds the stream whole, split once at every offset, and byte by byte, each time
-// into a fresh parser made by `make`, and expects the same events every time.
+// into a fresh parser made by `make`, and expects the same events every time, whether
+// each call returns its events or leaves them in a kept list.
 void expectSameEventsHoweverSplit(const Bytes& stream, const std::vector<OskavelEvent>& expected,
                                   const std::function<OskavelParser()>& make) {
-  {
-    auto parser = make();
-    EXPECT_EQ(feedAll(parser, {stream}), expected) << "whole";
-  }
+  std::vector<std::pair<std::string, std::vector<Bytes>>> splits{{"whole", {stream}}};
   for (size_t cut = 1; cut < stream.size(); ++cut) {
-    auto parser = make();
     Bytes head(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut));
     Bytes tail(stream.begin() + static_cast<std::ptrdiff_t>(cut), stream.end());
-    EXPECT_EQ(feedAll(parser, {head, tail}), expected) << "split at " << cut;
+    splits.push_back({"split at " + std::to_string(cut), {head, tail}});
   }
-  auto parser = make();
   std::vector<Bytes> single;
   for (uint8_t byte : stream) {
     single.push_back({byte});
   }
-  EXPECT_EQ(feedAll(parser, single), expected) << "byte by byte";
+  splits.push_back({"byte by byte", single});
+  for (const auto& [how, chunks] : splits) {
+    auto returned = make();
+    EXPECT_EQ(feedAll(returned, chunks), expected) << how;
+    auto kept = make();
+    EXPECT_EQ(feedAllKept(kept, chunks), expected) << how << ", into a kept list";
+  }
 }
 
 TEST(OskavelParser, PoseValuesBecomeDegrees) {

@@ -64,6 +64,10 @@ XEmbedTrayManager::~XEmbedTrayManager() {
   }
 }
 
+int XEmbedTrayManager::descriptor() const {
+  return display_ == nullptr ? -1 : ConnectionNumber(display_);
+}
+
 void XEmbedTrayManager::pump() {
   if (display_ == nullptr) {
     return;

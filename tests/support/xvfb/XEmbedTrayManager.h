@@ -24,6 +24,8 @@ class XEmbedTrayManager {
   bool owning() const { return owning_; }
   // Handles what the X server has for the tray: dock requests.
   void pump();
+  // The connection's descriptor, readable when the X server has something for `pump`.
+  int descriptor() const;
   // The icon windows docked so far.
   const std::vector<unsigned long>& docked() const { return docked_; }
 
