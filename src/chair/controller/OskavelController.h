@@ -208,8 +208,10 @@ class OskavelController final : public SettingsChair {
   // Each read of a link that is up waits at most this long (milliseconds), so that
   // a pass comes round often; the search's windows are one wait each.
   static constexpr int32_t readSlice = 100;
-  // How often the reader's work besides the link runs while only frames come.
-  static constexpr double housekeepingSpacing = 0.05;
+  // How often the reader's work besides the link runs while only frames come: as
+  // often as it runs while nothing comes (once per read slice), so nothing it drives
+  // waits longer for a pass than it would on a silent link.
+  static constexpr double housekeepingSpacing = readSlice / 1000.0;
   // Before any reading of the clock: when a chair that sent nothing yet was last heard.
   static constexpr double distantPast = -std::numeric_limits<double>::infinity();
 

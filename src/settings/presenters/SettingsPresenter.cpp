@@ -1,5 +1,6 @@
 #include "settings/presenters/SettingsPresenter.h"
 
+#include "chair/controller/SettingsChair.h"
 #include "platform/Defaults.h"
 #include "settings/ChairsTab.h"
 #include "settings/EnginePreferences.h"
@@ -209,10 +210,17 @@ bool SettingsPresenter::visible() const {
 }
 
 bool SettingsPresenter::needsTicking() const {
+  if (!visible() || window_->isMinimized()) {
+    return false;
+  }
   const QString shown = window_->selectedTab();
-  return visible() && !window_->isMinimized() &&
-         (shown == QString::fromUtf8(WifiTabTexts::title) ||
-          shown == QString::fromUtf8(ChairsTabTexts::title));
+  if (shown == QString::fromUtf8(WifiTabTexts::title)) {
+    return true;
+  }
+  // The age of the last check shows only while a chair runs; its start and its stop
+  // come with a change notice.
+  return shown == QString::fromUtf8(ChairsTabTexts::title) && hooks_.chair &&
+         hooks_.chair->status().kind == ChairStatus::Kind::running;
 }
 
 void SettingsPresenter::zoomRadio(int tag) {

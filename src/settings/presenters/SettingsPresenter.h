@@ -92,9 +92,9 @@ class SettingsPresenter {
   void showPreferences();
   bool visible() const;
   // The tab shown holds what changes by itself, with no notice: this computer's
-  // network and the time since the chair was last heard (Wi-Fi), or since its last
-  // check (Oskavels). The status timer keeps it current; the other tabs change only
-  // when the user or the chair changes something.
+  // network and the time since the chair was last heard (Wi-Fi), or, while a chair
+  // runs, since its last check (Oskavels). The status timer keeps it current; the
+  // other tabs change only when the user or the chair changes something.
   bool needsTicking() const;
 
   // The actions of the Zoom radios and the General switches.

@@ -75,16 +75,24 @@ TEST_F(SettingsWindowTest, TheMenuOpensOneWindowAndAnUnknownTabStillShowsIt) {
 }
 
 // Only the tabs that show what changes without notice (this computer's network, the
-// time since the chair was heard) keep the status timer running.
+// time since the chair was heard, the age of a running chair's last check) keep the
+// status timer running.
 TEST_F(SettingsWindowTest, TheStatusTimerTicksOnlyForTheTabsThatChangeByThemselves) {
   launch();
   SettingsPresenter& settings = openFromMenu();
   const std::pair<const char*, bool> tabs[] = {
-      {"Scroll", false}, {"Wi-Fi", true}, {"Zoom", false}, {"Oskavels", true}, {"General", false}};
+      {"Scroll", false}, {"Wi-Fi", true}, {"Zoom", false}, {"Oskavels", false}, {"General", false}};
   for (const auto& [title, ticks] : tabs) {
     settings.window().selectTab(QString::fromUtf8(title));
     EXPECT_EQ(app->statusTimerRunning(), ticks) << title;
   }
+  settings.window().selectTab(QStringLiteral("Oskavels"));
+  chair().chairStatus = ChairStatus::Kind::running;
+  app->timerFired();  // as the chair's change notice does
+  EXPECT_TRUE(app->statusTimerRunning()) << "a chair runs: the age of its last check";
+  chair().chairStatus = ChairStatus::Kind::searching;
+  app->timerFired();
+  EXPECT_FALSE(app->statusTimerRunning()) << "the chair went";
   settings.window().selectTab(QStringLiteral("Wi-Fi"));
   settings.window().close();
   app->timerFired();
