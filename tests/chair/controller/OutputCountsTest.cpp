@@ -14,19 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include "HandDrivenOptions.h"
-#include "OskavelControllerTestAccess.h"
-#include "chair/keys/KeyStore.h"
-#include "engine/core/Engine.h"
+#include "HandDrivenController.h"
 #include "engine/desktop/MacSink.h"
-#include "support/common/TempDir.h"
-#include "support/platform/MemoryDefaults.h"
 #include "support/platform/RecordingPoster.h"
 
 namespace oskavel {
 namespace {
-
-using Access = OskavelControllerTestAccess;
 
 constexpr double outputPeriod = 1.0 / 120.0;
 
@@ -42,43 +35,23 @@ class Tally final : public UsageCounter {
 };
 
 // A controller driven by hand into the application's sink, counting into a tally.
-class Rig {
+class Rig : public HandDrivenController {
  public:
   explicit Rig(Mode mode) {
-    sink = std::make_shared<MacSink>(poster, std::make_shared<EveryAxis>(), tally);
-    engine.sink = sink;
+    outputInto(std::make_shared<MacSink>(poster, std::make_shared<EveryAxis>(), tally));
     engine.setMode(mode);
     poster->bounds = DisplayBounds{-1e9, -1e9, 1e9, 1e9};
     poster->pointer = PointerPosition{0, 0};
-    controller = std::make_unique<OskavelController>(engine, keyStore, defaults,
-                                                     handDrivenOptions([this] { return clock; }));
-    Access::linkUp(*controller, link);
+    start();
   }
 
-  void frame(double t, const std::array<double, 7>& angles) {
-    clock = t;
-    Access::feed(*controller, link, {OskavelEvent::frame({angles, "plain"})});
-  }
-  void pass(double t, bool onSchedule) {
-    clock = t;
-    Access::fullPass(*controller, state, t, 0, 0, onSchedule);
-  }
   int64_t wheelCalls() const {
     return std::count_if(poster->calls.begin(), poster->calls.end(),
                          [](const std::string& call) { return call.rfind("wheel", 0) == 0; });
   }
 
-  TempDir dir;
-  MemoryDefaults defaults;
-  KeyStore keyStore{dir.path()};
-  Engine engine;
   std::shared_ptr<RecordingPoster> poster = std::make_shared<RecordingPoster>();
   std::shared_ptr<Tally> tally = std::make_shared<Tally>();
-  std::shared_ptr<MacSink> sink;
-  double clock = 0;
-  RecordingSerialLink link;
-  std::unique_ptr<OskavelController> controller;
-  Access::OutputState state = Access::outputState(0);
 };
 
 struct Case {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "HandDrivenController.h"
 #include "HandDrivenOptions.h"
-#include "OskavelControllerTestAccess.h"
 #include "chair/keys/KeyStore.h"
 #include "engine/core/DemoScript.h"
 #include "engine/core/Engine.h"
@@ -22,7 +22,7 @@
 namespace oskavel {
 namespace {
 
-using Access = OskavelControllerTestAccess;
+using Access = HandDrivenController::Access;
 
 // Time in steps of 1/600 s, where both rates meet: a frame every 6, a pass every 5.
 constexpr int64_t stepsPerSecond = 600;
@@ -60,42 +60,24 @@ Totals totalsOf(const std::vector<test::SinkCall>& calls) {
 }
 
 // One controller fed by hand: the chair's link up, frames and passes at the times given.
-class Schedule {
+class Schedule : public HandDrivenController {
  public:
   Schedule(Mode mode, bool zoomWithScroll) {
-    engine.sink = sink;
+    outputInto(sink);
     engine.setMode(mode);
     engine.settings.zoomWithScroll = zoomWithScroll;
     // The pointer never meets a screen edge.
     sink->setScreenBounds({-1e9, -1e9, 1e9, 1e9});
-    controller = std::make_unique<OskavelController>(engine, keyStore, defaults,
-                                                     handDrivenOptions([this] { return clock; }));
-    Access::linkUp(*controller, link);
+    start();
   }
 
-  void frame(double t, const std::array<double, 7>& angles) {
-    clock = t;
-    Access::feed(*controller, link, {OskavelEvent::frame({angles, "plain"})});
-  }
-  void pass(double t, bool onSchedule) {
-    clock = t;
-    Access::fullPass(*controller, state, t, 0, 0, onSchedule);
-  }
   Totals takeSecond() {
     Totals totals = totalsOf(sink->outputCalls());
     sink->clear();
     return totals;
   }
 
-  TempDir dir;
-  MemoryDefaults defaults;
-  KeyStore keyStore{dir.path()};
-  Engine engine;
   std::shared_ptr<test::RecordingSink> sink = std::make_shared<test::RecordingSink>();
-  double clock = 0;
-  RecordingSerialLink link;
-  std::unique_ptr<OskavelController> controller;
-  Access::OutputState state = Access::outputState(0);
 };
 
 struct Case {
