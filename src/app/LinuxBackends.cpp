@@ -15,6 +15,7 @@
 #include "platform/linux/DesktopWebAuthSession.h"
 #include "platform/linux/EventPosters.h"
 #include "platform/linux/FreedesktopNotifier.h"
+#include "platform/linux/NetlinkInterfaceWatch.h"
 #include "platform/linux/NetworkManagerWifiInfo.h"
 #include "platform/linux/PortalMotionPreference.h"
 #include "platform/linux/ProcNetworkState.h"
@@ -75,8 +76,12 @@ std::unique_ptr<UrlSchemeRegistry> LinuxBackends::schemeRegistry() {
                                              ".desktop");
 }
 
-std::unique_ptr<WifiInfo> LinuxBackends::wifiInfo() {
-  return std::make_unique<NetworkManagerWifiInfo>();
+std::unique_ptr<InterfaceWatch> LinuxBackends::interfaceWatch() {
+  return std::make_unique<NetlinkInterfaceWatch>();
+}
+
+std::unique_ptr<WifiInfo> LinuxBackends::wifiInfo(const InterfaceWatch* kernelWatch) {
+  return std::make_unique<NetworkManagerWifiInfo>(kernelWatch);
 }
 
 std::unique_ptr<GlobalHotKey> LinuxBackends::hotKeys() {

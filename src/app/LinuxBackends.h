@@ -10,6 +10,7 @@ class Accessibility;
 class Defaults;
 class EventPoster;
 class GlobalHotKey;
+class InterfaceWatch;
 class Keychain;
 class MotionPreference;
 class NetworkState;
@@ -55,8 +56,11 @@ struct LinuxBackends {
   // Whether the desktop sends oskavel:// links (the browser's sign-in redirect) to the
   // installed desktop entry.
   static std::unique_ptr<UrlSchemeRegistry> schemeRegistry();
-  // Wi-Fi facts from NetworkManager.
-  static std::unique_ptr<WifiInfo> wifiInfo();
+  // The kernel's word on interface changes, over rtnetlink, on the calling thread.
+  static std::unique_ptr<InterfaceWatch> interfaceWatch();
+  // Wi-Fi facts from NetworkManager (what the kernel tells kept until `kernelWatch`
+  // sees a change).
+  static std::unique_ptr<WifiInfo> wifiInfo(const InterfaceWatch* kernelWatch);
   // Hot keys grabbed on X11; none on any other session.
   static std::unique_ptr<GlobalHotKey> hotKeys();
   // The system tray's presence: StatusNotifierItem on the session bus, and the XEmbed

@@ -40,6 +40,7 @@
 #include "platform/Defaults.h"
 #include "platform/EventPoster.h"
 #include "platform/GlobalHotKey.h"
+#include "platform/InterfaceWatch.h"
 #include "platform/Keychain.h"
 #include "platform/KeychainQueue.h"
 #include "platform/MotionPreference.h"
@@ -179,8 +180,10 @@ void Services::makeAccount() {
 // Which network this computer is on, for the chair's Wi-Fi set-up (the passwords of
 // the networks it was set up on are the secret store's, through its queue).
 void Services::makeNetworkFacts() {
-  wifi_ = LinuxBackends::wifiInfo();
-  macNetwork_ = std::make_unique<MacNetwork>(*wifi_, MacNetwork::transportsChoice);
+  interfaceWatch_ = LinuxBackends::interfaceWatch();
+  wifi_ = LinuxBackends::wifiInfo(interfaceWatch_.get());
+  macNetwork_ = std::make_unique<MacNetwork>(
+      *wifi_, MacNetwork::transportsChoiceUntilChange(interfaceWatch_.get()));
 }
 
 // The engine's event poster (counting into the usage log), and the device controller

@@ -20,6 +20,7 @@ class ControllerAppChair;
 class Defaults;
 class EventPoster;
 class HubAppActivity;
+class InterfaceWatch;
 class KeyServer;
 class Keychain;
 class MacNetwork;
@@ -100,6 +101,7 @@ class Services final : public AppServices {
   std::unique_ptr<WebAuthSession> browser_;
   std::unique_ptr<UrlSchemeRegistry> schemeRegistry_;
   std::unique_ptr<OskavelAccount> account_;
+  std::unique_ptr<InterfaceWatch> interfaceWatch_;  // outlives the two that ask it
   std::unique_ptr<WifiInfo> wifi_;
   std::unique_ptr<MacNetwork> macNetwork_;
   LinuxBackends::Poster poster_;

@@ -19,6 +19,7 @@
 #include "support/common/TempDir.h"
 #include "support/dbus/FakeDBusService.h"
 #include "support/dbus/PrivateBus.h"
+#include "support/platform/ManualInterfaceWatch.h"
 #include "support/qt/SpinUntil.h"
 
 namespace oskavel {
@@ -250,6 +251,34 @@ TEST_F(NetworkManagerWifiInfoTest, WithoutNetworkManagerOnTheBusTheKernelAnswers
   NetworkManagerWifiInfo unconnected(QDBusConnection(QStringLiteral("never-connected")),
                                      sys.path());
   EXPECT_EQ(unconnected.wireless("wlan0"), Wireless{std::nullopt});
+}
+
+// The kernel's folders are read once per interface until the watch tells of a change
+// (an interface came, went or was renamed), and at every read without a watch.
+TEST(NetworkManagerWifiInfoKernelTest, KernelFoldersAreReadAgainOnlyAfterAChange) {
+  TempDir sys;
+  std::filesystem::create_directories(sys.path() / "wlan0" / "wireless");
+  ManualInterfaceWatch watch;
+  NetworkManagerWifiInfo watched(QDBusConnection(QStringLiteral("never-connected")), sys.path(),
+                                 NetworkManagerWifiInfo::defaultCallTimeoutMs,
+                                 NetworkManagerWifiInfo::defaultRefreshAfter, &watch);
+  ManualInterfaceWatch silent(false);
+  NetworkManagerWifiInfo unwatched(QDBusConnection(QStringLiteral("never-connected")), sys.path(),
+                                   NetworkManagerWifiInfo::defaultCallTimeoutMs,
+                                   NetworkManagerWifiInfo::defaultRefreshAfter, &silent);
+  EXPECT_EQ(watched.wireless("wlan0"), Wireless{std::nullopt});
+  EXPECT_EQ(watched.wireless("eth0"), std::nullopt);
+  EXPECT_EQ(unwatched.wireless("wlan0"), Wireless{std::nullopt});
+
+  std::filesystem::rename(sys.path() / "wlan0", sys.path() / "eth0");
+  EXPECT_EQ(watched.wireless("wlan0"), Wireless{std::nullopt}) << "kept: nothing was told";
+  EXPECT_EQ(watched.wireless("eth0"), std::nullopt);
+  EXPECT_EQ(unwatched.wireless("wlan0"), std::nullopt);
+  EXPECT_EQ(unwatched.wireless("eth0"), Wireless{std::nullopt});
+
+  watch.change();
+  EXPECT_EQ(watched.wireless("wlan0"), std::nullopt);
+  EXPECT_EQ(watched.wireless("eth0"), Wireless{std::nullopt});
 }
 
 TEST_F(NetworkManagerWifiInfoTest, NamesThatCouldLeaveTheInterfaceFolderAreNotWifi) {

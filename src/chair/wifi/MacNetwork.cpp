@@ -1,6 +1,9 @@
 #include "chair/wifi/MacNetwork.h"
 
+#include <memory>
+
 #include "chair/link/UDPLink.h"
+#include "platform/ReadUntilChange.h"
 
 namespace oskavel {
 
@@ -23,6 +26,12 @@ std::optional<MacNetwork::Interface> MacNetwork::transportsChoice() {
     return std::nullopt;
   }
   return Interface{chosen->first, chosen->second};
+}
+
+MacNetwork::PreferredInterface MacNetwork::transportsChoiceUntilChange(
+    const InterfaceWatch* watch) {
+  auto kept = std::make_shared<ReadUntilChange<std::optional<Interface>>>(watch, transportsChoice);
+  return [kept] { return kept->get(); };
 }
 
 MacNetwork::Link MacNetwork::link() const {

@@ -5,14 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "platform/InterfaceWatch.h"
 #include "platform/WifiInfo.h"
 
 namespace oskavel {
 
 // Which network this computer is on, for the Wi-Fi tab: whether its preferred IPv4
 // interface (the one the chair's Wi-Fi set-up gives the chair) is its Wi-Fi
-// interface, and if so the network's name. Keeps no state; every read asks afresh,
-// and never waits: the Wi-Fi facts answer from what they know and tell of a change.
+// interface, and if so the network's name. Never waits: the preferred interface is
+// read (or kept until the kernel tells of a change), and the Wi-Fi facts answer from
+// what they know and tell of a change.
 //
 // Linux asks no permission to read a network's name, so there is nothing to ask for
 // and nothing denied, and the permission never changes.
@@ -48,6 +50,9 @@ class MacNetwork {
 
   // The preferred IPv4 interface as the chair's transports choose it.
   static std::optional<Interface> transportsChoice();
+  // The same, read once and kept until `watch` sees a change (read at every ask
+  // when it follows none). Asked on the thread the watch counts on.
+  static PreferredInterface transportsChoiceUntilChange(const InterfaceWatch* watch);
 
   // The current link: `none` without a usable IPv4 interface, `wifi` when the
   // preferred interface is a Wi-Fi one, `wired` otherwise.

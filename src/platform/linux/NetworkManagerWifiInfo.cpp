@@ -34,16 +34,19 @@ std::optional<std::string> utf8Text(const QByteArray& bytes) {
 
 }  // namespace
 
-NetworkManagerWifiInfo::NetworkManagerWifiInfo()
-    : NetworkManagerWifiInfo(QDBusConnection::systemBus(), "/sys/class/net") {}
+NetworkManagerWifiInfo::NetworkManagerWifiInfo(const InterfaceWatch* kernelWatch)
+    : NetworkManagerWifiInfo(QDBusConnection::systemBus(), "/sys/class/net", defaultCallTimeoutMs,
+                             defaultRefreshAfter, kernelWatch) {}
 
 NetworkManagerWifiInfo::NetworkManagerWifiInfo(QDBusConnection bus,
                                                std::filesystem::path sysClassNet, int callTimeoutMs,
-                                               std::chrono::milliseconds refreshAfter)
+                                               std::chrono::milliseconds refreshAfter,
+                                               const InterfaceWatch* kernelWatch)
     : bus_(std::move(bus)),
       sysClassNet_(std::move(sysClassNet)),
       callTimeoutMs_(callTimeoutMs),
-      refreshAfter_(refreshAfter) {}
+      refreshAfter_(refreshAfter),
+      kernelWatch_(kernelWatch) {}
 
 std::optional<WifiInfo::Wireless> NetworkManagerWifiInfo::wireless(const std::string& interface) {
   if (!isInterfaceName(interface)) {
@@ -74,10 +77,21 @@ std::optional<WifiInfo::Wireless> NetworkManagerWifiInfo::known(
 
 std::optional<WifiInfo::Wireless> NetworkManagerWifiInfo::askKernel(
     const std::string& interface) const {
-  std::error_code error;
-  auto folder = sysClassNet_ / interface;
-  if (std::filesystem::exists(folder / "wireless", error) ||
-      std::filesystem::exists(folder / "phy80211", error)) {
+  const bool watching = kernelWatch_ != nullptr && kernelWatch_->watching();
+  const std::optional<uint64_t> now =
+      watching ? std::optional<uint64_t>(kernelWatch_->changes()) : std::nullopt;
+  if (!now || kernelReadAt_ != now) {
+    kernelWifi_.clear();  // an interface came, went or was renamed, or nothing tells
+    kernelReadAt_ = now;
+  }
+  auto [entry, unread] = kernelWifi_.try_emplace(interface, false);
+  if (unread) {
+    std::error_code error;
+    auto folder = sysClassNet_ / interface;
+    entry->second = std::filesystem::exists(folder / "wireless", error) ||
+                    std::filesystem::exists(folder / "phy80211", error);
+  }
+  if (entry->second) {
     return Wireless{};
   }
   return std::nullopt;

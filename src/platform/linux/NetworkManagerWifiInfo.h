@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/InterfaceWatch.h"
 #include "platform/WifiInfo.h"
 
 namespace oskavel {
@@ -22,17 +23,19 @@ namespace oskavel {
 // what a read gives. Each call has a short time-out (never the bus's 25 s default).
 // Until NetworkManager has answered, or when it cannot (not running, no system bus,
 // unknown device), a "wireless" or "phy80211" entry under /sys/class/net/<interface>
-// tells a Wi-Fi interface, without its network's name. Used on one thread, whose event
-// loop delivers the answers.
+// tells a Wi-Fi interface, without its network's name; that is read once per interface
+// until `kernelWatch` sees a change (every time without a watch). Used on one thread,
+// whose event loop delivers the answers and the watch's changes.
 class NetworkManagerWifiInfo : public WifiInfo {
  public:
   static constexpr int defaultCallTimeoutMs = 500;
   static constexpr std::chrono::milliseconds defaultRefreshAfter{1000};
 
-  NetworkManagerWifiInfo();
+  explicit NetworkManagerWifiInfo(const InterfaceWatch* kernelWatch = nullptr);
   NetworkManagerWifiInfo(QDBusConnection bus, std::filesystem::path sysClassNet,
                          int callTimeoutMs = defaultCallTimeoutMs,
-                         std::chrono::milliseconds refreshAfter = defaultRefreshAfter);
+                         std::chrono::milliseconds refreshAfter = defaultRefreshAfter,
+                         const InterfaceWatch* kernelWatch = nullptr);
 
   std::optional<Wireless> wireless(const std::string& interface) override;
 
@@ -67,6 +70,10 @@ class NetworkManagerWifiInfo : public WifiInfo {
   int callTimeoutMs_;
   std::chrono::milliseconds refreshAfter_;
   std::map<std::string, Known> known_;
+  const InterfaceWatch* kernelWatch_;
+  // The kernel's answers (Wi-Fi or not) read since the watch's count `kernelReadAt_`.
+  mutable std::map<std::string, bool> kernelWifi_;
+  mutable std::optional<uint64_t> kernelReadAt_;
   QObject calls_;  // parent of the calls in flight: they end unanswered with this object
 };
 
