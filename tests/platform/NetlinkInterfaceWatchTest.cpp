@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "platform/ReadUntilChange.h"
 #include "support/qt/SpinUntil.h"
@@ -149,40 +151,43 @@ TEST(NetlinkInterfaceWatchTest, OpensWithoutPrivilegesAndWatchesNothingWithoutAS
   EXPECT_FALSE(none.watching());
 }
 
+// A watch on the namespace of a child of the test's own.
+class NetlinkInterfaceWatchInANamespaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const int fd = network.takeWatchFd();
+    if (fd < 0) {
+      GTEST_SKIP() << "no user and network namespace could be made without privileges";
+    }
+    watch = std::make_unique<NetlinkInterfaceWatch>(fd);
+    ASSERT_TRUE(watch->watching());
+  }
+
+  PrivateNetwork network;
+  std::unique_ptr<NetlinkInterfaceWatch> watch;
+};
+
 // What was read of the interfaces is kept while the kernel is silent, and read again
 // once it tells that a link went up or down.
-TEST(NetlinkInterfaceWatchTest, AReadIsKeptUntilTheKernelTellsOfAChange) {
-  PrivateNetwork network;
-  const int fd = network.takeWatchFd();
-  if (fd < 0) {
-    GTEST_SKIP() << "no user and network namespace could be made without privileges";
-  }
-  NetlinkInterfaceWatch watch(fd);
-  ASSERT_TRUE(watch.watching());
+TEST_F(NetlinkInterfaceWatchInANamespaceTest, AReadIsKeptUntilTheKernelTellsOfAChange) {
   int reads = 0;
-  ReadUntilChange<int> kept(&watch, [&] { return ++reads; });
+  ReadUntilChange<int> kept(watch.get(), [&] { return ++reads; });
   EXPECT_EQ(kept.get(), 1);
   processPendingEvents();
   EXPECT_EQ(kept.get(), 1) << "nothing changed";
 
   ASSERT_TRUE(network.toggle(1));
-  ASSERT_TRUE(spinUntil([&] { return watch.changes() > 0; }));
+  ASSERT_TRUE(spinUntil([&] { return watch->changes() > 0; }));
   EXPECT_EQ(kept.get(), 2);
   EXPECT_EQ(kept.get(), 2);
 }
 
 // A burst larger than one wake takes is read to its end over further wakes.
-TEST(NetlinkInterfaceWatchTest, ABurstIsReadOverSeveralWakes) {
-  PrivateNetwork network;
-  const int fd = network.takeWatchFd();
-  if (fd < 0) {
-    GTEST_SKIP() << "no user and network namespace could be made without privileges";
-  }
-  NetlinkInterfaceWatch watch(fd);
+TEST_F(NetlinkInterfaceWatchInANamespaceTest, ABurstIsReadOverSeveralWakes) {
   constexpr char toggles = 20;  // two link messages each, at least
-  ASSERT_TRUE(network.toggle(toggles));
-  ASSERT_TRUE(spinUntil([&] { return watch.changes() >= 2 * toggles; }));
   static_assert(2 * toggles > NetlinkInterfaceWatch::maxMessagesPerWake);
+  ASSERT_TRUE(network.toggle(toggles));
+  ASSERT_TRUE(spinUntil([&] { return watch->changes() >= 2 * toggles; }));
 }
 
 }  // namespace
