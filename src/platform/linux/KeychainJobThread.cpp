@@ -21,6 +21,16 @@ GDBusConnection* keepRunningWithoutTheBus() {
   return bus;
 }
 
+// GDBus ends a finished call in steps it dispatches to the thread that made it (this
+// one): let what is already due run before the thread ends, so no half-ended call is
+// left behind. Bounded, since a source that renews itself must not hold up the exit.
+void finishDispatched() {
+  GMainContext* context = g_main_context_get_thread_default();
+  for (int i = 0; context && i < 64 && g_main_context_pending(context); ++i) {
+    g_main_context_iteration(context, FALSE);
+  }
+}
+
 }  // namespace
 
 // Stops the thread at exit; one that does not end in time (a job that blocks it) is
@@ -95,6 +105,7 @@ void KeychainJobThread::run() {
   if (bus) {
     g_object_unref(bus);
   }
+  finishDispatched();
 }
 
 void KeychainJobThread::drain() {
