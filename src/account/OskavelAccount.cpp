@@ -58,8 +58,8 @@ void OskavelAccount::sessionLoaded(uint64_t generation, std::optional<AuthSessio
     return;
   }
   setSession(std::move(stored));
-  if (started_) {
-    refresh(false);  // what the start does for a user signed in by then
+  if (uploadTimer_) {  // started already
+    refresh(false);    // what the start does for a user signed in by then
   }
 }
 
@@ -72,7 +72,6 @@ void OskavelAccount::removeSession() {
 }
 
 void OskavelAccount::start() {
-  started_ = true;
   uploadTimer_ = std::make_unique<QTimer>();
   uploadTimer_->setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(uploadEvery));
   connect(uploadTimer_.get(), &QTimer::timeout, this, [this] { refresh(false); });

@@ -213,7 +213,6 @@ class OskavelAccount : public QObject {
   std::optional<QString> message_;
   KeychainQueue& secrets_;
   bool loadingSession_ = false;
-  bool started_ = false;
   std::optional<PendingSignIn> webSession_;
   QTimer signInTimer_;
   std::vector<TokenCompletion> refreshWaiters_;

@@ -1,7 +1,8 @@
 #include "app/update/UpdateCheck.h"
 
-#include <QCoreApplication>
 #include <QPointer>
+
+#include "platform/MainQueue.h"
 
 namespace oskavel {
 
@@ -22,28 +23,20 @@ void UpdateCheck::check(bool userInitiated) {
   options.deadline = env_.deadline;
   options.maxBytes = env_.maxManifestBytes;
   options.tls = env_.tls;
-  auto transfer =
-      UpdateDownload::get(*env_.network, env_.manifestURL, options,
-                          [self = QPointer<UpdateCheck>(this), userInitiated](auto result) {
-                            // Back on the main thread before anything is touched or shown.
-                            auto* app = QCoreApplication::instance();
-                            if (!app) {
-                              return;
-                            }
-                            QMetaObject::invokeMethod(
-                                app,
-                                [self, result = std::move(result), userInitiated] {
-                                  if (self) {
-                                    self->answered(result, userInitiated);
-                                  }
-                                },
-                                Qt::QueuedConnection);
-                          });
+  auto transfer = UpdateDownload::get(
+      *env_.network, env_.manifestURL, options,
+      [self = QPointer<UpdateCheck>(this), userInitiated](auto result) {
+        // Back on the main thread before anything is touched or shown.
+        qtMainQueue(WithoutApplication::drop)([self, result = std::move(result), userInitiated] {
+          if (self) {
+            self->answered(result, userInitiated);
+          }
+        });
+      });
   // One check the user waits for is shown at a time; a silent one shows nothing.
   if (userInitiated && !progress_ && env_.showProgress) {
     progress_ = env_.showProgress();
     if (progress_) {
-      shownTransfer_ = transfer;
       progress_->setStep(QStringLiteral("Checking for updates…"));
       progress_->onCancel = [transfer] { transfer->cancel(); };
     }
@@ -53,7 +46,6 @@ void UpdateCheck::check(bool userInitiated) {
 void UpdateCheck::answered(const UpdateDownload::Result& result, bool userInitiated) {
   if (userInitiated) {
     progress_.reset();
-    shownTransfer_.reset();
   }
   if (result.cancelled) {
     if (onCheckFinished) {

@@ -87,7 +87,6 @@ class UpdateCheck : public QObject {
   UpdateCheckEnvironment env_;
   // While a check the user asked for runs.
   std::unique_ptr<UpdateProgress> progress_;
-  std::shared_ptr<UpdateDownload::Transfer> shownTransfer_;
   std::optional<UpdateManifest> available_;
 };
 

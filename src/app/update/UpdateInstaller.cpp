@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QRegularExpression>
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include "app/update/UpdateLeftovers.h"
 #include "app/update/UpdateSignature.h"
 #include "app/update/Updater.h"
+#include "platform/MainQueue.h"
 
 namespace oskavel {
 
@@ -54,11 +54,8 @@ void removeAll(const fs::path& path) {
 }
 
 // On the main thread, unless the application is gone.
-template <class Work>
-void onMain(Work work) {
-  if (auto* app = QCoreApplication::instance()) {
-    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
-  }
+void onMain(std::function<void()> work) {
+  qtMainQueue(WithoutApplication::drop)(std::move(work));
 }
 
 // The latest progress of a transfer, posted to the main thread at most once at a time
