@@ -218,9 +218,7 @@ void EdgePad::paintEvent(QPaintEvent* event) {
   }
   painter.setClipping(false);
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  const EdgePadPainter::Input input = liveInput();
-  EdgePadPainter::paintLive(painter, model_, input);
-  liveDrawn_ = EdgePadPainter::liveArea(model_, input);
+  liveDrawn_ = EdgePadPainter::paintLive(painter, model_, liveInput());
 }
 
 EdgePadPainter::Input EdgePad::liveInput() {

@@ -464,8 +464,11 @@ void EdgePadPainter::paintStill(QPainter& painter, const EdgePadModel& model, co
   Pass(painter, model, input).still();
 }
 
-void EdgePadPainter::paintLive(QPainter& painter, const EdgePadModel& model, const Input& input) {
-  Pass(painter, model, input).live();
+QRegion EdgePadPainter::paintLive(QPainter& painter, const EdgePadModel& model,
+                                  const Input& input) {
+  Pass pass(painter, model, input);
+  pass.live();
+  return pass.liveArea();
 }
 
 QRegion EdgePadPainter::liveArea(const EdgePadModel& model, const Input& input) {

@@ -60,8 +60,9 @@ struct EdgePadPainter {
   // The pad with its heat map, the drag highlight, the ramp outline, the stop box or
   // the range seen, the edge curve, the centre mark, the handles and their labels.
   static void paintStill(QPainter& painter, const EdgePadModel& model, const Input& input);
-  // The focus ring, the trail, the live pose and its readout.
-  static void paintLive(QPainter& painter, const EdgePadModel& model, const Input& input);
+  // The focus ring, the trail, the live pose and its readout; where they went (as
+  // liveArea measures it).
+  static QRegion paintLive(QPainter& painter, const EdgePadModel& model, const Input& input);
   // Where paintLive draws, in the view's widget points (y down): what a move of the
   // live pose needs redrawn, before and after.
   static QRegion liveArea(const EdgePadModel& model, const Input& input);
