@@ -22,11 +22,11 @@ X_EVENT_THREAD = "QXcbEventQueue"
 class Xvfb:
     """A virtual X server of its own, on a display number it picks itself."""
 
-    def __init__(self):
+    def __init__(self, *options):
         read, write = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+             *options], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as answer:
             self.display = ":" + answer.readline().strip()

@@ -35,6 +35,7 @@ import threading
 import time
 
 from measure import fresh_home, start_and_wait_for_icon, summary
+from quiet import Xvfb
 
 
 class TrayPanel:
@@ -43,13 +44,8 @@ class TrayPanel:
     of its own (and no X11 tray)."""
 
     def __init__(self, panel, dbus=False):
-        read, write = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0", "1280x800x24",
-             "-noreset"], pass_fds=[write], stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as announced:
-            self.display = ":" + announced.readline().strip()
+        self.server = Xvfb("-noreset")
+        self.display = self.server.display
         self.env = {"DISPLAY": self.display}
         self.bus = None
         if dbus:
@@ -99,12 +95,11 @@ class TrayPanel:
         if self.panel.poll() is None:
             self.panel.stdin.close()
             self.panel.wait(timeout=10)
-        for process in (self.bus, self.server):
-            if process:
-                process.terminate()
-                process.wait(timeout=10)
         if self.bus:
+            self.bus.terminate()
+            self.bus.wait(timeout=10)
             shutil.rmtree(self.folder, ignore_errors=True)
+        self.server.close()
 
 
 def status_kib(pid, field):

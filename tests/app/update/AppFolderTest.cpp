@@ -1,13 +1,13 @@
 #include "app/update/AppFolder.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 
 #include "app/update/FolderSwap.h"
 #include "app/update/UpdateLeftovers.h"
+#include "support/common/InChild.h"
 #include "support/common/ReadFile.h"
 #include "support/common/TempDir.h"
 #include "support/update/UpdateKit.h"
@@ -55,16 +55,12 @@ TEST(AppFolder, FindTakesTheFirstMarkedFolderInNameOrder) {
 // Whether a user without rights to `folder`'s parent may replace it; run in a child
 // that gives up root, since root may write anywhere.
 bool canReplaceAsNobody(const fs::path& folder) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-      ::_exit(2);
-    }
-    ::_exit(AppFolder::canReplace(folder) ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return inChild([&] {
+           if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+             ::_exit(2);
+           }
+           ::_exit(AppFolder::canReplace(folder) ? 0 : 1);
+         }) == 0;
 }
 
 TEST(AppFolder, CanBeReplacedOnlyWhereItsParentIsWritable) {

@@ -3,12 +3,12 @@
 #include "app/update/Relaunch.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "app/update/FolderSwap.h"
+#include "support/common/InChild.h"
 #include "support/common/ReadFile.h"
 #include "support/common/ScopedEnv.h"
 #include "support/common/TempDir.h"
@@ -18,21 +18,6 @@ namespace oskavel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs `body` in a child process and returns its exit status (-1 when it did not exit).
-template <class Body>
-int inChild(Body body) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    body();
-    ::_exit(3);
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-    return -1;
-  }
-  return WEXITSTATUS(status);
-}
 
 TEST(Relaunch, ReplacesTheProcessWithTheNewCopyAndItsCommandLine) {
   TempDir dir;
